@@ -1,0 +1,69 @@
+// The entry trace: exactly one per call of every export, with the module
+// name "zepTrend" and the export's name, also when the export rejects its
+// arguments, and whatever the utility library answers.
+#include "host_fixture.h"
+
+#include "zepTrend6.h"
+
+#include <array>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class EntryTrace : public HostTest, public ::testing::WithParamInterface<int32_t> {
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        host.util.trace_result = GetParam();
+    }
+};
+
+TEST_P(EntryTrace, AutocorrelationTracesOnceAlsoOnRejection)
+{
+    std::array<double, 2> values{1.0, 2.0};
+    std::array<double, 1> coefficients{untouched};
+    OLMTRD_AUTOCOR(values.data(), 2, coefficients.data(), 1);
+    EXPECT_EQ(traces(), Names{"OLMTRD_AUTOCOR"});
+    EXPECT_EQ(coefficients[0], untouched);
+    EXPECT_EQ(host.calls.front().operation, "TraceFunctionEntry");
+}
+
+TEST_P(EntryTrace, RegressionTracesFirst)
+{
+    OLMTRD_SLR_RESULT result{};
+    OLMTRD_SLR(nullptr, nullptr, nullptr, nullptr, 0, &result, 0);
+    EXPECT_EQ(traces(), Names{"OLMTRD_SLR"});
+    EXPECT_EQ(host.calls.front().operation, "TraceFunctionEntry");
+}
+
+TEST_P(EntryTrace, EllipseTracesOnceAlsoWhenRefused)
+{
+    std::array<double, 4> outline{untouched, untouched, untouched, untouched};
+    EXPECT_EQ(OLMTRD_CONF_ELLIPSE(nullptr, nullptr, 2, 0.5, 95.0, outline.data(), outline.data(), 4), 0);
+    EXPECT_EQ(traces(), Names{"OLMTRD_CONF_ELLIPSE"});
+}
+
+TEST_P(EntryTrace, BothTrendEntriesTraceTheProcName)
+{
+    OLMTRD_TREND_REQUEST request{};
+    request.interval_count = 1;
+    OLMTRD_TREND_SUMMARY summary{};
+    double result = untouched;
+    int32_t count = -1;
+    int32_t end = -1;
+    OLMTRD_PROC(1, 2, 3, 4, &result, &count, &end, &summary, &request);
+    EXPECT_EQ(traces(), Names{"OLMTRD_PROC"});
+    EXPECT_EQ(host.calls.front().operation, "TraceFunctionEntry");
+
+    host.reset();
+    host.util.trace_result = GetParam();
+    OLMTRD_PROCESS_LT(1, 2, 3, 4, &result, &count, &end, &summary, &request, 9);
+    EXPECT_EQ(traces(), Names{"OLMTRD_PROC"});
+}
+
+INSTANTIATE_TEST_SUITE_P(WhateverTheUtilityLibraryReturns, EntryTrace,
+                         ::testing::Values(1, 0, -1));
+
+} // namespace
