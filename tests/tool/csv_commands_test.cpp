@@ -1,0 +1,274 @@
+// The built zeptrend on small CSV files: every output format, the exit codes,
+// and the messages for bad input and refused computations.
+#include "run_tool.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using nlohmann::json;
+
+// `value` rounded to `decimals` places, as a statistics package prints it.
+double rounded(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+TEST(RegressCommand, AgreesWithTheClassicSummaryOfAnscombesFirstSet)
+{
+    const ToolRun run = run_tool({"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y",
+                                  "--format", "json"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json report = json::parse(run.out);
+    const json &intercept = report["coefficients"][0];
+    const json &slope = report["coefficients"][1];
+    const json &regression = report["anova"][0];
+    const json &residual = report["anova"][1];
+    const json &fit = report["fit"];
+    // The summary that statistics packages print for this data set.
+    EXPECT_EQ(rounded(intercept["estimate"], 4), 3.0001);
+    EXPECT_EQ(rounded(intercept["std_error"], 4), 1.1247);
+    EXPECT_EQ(rounded(intercept["t"], 3), 2.667);
+    EXPECT_EQ(rounded(slope["estimate"], 4), 0.5001);
+    EXPECT_EQ(rounded(slope["std_error"], 4), 0.1179);
+    EXPECT_EQ(rounded(slope["t"], 3), 4.241);
+    EXPECT_EQ(rounded(fit["std_err_estimate"], 3), 1.237);
+    EXPECT_EQ(residual["df"], 9);
+    EXPECT_EQ(regression["df"], 1);
+    EXPECT_EQ(rounded(fit["r_squared_pct"].get<double>() / 100.0, 4), 0.6665);
+    EXPECT_EQ(rounded(regression["f"], 2), 17.99);
+    EXPECT_EQ(rounded(regression["p"], 5), 0.00217);
+    EXPECT_EQ(rounded(regression["ss"], 3), 27.510);
+    EXPECT_EQ(rounded(residual["ss"], 3), 13.763);
+    EXPECT_EQ(fit["points"], 11);
+}
+
+TEST(RegressCommand, TextTableShowsTheAnalysisOfVarianceLayout)
+{
+    const ToolRun run = run_tool({"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y",
+                                  "--format", "table"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("Analysis of variance\n"
+                           "Source      DF  Sum of squares  Mean square        F    Prob > F\n"
+                           "regression   1         27.5100      27.5100  17.9899  0.00216963\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("intercept    3.00009     1.12475  2.66735"), std::string::npos)
+        << run.out;
+}
+
+TEST(RegressCommand, ResidualsOfIncludedRowsOnlyWithTheirLines)
+{
+    const ToolRun run = run_tool({"regress", data_file("pairs.csv"), "--x", "width", "--y",
+                                  "height", "--exclude-where", "batch=B", "--residuals"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    // CSV is the default when the output is no terminal; the residuals come
+    // last, after a blank line.
+    const std::string residuals = run.out.substr(run.out.rfind("\n\n") + 2);
+    EXPECT_EQ(residuals.substr(0, residuals.find('\n')), "line,x,y,fitted,residual");
+    EXPECT_NE(residuals.find("\n2,5.1,3.5,"), std::string::npos);
+    EXPECT_EQ(residuals.find("\n5,"), std::string::npos) << "row of batch B on line 5";
+    EXPECT_NE(residuals.find("\n8,4.6,3.4,"), std::string::npos);
+    EXPECT_NE(run.out.find("points\n7") , std::string::npos) << run.out;
+}
+
+TEST(AutocorrelationCommand, WritesEveryFormatAndTheSameNumbers)
+{
+    const std::vector<std::string> arguments{"autocorrelation", data_file("series.csv"),
+                                             "--column", "value", "--max-lag", "10"};
+    auto with_format = [&](const char *format) {
+        std::vector<std::string> all = arguments;
+        all.insert(all.end(), {"--format", format});
+        const ToolRun run = run_tool(all);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        return run.out;
+    };
+    // 1, 2, 3, 4, 5: lags 1 to 4 (the largest lag is cut to n - 1).
+    EXPECT_EQ(with_format("csv"), "values,max_lag,bound\n"
+                                  "5,4,0.8944271909999159\n"
+                                  "\n"
+                                  "lag,coefficient,beyond_bounds\n"
+                                  "1,0.4,false\n"
+                                  "2,-0.1,false\n"
+                                  "3,-0.4,false\n"
+                                  "4,-0.4,false\n");
+    EXPECT_EQ(with_format("table"), "Series\n"
+                                    "Values                     5\n"
+                                    "Largest lag                4\n"
+                                    "Bounds +-2/sqrt(n)  0.894427\n"
+                                    "\n"
+                                    "Autocorrelation of value\n"
+                                    "Lag  Coefficient  Beyond bounds\n"
+                                    "  1          0.4  no\n"
+                                    "  2         -0.1  no\n"
+                                    "  3         -0.4  no\n"
+                                    "  4         -0.4  no\n");
+    const json report = json::parse(with_format("json"));
+    EXPECT_EQ(report["series"]["max_lag"], 4);
+    EXPECT_EQ(report["lags"][2]["coefficient"], -0.4);
+    EXPECT_EQ(report["lags"].size(), 4u);
+}
+
+TEST(EllipseCommand, OutlineClosesOnItselfAroundTheMeans)
+{
+    const ToolRun run = run_tool({"ellipse", data_file("pairs.csv"), "--x", "width", "--y",
+                                  "height", "--confidence", "0.95", "--points", "9", "--format",
+                                  "json"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json report = json::parse(run.out);
+    const json &outline = report["outline"];
+    ASSERT_EQ(outline.size(), 8u) << "an odd count gives one point less";
+    EXPECT_EQ(report["ellipse"]["points"], 8);
+    EXPECT_DOUBLE_EQ(outline[0]["x"].get<double>(), outline[7]["x"].get<double>());
+    double mean_x = 0.0;
+    for (const auto &point : outline) {
+        mean_x += point["x"].get<double>() / 8.0;
+    }
+    EXPECT_NEAR(mean_x, 4.86, 1e-9) << "the outline is symmetric about the mean of width";
+    const double r = report["ellipse"]["correlation"];
+    EXPECT_NEAR(r, 0.8076, 5e-4) << "the data's own correlation";
+}
+
+TEST(EllipseCommand, TakesTheCorrelationGiven)
+{
+    const ToolRun run = run_tool({"ellipse", data_file("pairs.csv"), "--x", "width", "--y",
+                                  "height", "--confidence", "95", "--points", "4",
+                                  "--correlation", "-0.25", "--format", "json"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(json::parse(run.out)["ellipse"]["correlation"], -0.25);
+}
+
+TEST(Commands, WriteTheReportAndAChartThatRenders)
+{
+    const std::string folder = scratch_folder("report_and_chart");
+    const struct {
+        std::vector<std::string> arguments;
+        const char *chart;
+    } cases[] = {
+        {{"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y"}, "regression.svg"},
+        {{"autocorrelation", data_file("anscombe1.csv"), "--column", "y", "--max-lag", "5"},
+         "autocorrelation.svg"},
+        {{"ellipse", data_file("pairs.csv"), "--x", "width", "--y", "height", "--confidence",
+          "0.9", "--points", "60"},
+         "ellipse.svg"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        const std::string report = folder + "/" + c.chart + ".json";
+        const std::string chart = folder + "/" + c.chart;
+        arguments.insert(arguments.end(), {"--format", "json", "--output", report, "--plot", chart});
+        const ToolRun run = run_tool(arguments);
+        ASSERT_EQ(run.exit_code, 0) << c.chart << ": " << run.err;
+        EXPECT_EQ(run.out, "") << "the report goes to the file";
+        EXPECT_TRUE(json::accept(read_file(report))) << c.chart;
+        const std::string svg = read_file(chart);
+        EXPECT_EQ(svg.rfind("<?xml", 0), 0u) << c.chart;
+        EXPECT_NE(svg.find("</svg>"), std::string::npos) << c.chart;
+        if (std::system("command -v rsvg-convert >/dev/null 2>&1") == 0) {
+            const std::string png = chart + ".png";
+            EXPECT_EQ(std::system(("rsvg-convert -o '" + png + "' '" + chart + "'").c_str()), 0)
+                << c.chart << " does not render";
+            EXPECT_GT(std::filesystem::file_size(png), 1000u) << c.chart;
+        }
+    }
+}
+
+TEST(Commands, RefuseBadInputWithTheReasonAndExitCode1)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"regress", data_file("missing.csv"), "--x", "x", "--y", "y"},
+         "zeptrend: cannot open " + data_file("missing.csv") + ": No such file or directory\n"},
+        {{"regress", data_file("extra_field.csv"), "--x", "x", "--y", "y"},
+         "zeptrend: " + data_file("extra_field.csv") +
+             ", line 3, column 3: 3 fields, but the header has 2\n"},
+        {{"autocorrelation", data_file("unterminated_quote.csv"), "--column", "y", "--max-lag", "2"},
+         "zeptrend: " + data_file("unterminated_quote.csv") +
+             ", line 3, column 2: quoted field without its closing quote\n"},
+        {{"regress", data_file("not_a_number.csv"), "--x", "x", "--y", "y"},
+         "zeptrend: " + data_file("not_a_number.csv") +
+             ", line 3, column 2 (\"y\"): \"abc\" is not a finite number\n"},
+        {{"regress", data_file("anscombe1.csv"), "--x", "hour", "--y", "y"},
+         "zeptrend: " + data_file("anscombe1.csv") + ": no column \"hour\"; the columns are x, y\n"},
+        {{"regress", data_file("two_points.csv"), "--x", "x", "--y", "y"},
+         "zeptrend: too few points: the regression needs at least 3 included points, " +
+             data_file("two_points.csv") + " has 2\n"},
+        {{"regress", data_file("pairs.csv"), "--x", "width", "--y", "height", "--exclude-where",
+          "batch=C", "--exclude-where", "batch=A"},
+         "zeptrend: too few points: the regression needs at least 3 included points, " +
+             data_file("pairs.csv") + " has 3\n"},
+        {{"regress", data_file("constant_x.csv"), "--x", "x", "--y", "y"},
+         "zeptrend: no line can be fitted: every included value of x is the same\n"},
+        {{"autocorrelation", data_file("two_points.csv"), "--column", "y", "--max-lag", "3"},
+         "zeptrend: too few values: autocorrelation needs at least 3, " +
+             data_file("two_points.csv") + " has 2 in y\n"},
+        {{"autocorrelation", data_file("constant_x.csv"), "--column", "x", "--max-lag", "3"},
+         "zeptrend: no autocorrelation: every value of x is the same\n"},
+        {{"ellipse", data_file("two_points.csv"), "--x", "x", "--y", "y", "--confidence", "0.95",
+          "--points", "8"},
+         "zeptrend: too few points: the ellipse needs at least 3 pairs, " +
+             data_file("two_points.csv") + " has 2\n"},
+        {{"ellipse", data_file("constant_x.csv"), "--x", "x", "--y", "y", "--confidence", "0.95",
+          "--points", "8"},
+         "zeptrend: the correlation of x and y does not exist, as one of them is constant; give "
+         "one with --correlation\n"},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = run_tool(c.arguments);
+        EXPECT_EQ(run.exit_code, 1) << c.message;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "") << "no table for a refused computation: " << c.message;
+    }
+}
+
+TEST(Commands, BadUsageExitsWith2AndHelpAndVersionWith0)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        int exit_code;
+        const char *expected_text; // in standard output or standard error
+    } cases[] = {
+        {{}, 2, "A subcommand is required"},
+        {{"fit"}, 2, "A subcommand is required"},
+        {{"regress", data_file("anscombe1.csv"), "--x", "x"}, 2, "--y is required"},
+        {{"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y", "--format", "xml"}, 2,
+         "--format"},
+        {{"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y", "--exclude-where", "x"},
+         2, "--exclude-where expects COLUMN=VALUE"},
+        {{"autocorrelation", data_file("series.csv"), "--column", "value", "--max-lag", "0"}, 2,
+         "--max-lag"},
+        {{"ellipse", data_file("pairs.csv"), "--x", "width", "--y", "height", "--confidence",
+          "0.95", "--points", "3"},
+         2, "--points"},
+        {{"ellipse", data_file("pairs.csv"), "--x", "width", "--y", "height", "--confidence",
+          "0.95", "--points", "8", "--correlation", "1.5"},
+         2, "--correlation"},
+        {{"--help"}, 0, "Exit codes: 0 success"},
+        {{"regress", "--help"}, 0, "Examples:"},
+        {{"--version"}, 0, "zeptrend 6.0.0"},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = run_tool(c.arguments);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.expected_text << "\n" << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find(c.expected_text), std::string::npos)
+            << run.out << run.err;
+    }
+}
+
+TEST(Commands, ReportAnOutputFileThatCannotBeWritten)
+{
+    const ToolRun run = run_tool({"autocorrelation", data_file("series.csv"), "--column", "value",
+                                  "--max-lag", "2", "--output", "/nonexistent/out.csv"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "zeptrend: cannot write /nonexistent/out.csv: No such file or directory\n");
+}
+
+} // namespace

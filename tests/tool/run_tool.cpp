@@ -1,0 +1,67 @@
+#include "run_tool.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string scratch_folder(const std::string &test_name)
+{
+    const auto folder = std::filesystem::path(ZEPTREND_SCRATCH) / test_name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+std::string data_file(const std::string &name) { return std::string(ZEPTREND_TEST_DATA) + "/" + name; }
+
+ToolRun run_tool(const std::vector<std::string> &arguments)
+{
+    // Test programs run side by side, so the files carry the process id.
+    static int run_number = 0;
+    const auto runs = std::filesystem::path(ZEPTREND_SCRATCH) / "runs";
+    std::filesystem::create_directories(runs);
+    const std::string base = (runs / (std::to_string(getpid()) + "-" +
+                                      std::to_string(++run_number))).string();
+    const std::string out_path = base + ".out";
+    const std::string err_path = base + ".err";
+
+    std::vector<std::string> words{ZEPTREND_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (auto &word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    ToolRun run;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = read_file(out_path);
+    run.err = read_file(err_path);
+    return run;
+}

@@ -1,0 +1,29 @@
+// Axis ranges that end on round numbers, with evenly spaced ticks at steps of
+// 1, 2 or 5 times a power of ten.
+#ifndef ZEPTREND_AXIS_TICKS_H
+#define ZEPTREND_AXIS_TICKS_H
+
+#include <string>
+#include <vector>
+
+namespace zeptrend {
+
+struct AxisScale {
+    double low = 0.0;  // first tick, at or below the data
+    double high = 1.0; // last tick, at or above the data
+    double step = 1.0; // distance between ticks
+};
+
+// A scale that covers data_low to data_high with about `target_ticks` ticks.
+// An empty range (equal bounds) is widened around its value.
+AxisScale nice_scale(double data_low, double data_high, int target_ticks = 6);
+
+// The ticks from low to high.
+std::vector<double> tick_values(const AxisScale &scale);
+
+// A tick's label with as many decimals as the step needs.
+std::string tick_label(double value, const AxisScale &scale);
+
+} // namespace zeptrend
+
+#endif

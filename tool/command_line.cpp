@@ -1,0 +1,272 @@
+#include "command_line.h"
+
+#include "commands.h"
+#include "output_writer.h"
+#include "statistic_names.h"
+#include "tool_errors.h"
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <iostream>
+#include <limits>
+
+namespace zeptrend {
+
+namespace {
+
+constexpr const char *tool_version = "zeptrend 6.0.0";
+
+// The largest number of trend elements or outline points a command asks for:
+// the tool allocates its arrays before the library fills them.
+constexpr int32_t largest_array = 1000000;
+
+const char *general_footer = R"(Exit codes: 0 success, 1 bad data or a computation that cannot be made,
+2 bad usage, 130 cancelled with Ctrl-C.
+Output: --format table (the default on a terminal), csv (the default otherwise)
+or json; --output FILE writes the report there, --plot FILE.svg a chart.
+Run "zeptrend COMMAND --help" for a command's options and examples.
+)";
+
+void add_output_options(CLI::App &command, OutputOptions &output, bool with_plot)
+{
+    command.add_option("--format", output.format,
+                       "table, csv or json (default: table on a terminal, csv otherwise)")
+        ->check(CLI::IsMember({"table", "csv", "json"}));
+    command.add_option("--output", output.output_path, "write the report to FILE")
+        ->type_name("FILE");
+    if (with_plot) {
+        command.add_option("--plot", output.plot_path, "write a chart as SVG to FILE")
+            ->type_name("FILE.svg");
+    }
+}
+
+// Each command's option definitions, and what runs it once they are parsed.
+struct CommandLine {
+    CLI::App app{"zeptrend: trend statistics, regression, autocorrelation and confidence "
+                 "ellipses with the zepTrend6 library",
+                 "zeptrend"};
+    OutputOptions output;
+    ImportOptions import_options;
+    TrendOptions trend_options;
+    RegressOptions regress_options;
+    AutocorrelationOptions autocorrelation_options;
+    EllipseOptions ellipse_options;
+    std::string statistic_name;
+    std::function<CommandOutput()> run;
+
+    CommandLine()
+    {
+        app.set_version_flag("--version", tool_version);
+        app.require_subcommand(1);
+        app.footer(general_footer);
+#ifdef ZEPTREND_HAS_STORE
+        define_import();
+        define_trend();
+#endif
+        define_regress();
+        define_autocorrelation();
+        define_ellipse();
+    }
+
+#ifdef ZEPTREND_HAS_STORE
+    void define_import()
+    {
+        auto *command = app.add_subcommand(
+            "import", "create or extend a process store from CSV files, in one transaction");
+        command->add_option("--store", import_options.store_path, "the store file")
+            ->required()
+            ->type_name("FILE.db");
+        command->add_option("csv", import_options.csv_paths, "CSV files to import")
+            ->required()
+            ->type_name("CSV...");
+        add_output_options(*command, output, false);
+        command->footer(R"(A bad line fails the whole import with its file, line and reason, and
+leaves the store as it was.
+Examples:
+  zeptrend import --store plant.db characteristics.csv subgroups.csv values.csv
+)");
+        command->callback([this] { run = [this] { return run_import(import_options); }; });
+    }
+
+    void define_trend()
+    {
+        auto *command = app.add_subcommand("trend", "a trend series of one statistic over "
+                                                    "intervals of stored subgroups");
+        command->add_option("--store", trend_options.store_path, "the store file")
+            ->required()
+            ->type_name("FILE.db");
+        command->add_option("--characteristic", trend_options.characteristic,
+                            "the characteristic's name or id")
+            ->required()
+            ->type_name("NAME|ID");
+        std::vector<std::string> names;
+        for (const auto &statistic : statistic_names) {
+            names.emplace_back(statistic.name);
+        }
+        command->add_option("--statistic", statistic_name, "what each element is: " +
+                                                               statistic_name_list())
+            ->required()
+            ->check(CLI::IsMember(names));
+        auto *start = command->add_option("--start", trend_options.first_start,
+                                          "interval key at which the first interval begins")
+                          ->type_name("K");
+        auto *width = command->add_option("--width", trend_options.interval_width,
+                                          "width of every interval in interval-key units")
+                          ->type_name("W")
+                          ->check(CLI::Range(1, std::numeric_limits<int32_t>::max()));
+        command->add_option("--intervals", trend_options.interval_count,
+                            "number of intervals (for individuals and subgroup-means: the "
+                            "most elements)")
+            ->required()
+            ->type_name("N")
+            ->check(CLI::Range(1, largest_array));
+        add_output_options(*command, output, true);
+        command->footer(R"(--start and --width are required except for individuals and
+subgroup-means, where intervals play no part. Ctrl-C stops a long extraction.
+Examples:
+  zeptrend trend --store sample.db --characteristic fill_weight --statistic mean \
+      --start 0 --width 24 --intervals 28 --plot means.svg
+  zeptrend trend --store sample.db --characteristic 1 --statistic cpk \
+      --start 0 --width 168 --intervals 4 --format json
+)");
+        command->callback([this, start, width] {
+            trend_options.statistic_code = statistic_code_of(statistic_name);
+            if (!is_per_value_statistic(trend_options.statistic_code) &&
+                (start->count() == 0 || width->count() == 0)) {
+                throw CLI::ValidationError("--start and --width",
+                                           "required for the statistic " + statistic_name);
+            }
+            run = [this] { return run_trend(trend_options); };
+        });
+    }
+
+    static int32_t statistic_code_of(const std::string &name)
+    {
+        for (const auto &statistic : statistic_names) {
+            if (name == statistic.name) {
+                return statistic.code;
+            }
+        }
+        throw CLI::ValidationError("--statistic", "unknown statistic " + name);
+    }
+
+#endif
+    void define_regress()
+    {
+        auto *command = app.add_subcommand(
+            "regress", "least-squares line of one column on another, with its analysis of "
+                       "variance");
+        command->add_option("csv", regress_options.csv_path, "CSV file with a header row")
+            ->required()
+            ->type_name("CSV");
+        command->add_option("--x", regress_options.x_column, "column of the regressor")
+            ->required()
+            ->type_name("COL");
+        command->add_option("--y", regress_options.y_column, "column of the response")
+            ->required()
+            ->type_name("COL");
+        command->add_option("--exclude-where", regress_options.exclude_conditions,
+                            "leave out the rows whose COL holds VALUE (repeatable)")
+            ->type_name("COL=VALUE")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        command->add_flag("--residuals", regress_options.with_residuals,
+                          "list the residual of every included row");
+        add_output_options(*command, output, true);
+        command->footer(R"(Examples:
+  zeptrend regress data.csv --x hour --y weight --residuals
+  zeptrend regress data.csv --x hour --y weight --exclude-where status=rejected --plot fit.svg
+)");
+        command->callback([this] { run = [this] { return run_regress(regress_options); }; });
+    }
+
+    void define_autocorrelation()
+    {
+        auto *command = app.add_subcommand(
+            "autocorrelation", "sample autocorrelation of a column for the lags 1 to L");
+        command->add_option("csv", autocorrelation_options.csv_path, "CSV file with a header row")
+            ->required()
+            ->type_name("CSV");
+        command->add_option("--column", autocorrelation_options.column, "the series")
+            ->required()
+            ->type_name("COL");
+        command->add_option("--max-lag", autocorrelation_options.max_lag,
+                            "largest lag (at most the number of values less one is used)")
+            ->required()
+            ->type_name("L")
+            ->check(CLI::Range(1, largest_array));
+        add_output_options(*command, output, true);
+        command->footer(R"(Examples:
+  zeptrend autocorrelation data.csv --column weight --max-lag 10 --plot acf.svg
+)");
+        command->callback(
+            [this] { run = [this] { return run_autocorrelation(autocorrelation_options); }; });
+    }
+
+    void define_ellipse()
+    {
+        auto *command = app.add_subcommand(
+            "ellipse", "outline of the confidence ellipse of two columns");
+        command->add_option("csv", ellipse_options.csv_path, "CSV file with a header row")
+            ->required()
+            ->type_name("CSV");
+        command->add_option("--x", ellipse_options.x_column, "column of x")
+            ->required()
+            ->type_name("COL");
+        command->add_option("--y", ellipse_options.y_column, "column of y")
+            ->required()
+            ->type_name("COL");
+        command->add_option("--confidence", ellipse_options.confidence,
+                            "confidence level: a fraction below 1 (0.95) or a percentage (95)")
+            ->required()
+            ->type_name("P")
+            ->check(CLI::Range(std::numeric_limits<double>::min(), 99.999999));
+        command->add_option("--points", ellipse_options.point_count,
+                            "number of outline points (an odd number gives one less)")
+            ->required()
+            ->type_name("K")
+            ->check(CLI::Range(4, largest_array));
+        command->add_option("--correlation", ellipse_options.correlation,
+                            "correlation coefficient to use instead of the data's own")
+            ->type_name("R")
+            ->check(CLI::Range(-1.0, 1.0));
+        add_output_options(*command, output, true);
+        command->footer(R"(Examples:
+  zeptrend ellipse data.csv --x width --y height --confidence 0.95 --points 100 --plot ellipse.svg
+  zeptrend ellipse data.csv --x width --y height --confidence 99 --points 36 --correlation 0.5
+)");
+        command->callback([this] { run = [this] { return run_ellipse(ellipse_options); }; });
+    }
+};
+
+void report_failure(const std::exception &error)
+{
+    std::cerr << "zeptrend: " << error.what() << '\n';
+}
+
+} // namespace
+
+int run_command_line(int argc, char **argv)
+{
+    CommandLine command_line;
+    try {
+        command_line.app.parse(argc, argv);
+    } catch (const CLI::ParseError &error) {
+        return command_line.app.exit(error) == 0 ? exit_success : exit_usage_error;
+    }
+    try {
+        deliver(command_line.run(), command_line.output);
+        return exit_success;
+    } catch (const Cancelled &error) {
+        report_failure(error);
+        return exit_cancelled;
+    } catch (const UsageError &error) {
+        report_failure(error);
+        return exit_usage_error;
+    } catch (const DataError &error) {
+        report_failure(error);
+        return exit_data_error;
+    }
+}
+
+} // namespace zeptrend

@@ -1,0 +1,67 @@
+// The five commands of zeptrend. Each takes its parsed options, does its work
+// through the library and returns what is to be written; failures are thrown
+// as DataError, UsageError or Cancelled (tool_errors.h).
+#ifndef ZEPTREND_COMMANDS_H
+#define ZEPTREND_COMMANDS_H
+
+#include "report.h"
+#include "svg_chart.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zeptrend {
+
+struct CommandOutput {
+    Report report;
+    std::optional<SvgChart> chart; // for --plot
+};
+
+struct ImportOptions {
+    std::string store_path;
+    std::vector<std::string> csv_paths;
+};
+
+struct TrendOptions {
+    std::string store_path;
+    std::string characteristic; // name or id
+    int32_t statistic_code = 0;
+    int32_t first_start = 0;    // not used by the per-value statistics
+    int32_t interval_width = 1; // not used by the per-value statistics
+    int32_t interval_count = 0;
+};
+
+struct RegressOptions {
+    std::string csv_path;
+    std::string x_column;
+    std::string y_column;
+    std::vector<std::string> exclude_conditions; // COLUMN=VALUE
+    bool with_residuals = false;
+};
+
+struct AutocorrelationOptions {
+    std::string csv_path;
+    std::string column;
+    int32_t max_lag = 0;
+};
+
+struct EllipseOptions {
+    std::string csv_path;
+    std::string x_column;
+    std::string y_column;
+    double confidence = 0.0;
+    int32_t point_count = 0;
+    std::optional<double> correlation;
+};
+
+CommandOutput run_import(const ImportOptions &options);
+CommandOutput run_trend(const TrendOptions &options);
+CommandOutput run_regress(const RegressOptions &options);
+CommandOutput run_autocorrelation(const AutocorrelationOptions &options);
+CommandOutput run_ellipse(const EllipseOptions &options);
+
+} // namespace zeptrend
+
+#endif

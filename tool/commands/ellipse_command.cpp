@@ -1,0 +1,89 @@
+// zeptrend ellipse: the outline of the confidence ellipse of two columns, from
+// OLMTRD_CONF_ELLIPSE. Without --correlation the correlation coefficient is
+// the data's own, taken from OLMTRD_SLR.
+#include "commands.h"
+#include "csv_columns.h"
+#include "tool_errors.h"
+
+#include "zepTrend6.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zeptrend {
+
+namespace {
+
+// r of the pairs; the regression's correlation is r in percent. It exists
+// only when the library fits a line (x not constant) and y varies.
+double data_correlation(const std::vector<double> &x, const std::vector<double> &y,
+                        const EllipseOptions &options)
+{
+    const std::vector<int32_t> all(x.size(), 1);
+    std::vector<double> residuals(x.size(), std::numeric_limits<double>::quiet_NaN());
+    OLMTRD_SLR_RESULT fit{};
+    OLMTRD_SLR(x.data(), y.data(), residuals.data(), all.data(), static_cast<int32_t>(x.size()),
+               &fit, 0);
+    if (std::isnan(residuals.front()) || !(fit.ss_total > 0.0)) {
+        throw DataError("the correlation of " + options.x_column + " and " + options.y_column +
+                        " does not exist, as one of them is constant; give one with --correlation");
+    }
+    return fit.correlation_pct / 100.0;
+}
+
+} // namespace
+
+CommandOutput run_ellipse(const EllipseOptions &options)
+{
+    const CsvTable table = read_csv_file(options.csv_path);
+    const std::vector<double> x = numeric_column(table, options.x_column);
+    const std::vector<double> y = numeric_column(table, options.y_column);
+    const auto n = static_cast<int32_t>(x.size());
+    const double r = options.correlation ? *options.correlation
+                     : n >= 3             ? data_correlation(x, y, options)
+                                          : 0.0; // the ellipse refuses fewer pairs anyway
+
+    const std::size_t written = static_cast<std::size_t>(options.point_count / 2 * 2);
+    std::vector<double> outline_x(static_cast<std::size_t>(options.point_count));
+    std::vector<double> outline_y(outline_x.size());
+    if (OLMTRD_CONF_ELLIPSE(x.data(), y.data(), n, r, options.confidence, outline_x.data(),
+                            outline_y.data(), options.point_count) == 0) {
+        if (n < 3) {
+            throw DataError("too few points: the ellipse needs at least 3 pairs, " +
+                            options.csv_path + " has " + std::to_string(n));
+        }
+        throw DataError("the ellipse cannot be formed for these values at confidence " +
+                        std::to_string(options.confidence));
+    }
+
+    CommandOutput output;
+    Table outline{"outline", "Ellipse outline", TableLayout::rows,
+                  {{"point", "Point"}, {"x", options.x_column}, {"y", options.y_column}},
+                  {}};
+    std::vector<ChartPoint> outline_points;
+    for (std::size_t i = 0; i < written; ++i) {
+        outline.rows.push_back({static_cast<std::int64_t>(i + 1), outline_x[i], outline_y[i]});
+        outline_points.push_back({outline_x[i], outline_y[i]});
+    }
+    output.report.tables = {{"ellipse", "Confidence ellipse", TableLayout::fields,
+                             {{"pairs", "Pairs"},
+                              {"correlation", "Correlation r"},
+                              {"confidence", "Confidence"},
+                              {"points", "Outline points"}},
+                             {{std::int64_t{n}, r, options.confidence,
+                               static_cast<std::int64_t>(written)}}},
+                            std::move(outline)};
+
+    std::vector<ChartPoint> pairs;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        pairs.push_back({x[i], y[i]});
+    }
+    SvgChart chart("Confidence ellipse of " + options.x_column + " and " + options.y_column,
+                   options.x_column, options.y_column);
+    chart.add_outline(std::move(outline_points), ChartStyle::outline, "ellipse");
+    chart.add_points(std::move(pairs), ChartStyle::data, "pairs");
+    output.chart = std::move(chart);
+    return output;
+}
+
+} // namespace zeptrend

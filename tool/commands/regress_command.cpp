@@ -1,0 +1,153 @@
+// zeptrend regress: the least-squares line of one column on another, with its
+// analysis of variance, from OLMTRD_SLR.
+#include "commands.h"
+#include "csv_columns.h"
+#include "tool_errors.h"
+
+#include "zepTrend6.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zeptrend {
+
+namespace {
+
+struct Regression {
+    OLMTRD_SLR_RESULT result{};
+    std::vector<double> residuals; // NaN where the library wrote none
+};
+
+Table coefficient_table(const OLMTRD_SLR_RESULT &r)
+{
+    Table table{"coefficients", "Coefficients", TableLayout::rows,
+                {{"term", "Term"}, {"estimate", "Estimate"}, {"std_error", "Std. error"},
+                 {"t", "t"}},
+                {}};
+    table.rows.push_back({std::string("intercept"), r.intercept, r.intercept_std_err,
+                          cell_if(r.intercept_std_err != 0.0, r.intercept_t)});
+    table.rows.push_back({std::string("slope"), r.slope, r.slope_std_err,
+                          cell_if(r.slope_std_err != 0.0, r.slope_t)});
+    return table;
+}
+
+// The F ratio and its probability exist only when the residual mean square is
+// not 0; an exact fit has neither.
+Table anova_table(const OLMTRD_SLR_RESULT &r)
+{
+    const bool f_formed = r.ms_residual != 0.0;
+    Table table{"anova", "Analysis of variance", TableLayout::rows,
+                {{"source", "Source"}, {"df", "DF"}, {"ss", "Sum of squares"},
+                 {"ms", "Mean square"}, {"f", "F"}, {"p", "Prob > F"}},
+                {}};
+    table.rows.push_back({std::string("regression"), std::int64_t{r.df_regression},
+                          r.ss_regression, r.ms_regression, cell_if(f_formed, r.f_ratio),
+                          cell_if(f_formed, r.f_probability)});
+    table.rows.push_back({std::string("residual"), std::int64_t{r.df_residual}, r.ss_residual,
+                          r.ms_residual, Cell(), Cell()});
+    table.rows.push_back({std::string("total"), std::int64_t{r.df_total}, r.ss_total,
+                          r.ms_total, Cell(), Cell()});
+    return table;
+}
+
+Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n)
+{
+    const bool spread = r.ss_total > 0.0;
+    return {"fit", "Fit", TableLayout::fields,
+            {{"points", "Points"},
+             {"r_squared_pct", "R-squared (%)"},
+             {"correlation_pct", "Correlation r (%)"},
+             {"std_err_estimate", "Std. error of estimate"},
+             {"covariance", "Covariance"},
+             {"durbin_watson", "Durbin-Watson"},
+             {"min_residual", "Smallest residual"},
+             {"max_residual", "Largest residual"}},
+            {{n, cell_if(spread, r.r_squared_pct), cell_if(spread, r.correlation_pct),
+              r.std_err_estimate, r.covariance, cell_if(r.ss_residual > 0.0, r.durbin_watson),
+              r.min_residual, r.max_residual}}};
+}
+
+Table residual_table(const CsvTable &table, const std::vector<double> &x,
+                     const std::vector<double> &y, const std::vector<int32_t> &flags,
+                     const std::vector<double> &residuals)
+{
+    Table out{"residuals", "Residuals", TableLayout::rows,
+              {{"line", "Line"}, {"x", "x"}, {"y", "y"}, {"fitted", "Fitted"},
+               {"residual", "Residual"}},
+              {}};
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (flags[i] != 0) {
+            out.rows.push_back({std::int64_t{table.rows[i].line}, x[i], y[i], y[i] - residuals[i],
+                                residuals[i]});
+        }
+    }
+    return out;
+}
+
+SvgChart regression_chart(const RegressOptions &options, const std::vector<double> &x,
+                          const std::vector<double> &y, const std::vector<int32_t> &flags,
+                          const Regression &fit)
+{
+    SvgChart chart("Regression of " + options.y_column + " on " + options.x_column,
+                   options.x_column, options.y_column);
+    std::vector<ChartPoint> points;
+    std::vector<std::pair<ChartPoint, ChartPoint>> residuals;
+    double x_low = std::numeric_limits<double>::infinity();
+    double x_high = -x_low;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (flags[i] != 0) {
+            points.push_back({x[i], y[i]});
+            residuals.push_back({{x[i], y[i] - fit.residuals[i]}, {x[i], y[i]}});
+            x_low = std::min(x_low, x[i]);
+            x_high = std::max(x_high, x[i]);
+        }
+    }
+    const auto line_at = [&](double at) {
+        return ChartPoint{at, fit.result.intercept + fit.result.slope * at};
+    };
+    chart.add_segments(std::move(residuals), ChartStyle::residual, "residuals");
+    chart.add_lines({{line_at(x_low), line_at(x_high)}}, ChartStyle::fit, "fitted line");
+    chart.add_points(std::move(points), ChartStyle::data, "points");
+    return chart;
+}
+
+} // namespace
+
+CommandOutput run_regress(const RegressOptions &options)
+{
+    const CsvTable table = read_csv_file(options.csv_path);
+    const std::vector<int32_t> flags = include_flags(table, options.exclude_conditions);
+    const std::vector<double> x = numeric_column(table, options.x_column, &flags);
+    const std::vector<double> y = numeric_column(table, options.y_column, &flags);
+    const auto n = std::count_if(flags.begin(), flags.end(), [](int32_t f) { return f != 0; });
+
+    Regression fit;
+    fit.residuals.assign(x.size(), std::numeric_limits<double>::quiet_NaN());
+    OLMTRD_SLR(x.data(), y.data(), fit.residuals.data(), flags.data(),
+               static_cast<int32_t>(x.size()), &fit.result, 0);
+
+    // The library forms the analysis of variance from three points on, and
+    // writes no residual when the x values leave it no line to fit.
+    if (n < 3) {
+        throw DataError("too few points: the regression needs at least 3 included points, " +
+                        options.csv_path + " has " + std::to_string(n));
+    }
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (flags[i] != 0 && std::isnan(fit.residuals[i])) {
+            throw DataError("no line can be fitted: every included value of " + options.x_column +
+                            " is the same");
+        }
+    }
+
+    CommandOutput output;
+    output.report.tables = {coefficient_table(fit.result), anova_table(fit.result),
+                            fit_table(fit.result, n)};
+    if (options.with_residuals) {
+        output.report.tables.push_back(residual_table(table, x, y, flags, fit.residuals));
+    }
+    output.chart = regression_chart(options, x, y, flags, fit);
+    return output;
+}
+
+} // namespace zeptrend

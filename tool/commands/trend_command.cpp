@@ -1,0 +1,175 @@
+// zeptrend trend: one trend extraction through OLMTRD_PROC over a
+// characteristic of a process store: per element its interval, count and
+// result, then the extraction's summary.
+#include "commands.h"
+#include "report_format.h"
+#include "statistic_names.h"
+#include "store_access.h"
+#include "tool_errors.h"
+
+#include "zepTrend6.h"
+
+#include <limits>
+
+namespace zeptrend {
+
+namespace {
+
+struct Extraction {
+    OLMTRD_TREND_REQUEST request{};
+    OLMTRD_TREND_SUMMARY summary{};
+    std::vector<double> results;
+    std::vector<int32_t> counts;
+    std::vector<int32_t> interval_ends;
+    int32_t outcome = 0;
+};
+
+// The intervals' ends are 32-bit interval keys, so the last must be one.
+void check_interval_range(const TrendOptions &options)
+{
+    const std::int64_t last_end = std::int64_t{options.first_start} +
+                                  std::int64_t{options.interval_count} * options.interval_width;
+    if (last_end > std::numeric_limits<int32_t>::max()) {
+        throw UsageError("the intervals end at key " + std::to_string(last_end) +
+                         ", beyond the largest interval key " +
+                         std::to_string(std::numeric_limits<int32_t>::max()));
+    }
+}
+
+Extraction extract(const OpenStore &store, int32_t characteristic_id, const TrendOptions &options)
+{
+    Extraction run;
+    const auto size = static_cast<std::size_t>(options.interval_count);
+    run.results.assign(size, 0.0);
+    run.counts.assign(size, 0);
+    run.interval_ends.assign(size, 0);
+    run.request.first_start = options.first_start;
+    run.request.interval_width = options.interval_width;
+    run.request.interval_count = options.interval_count;
+    run.request.statistic_code = options.statistic_code;
+    // The store handle is the source and the characteristic id the first
+    // selector; 0 as the second selector takes all of its subgroups.
+    run.outcome = OLMTRD_PROC(0, store.source(), characteristic_id, 0, run.results.data(),
+                              run.counts.data(), run.interval_ends.data(), &run.summary,
+                              &run.request);
+    return run;
+}
+
+// An element has a result when values went into it and, for the standard
+// deviation and the capability indices, at least the three that they need;
+// otherwise the library leaves or writes a 0 that is no result.
+bool has_result(const Extraction &run, std::size_t element)
+{
+    const int32_t count = run.counts[element];
+    return needs_three_values(run.request.statistic_code) ? count >= 3 : count > 0;
+}
+
+std::string axis_label(const StatisticName &statistic, const PROCESS_CHARACTERISTIC_RECORD &record)
+{
+    const bool in_units = statistic.code <= OLMTRD_STAT_STD_DEV ||
+                          is_per_value_statistic(statistic.code);
+    return std::string(statistic.meaning) +
+           (in_units && record.unit[0] != '\0' ? " (" + std::string(record.unit) + ")" : "");
+}
+
+} // namespace
+
+CommandOutput run_trend(const TrendOptions &options)
+{
+    const bool per_value = is_per_value_statistic(options.statistic_code);
+    if (!per_value) {
+        check_interval_range(options);
+    }
+    const OpenStore store(options.store_path);
+    const PROCESS_CHARACTERISTIC_RECORD characteristic = store.characteristic(options.characteristic);
+    const StatisticName &statistic = statistic_of_code(options.statistic_code);
+    const std::string name = characteristic.name;
+
+    const Extraction run = extract(store, characteristic.characteristic_id, options);
+    if (run.outcome == 0) {
+        if (WasCancelRequested() == 1) {
+            throw Cancelled();
+        }
+        throw DataError("no stored data for " + name + " in " + options.store_path);
+    }
+
+    Table elements{"elements", std::string("Trend of ") + statistic.meaning + " of " + name,
+                   TableLayout::rows, {}, {}};
+    elements.columns.push_back({"element", "Element"});
+    if (!per_value) {
+        elements.columns.push_back({"start", "Start"});
+        elements.columns.push_back({"end", "End"});
+    }
+    elements.columns.push_back({"count", "Count"});
+    elements.columns.push_back({"result", statistic.meaning});
+
+    std::int64_t formed = 0;
+    std::vector<std::vector<ChartPoint>> runs(1);
+    std::vector<ChartPoint> points;
+    const auto delivered = static_cast<std::size_t>(run.request.interval_count);
+    for (std::size_t i = 0; i < delivered; ++i) {
+        const bool result_formed = has_result(run, i);
+        formed += result_formed ? 1 : 0;
+        const std::int64_t start =
+            std::int64_t{run.request.first_start} +
+            static_cast<std::int64_t>(i) * std::int64_t{run.request.interval_width};
+        std::vector<Cell> row{static_cast<std::int64_t>(i + 1)};
+        if (!per_value) {
+            row.emplace_back(start);
+            row.emplace_back(std::int64_t{run.interval_ends[i]});
+        }
+        row.emplace_back(std::int64_t{run.counts[i]});
+        row.push_back(cell_if(result_formed, run.results[i]));
+        elements.rows.push_back(std::move(row));
+
+        // A gap in the line for every element without a result.
+        const double x = per_value ? static_cast<double>(i + 1) : static_cast<double>(start);
+        if (result_formed) {
+            runs.back().push_back({x, run.results[i]});
+            points.push_back({x, run.results[i]});
+        } else if (!runs.back().empty()) {
+            runs.emplace_back();
+        }
+    }
+    if (formed == 0) {
+        throw DataError(per_value ? "no accepted value of " + name + " in " + options.store_path
+                        : needs_three_values(options.statistic_code)
+                            ? "no interval of " + name + " holds the 3 values that " +
+                                  statistic.meaning + " needs"
+                            : "no stored subgroup of " + name + " lies in the intervals from key " +
+                                  std::to_string(options.first_start) + " to " +
+                                  std::to_string(run.interval_ends.back()));
+    }
+
+    CommandOutput output;
+    output.report.tables = {
+        std::move(elements),
+        {"summary", "Summary", TableLayout::fields,
+         {{"characteristic", "Characteristic"},
+          {"statistic", "Statistic"},
+          {"subgroups", "Subgroups read"},
+          {"values", "Values read"},
+          {"values_used", "Values in the series"},
+          {"elements", "Elements delivered"},
+          {"elements_with_result", "Elements with a result"},
+          {"minimum", "Minimum"},
+          {"maximum", "Maximum"}},
+         {{name, std::string(statistic.name), std::int64_t{run.request.subgroups_read},
+           std::int64_t{run.request.values_read}, std::int64_t{run.summary.value_total},
+           std::int64_t{run.request.interval_count}, formed, run.summary.minimum,
+           run.summary.maximum}}}};
+
+    SvgChart chart(std::string("Trend of ") + statistic.meaning + " of " + name,
+                   per_value ? "element" : "interval start (interval key)",
+                   axis_label(statistic, characteristic));
+    chart.add_lines(std::move(runs), ChartStyle::data, statistic.meaning);
+    chart.add_points(std::move(points), ChartStyle::data, "");
+    chart.add_level(run.summary.minimum, ChartStyle::limit,
+                    "min " + rounded_number_text(run.summary.minimum, 6));
+    chart.add_level(run.summary.maximum, ChartStyle::limit,
+                    "max " + rounded_number_text(run.summary.maximum, 6));
+    output.chart = std::move(chart);
+    return output;
+}
+
+} // namespace zeptrend

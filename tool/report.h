@@ -1,0 +1,44 @@
+// What a command produces, before it is written in one of the output
+// formats: named tables of cells.
+#ifndef ZEPTREND_REPORT_H
+#define ZEPTREND_REPORT_H
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace zeptrend {
+
+// An empty cell (std::monostate) stands for a value that does not exist, such
+// as the result of an interval without values.
+using Cell = std::variant<std::monostate, bool, std::int64_t, double, std::string>;
+
+// `value` where it was formed, an empty cell where it was not.
+inline Cell cell_if(bool formed, double value) { return formed ? Cell(value) : Cell(); }
+
+struct Column {
+    std::string key;   // name in CSV headers and JSON keys
+    std::string label; // heading in the text table
+};
+
+enum class TableLayout {
+    rows,   // any number of rows under the columns
+    fields, // exactly one row: a record of named fields
+};
+
+struct Table {
+    std::string name;  // key of the table in JSON
+    std::string title; // heading above it in the text table
+    TableLayout layout = TableLayout::rows;
+    std::vector<Column> columns;
+    std::vector<std::vector<Cell>> rows;
+};
+
+struct Report {
+    std::vector<Table> tables;
+};
+
+} // namespace zeptrend
+
+#endif

@@ -1,0 +1,225 @@
+#include "report_format.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace zeptrend {
+
+namespace {
+
+constexpr int table_digits = 6;
+constexpr const char *empty_cell_text = "-";
+constexpr const char *column_gap = "  ";
+
+// Negative zero reads as a sign that means nothing to a reader.
+double without_negative_zero(double value) { return value == 0.0 ? 0.0 : value; }
+
+std::string table_cell_text(const Cell &cell)
+{
+    struct Visitor {
+        std::string operator()(std::monostate) const { return empty_cell_text; }
+        std::string operator()(bool value) const { return value ? "yes" : "no"; }
+        std::string operator()(std::int64_t value) const { return std::to_string(value); }
+        std::string operator()(double value) const { return rounded_number_text(value, table_digits); }
+        std::string operator()(const std::string &text) const { return text; }
+    };
+    return std::visit(Visitor{}, cell);
+}
+
+bool right_aligned(const Cell &cell)
+{
+    return !std::holds_alternative<std::string>(cell) && !std::holds_alternative<bool>(cell);
+}
+
+std::string padded(const std::string &text, std::size_t width, bool right)
+{
+    const std::string fill(width > text.size() ? width - text.size() : 0, ' ');
+    return right ? fill + text : text + fill;
+}
+
+void write_text_rows(std::ostream &out, const Table &table)
+{
+    std::vector<std::size_t> widths;
+    for (const auto &column : table.columns) {
+        widths.push_back(column.label.size());
+    }
+    std::vector<std::vector<std::string>> texts;
+    for (const auto &row : table.rows) {
+        auto &line = texts.emplace_back();
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            line.push_back(table_cell_text(row[c]));
+            widths[c] = std::max(widths[c], line.back().size());
+        }
+    }
+    // A column is right-aligned, heading included, when its cells are numbers.
+    std::vector<bool> right(table.columns.size(), true);
+    for (const auto &row : table.rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            right[c] = right[c] && right_aligned(row[c]);
+        }
+    }
+    auto write_line = [&](auto text_of) {
+        std::string line;
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            line += (c == 0 ? "" : column_gap) + padded(text_of(c), widths[c], right[c]);
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        out << line << '\n';
+    };
+    write_line([&](std::size_t c) { return table.columns[c].label; });
+    for (const auto &line : texts) {
+        write_line([&](std::size_t c) { return line[c]; });
+    }
+}
+
+void write_text_fields(std::ostream &out, const Table &table)
+{
+    std::size_t label_width = 0;
+    std::size_t value_width = 0;
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        label_width = std::max(label_width, table.columns[c].label.size());
+        value_width = std::max(value_width, table_cell_text(table.rows.front()[c]).size());
+    }
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        const Cell &cell = table.rows.front()[c];
+        out << padded(table.columns[c].label, label_width, false) << column_gap
+            << padded(table_cell_text(cell), right_aligned(cell) ? value_width : 0,
+                      right_aligned(cell))
+            << '\n';
+    }
+}
+
+void write_text(std::ostream &out, const Report &report)
+{
+    bool first = true;
+    for (const auto &table : report.tables) {
+        out << (first ? "" : "\n") << table.title << '\n';
+        first = false;
+        if (table.layout == TableLayout::fields) {
+            write_text_fields(out, table);
+        } else {
+            write_text_rows(out, table);
+        }
+    }
+}
+
+std::string csv_field(const Cell &cell)
+{
+    struct Visitor {
+        std::string operator()(std::monostate) const { return {}; }
+        std::string operator()(bool value) const { return value ? "true" : "false"; }
+        std::string operator()(std::int64_t value) const { return std::to_string(value); }
+        std::string operator()(double value) const { return exact_number_text(value); }
+        std::string operator()(const std::string &text) const
+        {
+            const bool needs_quotes = text.find_first_of(",\"\r\n") != std::string::npos ||
+                                      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+            if (!needs_quotes) {
+                return text;
+            }
+            std::string quoted = "\"";
+            for (const char c : text) {
+                quoted += c == '"' ? "\"\"" : std::string(1, c);
+            }
+            return quoted + "\"";
+        }
+    };
+    return std::visit(Visitor{}, cell);
+}
+
+void write_csv(std::ostream &out, const Report &report)
+{
+    bool first = true;
+    for (const auto &table : report.tables) {
+        out << (first ? "" : "\n");
+        first = false;
+        std::vector<Cell> header;
+        for (const auto &column : table.columns) {
+            header.emplace_back(column.key);
+        }
+        auto write_row = [&](const std::vector<Cell> &row) {
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                out << (c == 0 ? "" : ",") << csv_field(row[c]);
+            }
+            out << '\n';
+        };
+        write_row(header);
+        for (const auto &row : table.rows) {
+            write_row(row);
+        }
+    }
+}
+
+nlohmann::ordered_json json_value(const Cell &cell)
+{
+    struct Visitor {
+        nlohmann::ordered_json operator()(std::monostate) const { return nullptr; }
+        nlohmann::ordered_json operator()(bool value) const { return value; }
+        nlohmann::ordered_json operator()(std::int64_t value) const { return value; }
+        nlohmann::ordered_json operator()(double value) const { return without_negative_zero(value); }
+        nlohmann::ordered_json operator()(const std::string &text) const { return text; }
+    };
+    return std::visit(Visitor{}, cell);
+}
+
+nlohmann::ordered_json json_record(const Table &table, const std::vector<Cell> &row)
+{
+    nlohmann::ordered_json record = nlohmann::ordered_json::object();
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        record[table.columns[c].key] = json_value(row[c]);
+    }
+    return record;
+}
+
+void write_json(std::ostream &out, const Report &report)
+{
+    nlohmann::ordered_json document = nlohmann::ordered_json::object();
+    for (const auto &table : report.tables) {
+        if (table.layout == TableLayout::fields) {
+            document[table.name] = json_record(table, table.rows.front());
+            continue;
+        }
+        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+        for (const auto &row : table.rows) {
+            rows.push_back(json_record(table, row));
+        }
+        document[table.name] = std::move(rows);
+    }
+    out << document.dump(2) << '\n';
+}
+
+} // namespace
+
+std::string exact_number_text(double value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, without_negative_zero(value));
+    return std::string(text, result.ptr);
+}
+
+std::string rounded_number_text(double value, int digits)
+{
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%.*g", digits, without_negative_zero(value));
+    return std::string(text, static_cast<std::size_t>(std::max(length, 0)));
+}
+
+void write_report(std::ostream &out, const Report &report, OutputFormat format)
+{
+    switch (format) {
+    case OutputFormat::table:
+        write_text(out, report);
+        break;
+    case OutputFormat::csv:
+        write_csv(out, report);
+        break;
+    case OutputFormat::json:
+        write_json(out, report);
+        break;
+    }
+}
+
+} // namespace zeptrend

@@ -1,0 +1,55 @@
+#include "statistic_names.h"
+
+#include "zepTrend6.h"
+
+#include <stdexcept>
+
+namespace zeptrend {
+
+const std::array<StatisticName, 13> statistic_names{{
+    {"mean", OLMTRD_STAT_MEAN, "mean"},
+    {"sd", OLMTRD_STAT_STD_DEV, "standard deviation"},
+    {"cp", OLMTRD_STAT_CAPABILITY_A, "Cp"},
+    {"cpk", OLMTRD_STAT_CAPABILITY_B, "Cpk"},
+    {"cpmk", OLMTRD_STAT_CAPABILITY_F, "Cpmk"},
+    {"cpu", OLMTRD_STAT_CAPABILITY_C, "Cpu"},
+    {"cpl", OLMTRD_STAT_CAPABILITY_D, "Cpl"},
+    {"cpm", OLMTRD_STAT_CAPABILITY_E, "Cpm"},
+    {"percent", OLMTRD_STAT_PERCENT, "percent of counted keys"},
+    {"percent-alt", OLMTRD_STAT_PERCENT_ALT, "percent of counted keys"},
+    {"individuals", OLMTRD_STAT_INDIVIDUALS, "individual value"},
+    {"subgroup-means", OLMTRD_STAT_SUBGROUP_MEANS, "subgroup mean"},
+    {"percent-complement", OLMTRD_STAT_PERCENT_COMPLEMENT, "percent not of counted keys"},
+}};
+
+const StatisticName &statistic_of_code(int32_t code)
+{
+    for (const auto &statistic : statistic_names) {
+        if (statistic.code == code) {
+            return statistic;
+        }
+    }
+    throw std::out_of_range("statistic code " + std::to_string(code));
+}
+
+bool is_per_value_statistic(int32_t code)
+{
+    return code == OLMTRD_STAT_INDIVIDUALS || code == OLMTRD_STAT_SUBGROUP_MEANS;
+}
+
+bool needs_three_values(int32_t code)
+{
+    return code >= OLMTRD_STAT_STD_DEV && code <= OLMTRD_STAT_CAPABILITY_E;
+}
+
+std::string statistic_name_list()
+{
+    std::string list;
+    for (const auto &statistic : statistic_names) {
+        list += (list.empty() ? "" : ", ") + std::string(statistic.name) + " (" +
+                std::to_string(statistic.code) + ")";
+    }
+    return list;
+}
+
+} // namespace zeptrend

@@ -1,0 +1,45 @@
+#include "store_access.h"
+
+#include "tool_errors.h"
+
+#include <algorithm>
+
+namespace zeptrend {
+
+OpenStore::OpenStore(const std::string &path) : path_(path), source_(OpenProcessStore(path.c_str(), 1))
+{
+    if (source_ == 0) {
+        throw DataError(GetStoreError());
+    }
+}
+
+OpenStore::~OpenStore() { CloseProcessStore(source_); }
+
+std::vector<PROCESS_CHARACTERISTIC_RECORD> OpenStore::characteristics() const
+{
+    const int32_t total = ListCharacteristics(source_, nullptr, 0);
+    if (total < 0) {
+        throw DataError(GetStoreError());
+    }
+    std::vector<PROCESS_CHARACTERISTIC_RECORD> records(static_cast<std::size_t>(total));
+    const int32_t listed = ListCharacteristics(source_, records.data(), total);
+    records.resize(static_cast<std::size_t>(std::max(0, std::min(listed, total))));
+    return records;
+}
+
+PROCESS_CHARACTERISTIC_RECORD OpenStore::characteristic(const std::string &name_or_id) const
+{
+    const int32_t id = FindCharacteristic(source_, name_or_id.c_str());
+    std::string known;
+    for (const auto &record : characteristics()) {
+        if (record.characteristic_id == id) {
+            return record;
+        }
+        known += (known.empty() ? "" : ", ") + std::string(record.name) + " (" +
+                 std::to_string(record.characteristic_id) + ")";
+    }
+    throw DataError("no characteristic \"" + name_or_id + "\" in " + path_ +
+                    (known.empty() ? "; it holds none" : "; it holds " + known));
+}
+
+} // namespace zeptrend

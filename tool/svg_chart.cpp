@@ -1,0 +1,319 @@
+#include "svg_chart.h"
+
+#include "axis_ticks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace zeptrend {
+
+namespace {
+
+constexpr double chart_width = 800.0;
+constexpr double chart_height = 500.0;
+constexpr double plot_left = 80.0;
+constexpr double plot_right = 670.0; // room for the labels of levels on the right
+constexpr double plot_top = 70.0;    // room for the title and the legend
+constexpr double plot_bottom = 430.0;
+
+struct Stroke {
+    const char *colour;
+    const char *dash; // empty: solid
+    double width;
+};
+
+Stroke stroke_of(ChartStyle style)
+{
+    switch (style) {
+    case ChartStyle::data:
+        return {"#1f5fa8", "", 1.5};
+    case ChartStyle::fit:
+        return {"#c0392b", "", 2.0};
+    case ChartStyle::residual:
+        return {"#8e44ad", "", 1.0};
+    case ChartStyle::limit:
+        return {"#555555", "6 4", 1.2};
+    case ChartStyle::bound:
+        return {"#d35400", "4 3", 1.2};
+    case ChartStyle::outline:
+        return {"#1e8449", "", 2.0};
+    }
+    return {"#000000", "", 1.0};
+}
+
+std::string number(double value)
+{
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%.2f", value);
+    return std::string(text, static_cast<std::size_t>(std::max(length, 0)));
+}
+
+std::string escaped(const std::string &text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string stroke_attributes(ChartStyle style)
+{
+    const Stroke stroke = stroke_of(style);
+    std::string text = " stroke=\"" + std::string(stroke.colour) + "\" stroke-width=\"" +
+                       number(stroke.width) + "\"";
+    if (*stroke.dash != '\0') {
+        text += " stroke-dasharray=\"" + std::string(stroke.dash) + "\"";
+    }
+    return text;
+}
+
+struct Range {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    void add(double value)
+    {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    bool empty() const { return low > high; }
+    // Keeps marks off the frame: each end moves out by `fraction` of the span.
+    void pad(double fraction)
+    {
+        const double margin = (high - low) * fraction;
+        low -= margin;
+        high += margin;
+    }
+};
+
+// Maps data coordinates into the plot area.
+struct Frame {
+    AxisScale x;
+    AxisScale y;
+    double px(double value) const
+    {
+        return plot_left + (value - x.low) / (x.high - x.low) * (plot_right - plot_left);
+    }
+    double py(double value) const
+    {
+        return plot_bottom - (value - y.low) / (y.high - y.low) * (plot_bottom - plot_top);
+    }
+    std::string point(const ChartPoint &p) const { return number(px(p.x)) + "," + number(py(p.y)); }
+};
+
+void write_axes(std::ostream &out, const Frame &frame, const std::string &x_label,
+                const std::string &y_label)
+{
+    out << "<g font-size=\"12\" fill=\"#222222\">\n";
+    for (const double tick : tick_values(frame.x)) {
+        const std::string x = number(frame.px(tick));
+        out << "<line x1=\"" << x << "\" y1=\"" << number(plot_top) << "\" x2=\"" << x
+            << "\" y2=\"" << number(plot_bottom) << "\" stroke=\"#e5e5e5\"/>\n"
+            << "<line x1=\"" << x << "\" y1=\"" << number(plot_bottom) << "\" x2=\"" << x
+            << "\" y2=\"" << number(plot_bottom + 5) << "\" stroke=\"#222222\"/>\n"
+            << "<text x=\"" << x << "\" y=\"" << number(plot_bottom + 19)
+            << "\" text-anchor=\"middle\">" << tick_label(tick, frame.x) << "</text>\n";
+    }
+    for (const double tick : tick_values(frame.y)) {
+        const std::string y = number(frame.py(tick));
+        out << "<line x1=\"" << number(plot_left) << "\" y1=\"" << y << "\" x2=\""
+            << number(plot_right) << "\" y2=\"" << y << "\" stroke=\"#e5e5e5\"/>\n"
+            << "<line x1=\"" << number(plot_left - 5) << "\" y1=\"" << y << "\" x2=\""
+            << number(plot_left) << "\" y2=\"" << y << "\" stroke=\"#222222\"/>\n"
+            << "<text x=\"" << number(plot_left - 8) << "\" y=\"" << number(frame.py(tick) + 4)
+            << "\" text-anchor=\"end\">" << tick_label(tick, frame.y) << "</text>\n";
+    }
+    out << "<rect x=\"" << number(plot_left) << "\" y=\"" << number(plot_top) << "\" width=\""
+        << number(plot_right - plot_left) << "\" height=\"" << number(plot_bottom - plot_top)
+        << "\" fill=\"none\" stroke=\"#222222\"/>\n"
+        << "<text x=\"" << number((plot_left + plot_right) / 2) << "\" y=\""
+        << number(plot_bottom + 45) << "\" text-anchor=\"middle\" font-size=\"14\">"
+        << escaped(x_label) << "</text>\n"
+        << "<text transform=\"translate(22 " << number((plot_top + plot_bottom) / 2)
+        << ") rotate(-90)\" text-anchor=\"middle\" font-size=\"14\">" << escaped(y_label)
+        << "</text>\n</g>\n";
+}
+
+// Width of bars in pixels: most of the smallest distance between two of them.
+double bar_width(const std::vector<ChartPoint> &tops, const Frame &frame)
+{
+    std::vector<double> xs;
+    for (const auto &p : tops) {
+        xs.push_back(frame.px(p.x));
+    }
+    std::sort(xs.begin(), xs.end());
+    double gap = 40.0;
+    for (std::size_t i = 1; i < xs.size(); ++i) {
+        if (xs[i] > xs[i - 1]) {
+            gap = std::min(gap, xs[i] - xs[i - 1]);
+        }
+    }
+    return std::max(1.0, gap * 0.6);
+}
+
+} // namespace
+
+SvgChart::SvgChart(std::string title, std::string x_label, std::string y_label)
+    : title_(std::move(title)), x_label_(std::move(x_label)), y_label_(std::move(y_label))
+{
+}
+
+void SvgChart::add_lines(std::vector<std::vector<ChartPoint>> runs, ChartStyle style,
+                         std::string legend)
+{
+    elements_.push_back({Kind::lines, style, std::move(legend), std::move(runs), 0.0});
+}
+
+void SvgChart::add_points(std::vector<ChartPoint> points, ChartStyle style, std::string legend)
+{
+    elements_.push_back({Kind::points, style, std::move(legend), {std::move(points)}, 0.0});
+}
+
+void SvgChart::add_bars(std::vector<ChartPoint> tops, ChartStyle style, std::string legend)
+{
+    elements_.push_back({Kind::bars, style, std::move(legend), {std::move(tops)}, 0.0});
+}
+
+void SvgChart::add_segments(std::vector<std::pair<ChartPoint, ChartPoint>> segments,
+                            ChartStyle style, std::string legend)
+{
+    std::vector<std::vector<ChartPoint>> runs;
+    for (const auto &[from, to] : segments) {
+        runs.push_back({from, to});
+    }
+    elements_.push_back({Kind::segments, style, std::move(legend), std::move(runs), 0.0});
+}
+
+void SvgChart::add_outline(std::vector<ChartPoint> points, ChartStyle style, std::string legend)
+{
+    elements_.push_back({Kind::outline, style, std::move(legend), {std::move(points)}, 0.0});
+}
+
+void SvgChart::add_level(double y, ChartStyle style, std::string label)
+{
+    elements_.push_back({Kind::level, style, std::move(label), {}, y});
+}
+
+void SvgChart::write(std::ostream &out) const
+{
+    Range x_range;
+    Range y_range;
+    for (const auto &element : elements_) {
+        if (element.kind == Kind::level) {
+            y_range.add(element.level);
+        }
+        if (element.kind == Kind::bars) {
+            y_range.add(0.0);
+        }
+        for (const auto &run : element.runs) {
+            for (const auto &p : run) {
+                x_range.add(p.x);
+                y_range.add(p.y);
+            }
+        }
+    }
+    if (x_range.empty()) {
+        x_range.add(0.0);
+    }
+    if (y_range.empty()) {
+        y_range.add(0.0);
+    }
+    x_range.pad(0.04);
+    y_range.pad(0.04);
+    const Frame frame{nice_scale(x_range.low, x_range.high), nice_scale(y_range.low, y_range.high)};
+
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << number(chart_width)
+        << "\" height=\"" << number(chart_height) << "\" viewBox=\"0 0 " << number(chart_width)
+        << " " << number(chart_height) << "\" font-family=\"sans-serif\">\n"
+        << "<title>" << escaped(title_) << "</title>\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
+        << "<text x=\"" << number(chart_width / 2) << "\" y=\"26\" text-anchor=\"middle\" "
+        << "font-size=\"17\" font-weight=\"bold\">" << escaped(title_) << "</text>\n";
+    write_axes(out, frame, x_label_, y_label_);
+
+    double legend_x = plot_left;
+    for (const auto &element : elements_) {
+        const std::string strokes = stroke_attributes(element.style);
+        const char *colour = stroke_of(element.style).colour;
+        switch (element.kind) {
+        case Kind::lines:
+        case Kind::segments:
+            for (const auto &run : element.runs) {
+                if (run.size() < 2) {
+                    continue; // a lone point of a line is drawn by its marker, if any
+                }
+                std::string points;
+                for (const auto &p : run) {
+                    points += (points.empty() ? "" : " ") + frame.point(p);
+                }
+                out << "<polyline points=\"" << points << "\" fill=\"none\"" << strokes << "/>\n";
+            }
+            break;
+        case Kind::points:
+            for (const auto &p : element.runs.front()) {
+                out << "<circle cx=\"" << number(frame.px(p.x)) << "\" cy=\"" << number(frame.py(p.y))
+                    << "\" r=\"3\" fill=\"" << colour << "\"/>\n";
+            }
+            break;
+        case Kind::bars: {
+            const double width = bar_width(element.runs.front(), frame);
+            out << "<line x1=\"" << number(plot_left) << "\" y1=\"" << number(frame.py(0.0))
+                << "\" x2=\"" << number(plot_right) << "\" y2=\"" << number(frame.py(0.0))
+                << "\" stroke=\"#222222\"/>\n";
+            for (const auto &p : element.runs.front()) {
+                const double top = std::min(frame.py(p.y), frame.py(0.0));
+                const double height = std::max(std::abs(frame.py(p.y) - frame.py(0.0)), 0.5);
+                out << "<rect x=\"" << number(frame.px(p.x) - width / 2) << "\" y=\""
+                    << number(top) << "\" width=\"" << number(width) << "\" height=\""
+                    << number(height) << "\" fill=\"" << colour << "\"/>\n";
+            }
+            break;
+        }
+        case Kind::outline: {
+            std::string points;
+            for (const auto &p : element.runs.front()) {
+                points += (points.empty() ? "" : " ") + frame.point(p);
+            }
+            out << "<polygon points=\"" << points << "\" fill=\"none\"" << strokes << "/>\n";
+            break;
+        }
+        case Kind::level: {
+            const std::string y = number(frame.py(element.level));
+            out << "<line x1=\"" << number(plot_left) << "\" y1=\"" << y << "\" x2=\""
+                << number(plot_right) << "\" y2=\"" << y << "\"" << strokes << "/>\n"
+                << "<text x=\"" << number(plot_right + 6) << "\" y=\""
+                << number(frame.py(element.level) + 4) << "\" font-size=\"11\" fill=\"" << colour
+                << "\">" << escaped(element.legend) << "</text>\n";
+            continue; // labelled in place, not in the legend
+        }
+        }
+        if (element.legend.empty()) {
+            continue;
+        }
+        if (element.kind == Kind::points) {
+            out << "<circle cx=\"" << number(legend_x + 9) << "\" cy=\"50\" r=\"3\" fill=\""
+                << colour << "\"/>\n";
+        } else if (element.kind == Kind::bars) {
+            out << "<rect x=\"" << number(legend_x + 3) << "\" y=\"44\" width=\"12\" height=\"12\" "
+                << "fill=\"" << colour << "\"/>\n";
+        } else {
+            out << "<line x1=\"" << number(legend_x) << "\" y1=\"50\" x2=\""
+                << number(legend_x + 18) << "\" y2=\"50\"" << strokes << "/>\n";
+        }
+        out << "<text x=\"" << number(legend_x + 24) << "\" y=\"54\" font-size=\"12\">"
+            << escaped(element.legend) << "</text>\n";
+        legend_x += 40.0 + 7.0 * static_cast<double>(element.legend.size());
+    }
+    out << "</svg>\n";
+}
+
+} // namespace zeptrend
