@@ -12,7 +12,8 @@ compiler=$5
 flags=${6:-}
 prefix=$work/prefix
 
-rm -rf "$work"
+# Only what this script makes is removed.
+rm -rf "$prefix" "$work/with-cmake" "$work/with-pkg-config"
 mkdir -p "$work"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
