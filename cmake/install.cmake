@@ -1,7 +1,6 @@
 # cmake --install: the trend library with its header, the reference sibling
 # libraries, zeptrend, a CMake package (find_package(zepTrend6) gives
 # zepTrend6::zepTrend6) and a pkg-config file, zepTrend6.pc.
-include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 get_property(zep_siblings GLOBAL PROPERTY zep_sibling_libraries)
