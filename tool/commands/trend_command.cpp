@@ -7,6 +7,7 @@
 #include "store_access.h"
 #include "tool_errors.h"
 
+#include "busy_indicator.h"
 #include "zepTrend6.h"
 
 #include <limits>
