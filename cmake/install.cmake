@@ -13,6 +13,8 @@ file(RELATIVE_PATH zep_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_F
 set_target_properties(zepTrend6 ${zep_siblings} PROPERTIES INSTALL_RPATH "$ORIGIN")
 set_target_properties(zeptrend PROPERTIES INSTALL_RPATH "$ORIGIN/${zep_bin_to_lib}")
 
+# The siblings belong to the package because the trend library links them;
+# they are found at run time by file name, as a host's own would be.
 install(TARGETS zepTrend6 ${zep_siblings} EXPORT zepTrend6Targets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/zepTrend6.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
