@@ -1,0 +1,204 @@
+// The built zeptrend on process stores: import, and trend over a small store
+// with known results and over the sample store; every output format, the
+// exit codes, and the messages for bad input.
+#include "run_tool.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using nlohmann::json;
+
+class StoreCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        store = folder + "/gauge.db";
+        const ToolRun run = run_tool({"import", "--store", store, data_file("store/gauge.csv")});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+    }
+
+    ToolRun trend(const std::string &statistic, const std::vector<std::string> &more)
+    {
+        std::vector<std::string> arguments{"trend", "--store", store, "--characteristic",
+                                           "gauge", "--statistic", statistic};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return run_tool(arguments);
+    }
+
+    std::string folder;
+    std::string store;
+};
+
+TEST_F(StoreCommands, ImportListsTheCharacteristicsOfTheStore)
+{
+    const ToolRun run = run_tool({"import", "--store", folder + "/new.db",
+                                  data_file("store/gauge.csv"), "--format", "csv"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "store,files\n" + folder + "/new.db,1\n"
+                       "\n"
+                       "id,name,unit,subgroups,values\n"
+                       "1,gauge,mm,4,9\n"
+                       "2,unused,mm,0,0\n");
+}
+
+TEST_F(StoreCommands, AFailedImportNamesFileLineAndReasonAndLeavesTheStoreAsItWas)
+{
+    const std::string before = read_file(store);
+    const ToolRun run = run_tool({"import", "--store", store, data_file("store/bad_value.csv")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "zeptrend: " + data_file("store/bad_value.csv") +
+                           ":4: value: field value is not a number: 'ten'\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(read_file(store), before);
+}
+
+TEST_F(StoreCommands, MeansPerIntervalWithEmptyIntervalsInEveryFormat)
+{
+    const std::vector<std::string> intervals{"--start", "0", "--width", "10", "--intervals", "4"};
+    auto with_format = [&](const char *format) {
+        std::vector<std::string> more = intervals;
+        more.insert(more.end(), {"--format", format});
+        const ToolRun run = trend("mean", more);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        return run.out;
+    };
+    // Interval 0 holds 9, 10, 11 and 10, 11, 12; interval 3 holds 8 and 9,
+    // while the 150 of its second subgroup lies beyond the value filter.
+    EXPECT_EQ(with_format("csv"),
+              "element,start,end,count,result\n"
+              "1,0,10,6,10.5\n"
+              "2,10,20,0,\n"
+              "3,20,30,0,\n"
+              "4,30,40,2,8.5\n"
+              "\n"
+              "characteristic,statistic,subgroups,values,values_used,elements,"
+              "elements_with_result,minimum,maximum\n"
+              "gauge,mean,4,9,8,4,2,8.5,10.5\n");
+    EXPECT_EQ(with_format("table"), "Trend of mean of gauge\n"
+                                    "Element  Start  End  Count  mean\n"
+                                    "      1      0   10      6  10.5\n"
+                                    "      2     10   20      0     -\n"
+                                    "      3     20   30      0     -\n"
+                                    "      4     30   40      2   8.5\n"
+                                    "\n"
+                                    "Summary\n"
+                                    "Characteristic          gauge\n"
+                                    "Statistic               mean\n"
+                                    "Subgroups read             4\n"
+                                    "Values read                9\n"
+                                    "Values in the series       8\n"
+                                    "Elements delivered         4\n"
+                                    "Elements with a result     2\n"
+                                    "Minimum                  8.5\n"
+                                    "Maximum                 10.5\n");
+    const json report = json::parse(with_format("json"));
+    EXPECT_EQ(report["elements"][1]["result"], nullptr);
+    EXPECT_EQ(report["elements"][3]["result"], 8.5);
+    EXPECT_EQ(report["summary"]["maximum"], 10.5);
+}
+
+TEST_F(StoreCommands, AStandardDeviationNeedsThreeValuesInItsInterval)
+{
+    const ToolRun run = trend("sd", {"--start", "0", "--width", "10", "--intervals", "4",
+                                     "--format", "json"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json report = json::parse(run.out);
+    EXPECT_DOUBLE_EQ(report["elements"][0]["result"].get<double>(), std::sqrt(1.1));
+    EXPECT_EQ(report["elements"][3]["count"], 2);
+    EXPECT_EQ(report["elements"][3]["result"], nullptr) << "two values give no deviation";
+    EXPECT_EQ(report["summary"]["elements_with_result"], 1);
+}
+
+TEST_F(StoreCommands, IndividualValuesUpToTheElementsAsked)
+{
+    const ToolRun run = trend("individuals", {"--intervals", "5", "--format", "csv"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find("\n\n")), "element,count,result\n"
+                                                        "1,1,9\n"
+                                                        "2,1,10\n"
+                                                        "3,1,11\n"
+                                                        "4,1,10\n"
+                                                        "5,1,11");
+}
+
+TEST_F(StoreCommands, RefusesWhatItCannotExtractWithTheReason)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        int exit_code;
+        std::string message;
+    } cases[] = {
+        {{"trend", "--store", store, "--characteristic", "weight", "--statistic", "mean",
+          "--start", "0", "--width", "10", "--intervals", "4"},
+         1,
+         "zeptrend: no characteristic \"weight\" in " + store +
+             "; it holds gauge (1), unused (2)\n"},
+        {{"trend", "--store", folder + "/missing.db", "--characteristic", "gauge", "--statistic",
+          "mean", "--start", "0", "--width", "10", "--intervals", "4"},
+         1, "zeptrend: store '" + folder + "/missing.db' does not exist\n"},
+        {{"trend", "--store", store, "--characteristic", "unused", "--statistic", "mean",
+          "--start", "0", "--width", "10", "--intervals", "4"},
+         1, "zeptrend: no stored data for unused in " + store + "\n"},
+        {{"trend", "--store", store, "--characteristic", "gauge", "--statistic", "mean",
+          "--start", "100", "--width", "10", "--intervals", "4"},
+         1, "zeptrend: no stored subgroup of gauge lies in the intervals from key 100 to 140\n"},
+        {{"trend", "--store", store, "--characteristic", "gauge", "--statistic", "mean",
+          "--start", "2147483600", "--width", "10", "--intervals", "5"},
+         2,
+         "zeptrend: the intervals end at key 2147483650, beyond the largest interval key "
+         "2147483647\n"},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = run_tool(c.arguments);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.message;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(StoreCommands, SaysCancelledAndExits130WhenTheUserStops)
+{
+    // The host's own dialog library asks to stop at the first cancel query.
+    const std::string library_path = std::string(ZEPTREND_CANCELLING_DIALOG_DIR) + ":" +
+                                     (std::getenv("LD_LIBRARY_PATH") ? std::getenv("LD_LIBRARY_PATH") : "");
+    setenv("LD_LIBRARY_PATH", library_path.c_str(), 1);
+    const ToolRun run = trend("mean", {"--start", "0", "--width", "10", "--intervals", "4"});
+    unsetenv("LD_LIBRARY_PATH");
+    EXPECT_EQ(run.exit_code, 130);
+    EXPECT_EQ(run.err, "zeptrend: cancelled\n");
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(SampleStore, DailyMeansAndCpkOfTheFillWeightWithTheirCharts)
+{
+    const std::string folder = scratch_folder("sample_store");
+    for (const char *statistic : {"mean", "cpk"}) {
+        const std::string chart = folder + "/" + statistic + ".svg";
+        const ToolRun run = run_tool({"trend", "--store", ZEPTREND_SAMPLE_STORE,
+                                      "--characteristic", "fill_weight", "--statistic", statistic,
+                                      "--start", "0", "--width", "24", "--intervals", "28",
+                                      "--format", "json", "--plot", chart});
+        ASSERT_EQ(run.exit_code, 0) << statistic << ": " << run.err;
+        const json report = json::parse(run.out);
+        ASSERT_EQ(report["elements"].size(), 28u) << statistic;
+        EXPECT_EQ(report["summary"]["elements_with_result"], 28) << statistic;
+        EXPECT_EQ(report["summary"]["subgroups"], 672) << statistic;
+        double smallest = 1e300;
+        for (const auto &element : report["elements"]) {
+            smallest = std::min(smallest, element["result"].get<double>());
+        }
+        EXPECT_EQ(report["summary"]["minimum"], smallest) << statistic;
+        if (std::system("command -v rsvg-convert >/dev/null 2>&1") == 0) {
+            EXPECT_EQ(std::system(("rsvg-convert -o '" + chart + ".png' '" + chart + "'").c_str()), 0)
+                << statistic;
+        }
+    }
+}
+
+} // namespace
