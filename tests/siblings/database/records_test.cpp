@@ -52,11 +52,11 @@ TEST_F(StoreTest, CharacteristicRecordsCarryBoundsLimitsAndFlags)
 
     DB_CHARACTERISTIC_RECORD record{};
     ASSERT_EQ(ReadCharacteristicRecord(records, 0, &record), 1);
-    EXPECT_EQ(record.capability_parameters[0], 15.0);
-    EXPECT_EQ(record.capability_parameters[1], 10.0);
-    EXPECT_EQ(record.capability_parameters[2], 12.5);
-    EXPECT_EQ(record.upper_bound, 20.0);
-    EXPECT_EQ(record.lower_bound, 5.0);
+    EXPECT_DOUBLE_EQ(record.capability_parameters[0], 15.0);
+    EXPECT_DOUBLE_EQ(record.capability_parameters[1], 10.0);
+    EXPECT_DOUBLE_EQ(record.capability_parameters[2], 12.5);
+    EXPECT_DOUBLE_EQ(record.upper_bound, 20.0);
+    EXPECT_DOUBLE_EQ(record.lower_bound, 5.0);
     EXPECT_EQ(record.characteristic_flags, 1 | 2 | 4 | 8 | 64);
     PROCESS_CHARACTERISTIC_RECORD ours{};
     std::memcpy(&ours, &record, sizeof ours);
@@ -68,9 +68,9 @@ TEST_F(StoreTest, CharacteristicRecordsCarryBoundsLimitsAndFlags)
 
     ASSERT_EQ(ReadCharacteristicRecord(records, 1, &record), 1);
     EXPECT_EQ(record.characteristic_flags, PROCESS_FLAG_LOWER_BOUND);
-    EXPECT_EQ(record.lower_bound, 3.0);
-    EXPECT_EQ(record.upper_bound, 0.0);
-    EXPECT_EQ(record.capability_parameters[2], 0.0);
+    EXPECT_DOUBLE_EQ(record.lower_bound, 3.0);
+    EXPECT_DOUBLE_EQ(record.upper_bound, 0.0);
+    EXPECT_DOUBLE_EQ(record.capability_parameters[2], 0.0);
 
     DB_CHARACTERISTIC_RECORD untouched{};
     EXPECT_EQ(ReadCharacteristicRecord(records, 2, &untouched), 0);

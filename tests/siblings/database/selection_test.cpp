@@ -101,7 +101,7 @@ TEST_F(StoreTest, MoreSubgroupsThanValuesAreAllDelivered)
     for (size_t index : {1u, 2u}) {
         EXPECT_EQ(fetched.values[index].entry_flags, PROCESS_VALUE_PLACEHOLDER);
         EXPECT_EQ(fetched.values[index].subgroup_index, -1);
-        EXPECT_EQ(fetched.values[index].value, 0.0);
+        EXPECT_DOUBLE_EQ(fetched.values[index].value, 0.0);
     }
 }
 
