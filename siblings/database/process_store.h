@@ -9,9 +9,11 @@
  * OpenProcessStore returns is what a host passes as the trend export's
  * `source`, and a characteristic id is its `selector_1`.
  *
- * Messages: every operation below, and every operation of the host contract
- * that takes a `source`, first clears the calling thread's message and, when
- * it fails, leaves one there that names the file and says what is wrong.
+ * Messages: every operation below, and SelectStoredData,
+ * FetchSelectedEntries, CollectEntryKeys, CountDefinitionEntries,
+ * ReadDefinitionEntries and OpenCharacteristicRecords of the host contract,
+ * first clear the calling thread's message and, when they fail, leave one
+ * there that says what is wrong (and names the file where there is one).
  * Several stores may be open at once, also the same file twice; handles are
  * never reused within a process.
  */
