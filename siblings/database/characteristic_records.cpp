@@ -13,9 +13,11 @@
 #include <mutex>
 #include <vector>
 
-namespace zep_store {
+namespace zep_store
+{
 
-namespace {
+namespace
+{
 
 struct RecordSet {
     std::vector<PROCESS_CHARACTERISTIC_RECORD> records;
@@ -86,7 +88,8 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ReadCharacteristicRecord(intptr_t records,
     if (which < 0) {
         return 0;
     }
-    std::memcpy(record, &set.records[static_cast<size_t>(which)], sizeof(PROCESS_CHARACTERISTIC_RECORD));
+    std::memcpy(record, &set.records[static_cast<size_t>(which)],
+                sizeof(PROCESS_CHARACTERISTIC_RECORD));
     return 1;
 }
 

@@ -5,7 +5,8 @@
 #include <cctype>
 #include <charconv>
 
-namespace zep_store {
+namespace zep_store
+{
 
 int32_t find_characteristic(sqlite3 *db, std::string_view name_or_id)
 {
@@ -14,9 +15,10 @@ int32_t find_characteristic(sqlite3 *db, std::string_view name_or_id)
     auto [stop, error] = std::from_chars(name_or_id.data(), end, id);
     bool is_decimal_id = !name_or_id.empty() && error == std::errc() && stop == end &&
                          std::isdigit(static_cast<unsigned char>(name_or_id.front())) != 0;
-    Statement query(db, is_decimal_id
-                            ? "SELECT characteristic_id FROM characteristic WHERE characteristic_id = ?1"
-                            : "SELECT characteristic_id FROM characteristic WHERE name = ?1");
+    Statement query(
+        db, is_decimal_id
+                ? "SELECT characteristic_id FROM characteristic WHERE characteristic_id = ?1"
+                : "SELECT characteristic_id FROM characteristic WHERE name = ?1");
     if (is_decimal_id) {
         query.bind(1, id);
     } else {
@@ -25,12 +27,10 @@ int32_t find_characteristic(sqlite3 *db, std::string_view name_or_id)
     return query.step() ? static_cast<int32_t>(query.integer(0)) : 0;
 }
 
-namespace {
-
-int32_t flag_if(const std::optional<double> &setting, int32_t flag)
+namespace
 {
-    return setting ? flag : 0;
-}
+
+int32_t flag_if(const std::optional<double> &setting, int32_t flag) { return setting ? flag : 0; }
 
 } // namespace
 
@@ -59,11 +59,11 @@ std::vector<PROCESS_CHARACTERISTIC_RECORD> read_characteristic_records(sqlite3 *
         record.capability_parameters[2] = target.value_or(0.0);
         record.upper_bound = upper_bound.value_or(0.0);
         record.lower_bound = lower_bound.value_or(0.0);
-        record.characteristic_flags =
-            flag_if(upper_bound, PROCESS_FLAG_UPPER_BOUND) |
-            flag_if(lower_bound, PROCESS_FLAG_LOWER_BOUND) |
-            flag_if(upper_limit, PROCESS_FLAG_UPPER_LIMIT) |
-            flag_if(lower_limit, PROCESS_FLAG_LOWER_LIMIT) | flag_if(target, PROCESS_FLAG_TARGET);
+        record.characteristic_flags = flag_if(upper_bound, PROCESS_FLAG_UPPER_BOUND) |
+                                      flag_if(lower_bound, PROCESS_FLAG_LOWER_BOUND) |
+                                      flag_if(upper_limit, PROCESS_FLAG_UPPER_LIMIT) |
+                                      flag_if(lower_limit, PROCESS_FLAG_LOWER_LIMIT) |
+                                      flag_if(target, PROCESS_FLAG_TARGET);
         record.subgroup_count = static_cast<int32_t>(query.integer(8));
         record.value_count = static_cast<int32_t>(query.integer(9));
         records.push_back(record);

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-namespace zep_store {
+namespace zep_store
+{
 
 // Id of the characteristic named `name_or_id` (a name, or a decimal id), 0
 // when the store has none.

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 
-namespace zep_store {
+namespace zep_store
+{
 
-namespace {
+namespace
+{
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 

@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
-namespace zep_store {
+namespace zep_store
+{
 
-class LineFailure : public std::runtime_error {
+class LineFailure : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

@@ -22,9 +22,11 @@
 #include <string>
 #include <vector>
 
-namespace zep_store {
+namespace zep_store
+{
 
-namespace {
+namespace
+{
 
 using Fields = std::vector<std::string>;
 
@@ -168,7 +170,8 @@ bool is_skipped(std::string_view line)
 }
 
 // Reports progress at the start, after every 64 KiB and at the end.
-class ProgressReport {
+class ProgressReport
+{
 public:
     ProgressReport(ZEP_IMPORT_PROGRESS progress, void *context, int64_t total)
         : progress_(progress), context_(context), total_(total)
@@ -248,9 +251,13 @@ int64_t total_size(const std::vector<std::string> &paths)
 }
 
 // Removes a store that the import created, unless the import succeeded.
-class RemoveCreatedStore {
+class RemoveCreatedStore
+{
 public:
-    RemoveCreatedStore(std::string path, const bool &created) : path_(std::move(path)), created_(created) {}
+    RemoveCreatedStore(std::string path, const bool &created)
+        : path_(std::move(path)), created_(created)
+    {
+    }
     RemoveCreatedStore(const RemoveCreatedStore &) = delete;
     RemoveCreatedStore &operator=(const RemoveCreatedStore &) = delete;
     ~RemoveCreatedStore()
@@ -302,8 +309,7 @@ using namespace zep_store;
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportProcessData(const char *store_path,
                                                         const char *const *csv_paths,
                                                         int32_t csv_count,
-                                                        ZEP_IMPORT_PROGRESS progress,
-                                                        void *context)
+                                                        ZEP_IMPORT_PROGRESS progress, void *context)
 {
     return at_boundary<int32_t>(0, [&] {
         if (store_path == nullptr || csv_count < 0 || (csv_paths == nullptr && csv_count > 0)) {

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-namespace zep_store {
+namespace zep_store
+{
 
-namespace {
+namespace
+{
 
 // The only mode there is: the definitions of the listed keys.
 constexpr int32_t definitions_by_key = 66;
@@ -53,9 +55,10 @@ std::vector<PROCESS_DEFINITION_ENTRY> read_definitions(int32_t source, const int
 
 using namespace zep_store;
 
-ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CountDefinitionEntries(
-    int32_t owner, int32_t source, int32_t z1, int32_t z2, int32_t z3, int32_t z4,
-    const int32_t *keys, int32_t key_count, int32_t mode)
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CountDefinitionEntries(int32_t owner, int32_t source,
+                                                             int32_t z1, int32_t z2, int32_t z3,
+                                                             int32_t z4, const int32_t *keys,
+                                                             int32_t key_count, int32_t mode)
 {
     static_cast<void>(owner);
     static_cast<void>(z1);
@@ -67,9 +70,11 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CountDefinitionEntries(
     });
 }
 
-ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ReadDefinitionEntries(
-    int32_t owner, int32_t source, int32_t z1, int32_t z2, int32_t z3, int32_t z4,
-    const int32_t *keys, int32_t key_count, int32_t mode, void *entries, int32_t capacity)
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ReadDefinitionEntries(int32_t owner, int32_t source,
+                                                            int32_t z1, int32_t z2, int32_t z3,
+                                                            int32_t z4, const int32_t *keys,
+                                                            int32_t key_count, int32_t mode,
+                                                            void *entries, int32_t capacity)
 {
     static_cast<void>(owner);
     static_cast<void>(z1);
@@ -77,7 +82,6 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ReadDefinitionEntries(
     static_cast<void>(z3);
     static_cast<void>(z4);
     return at_boundary<int32_t>(0, [&] {
-        return copy_entries(read_definitions(source, keys, key_count, mode), 0, entries,
-                            capacity);
+        return copy_entries(read_definitions(source, keys, key_count, mode), 0, entries, capacity);
     });
 }

@@ -25,9 +25,11 @@
 #include <string>
 #include <vector>
 
-namespace zep_store {
+namespace zep_store
+{
 
-namespace {
+namespace
+{
 
 constexpr int32_t key_table_magic = 0x4b657954; // "KeyT"
 constexpr int32_t kind_subgroups = 1;
@@ -52,7 +54,8 @@ struct KeyTableHeader {
 constexpr int32_t header_slots = sizeof(KeyTableHeader) / sizeof(int32_t);
 static_assert(header_slots == 10);
 
-class KeyTable {
+class KeyTable
+{
 public:
     KeyTable(void *table, int32_t usable_slots) : slots_(static_cast<int32_t *>(table))
     {
@@ -83,7 +86,7 @@ public:
         }
         int32_t room = std::max(header_.usable_slots - first, 0);
         int32_t count = static_cast<int32_t>(std::min(keys.size(), static_cast<size_t>(room)));
-        std::memcpy(slots_ + first, keys.data(), static_cast<size_t>(count) * sizeof(int32_t));
+        std::copy_n(keys.begin(), count, slots_ + first);
         header_.spans[column] = {first, count};
         return count;
     }
@@ -116,7 +119,8 @@ std::optional<KeyTableHeader> filled_header(const void *table)
 int32_t collect_subgroup_keys(KeyTable &table, const void *entries, int32_t count)
 {
     std::vector<int32_t> definition, characteristic;
-    for (const PROCESS_SUBGROUP_ENTRY &entry : read_entries<PROCESS_SUBGROUP_ENTRY>(entries, count)) {
+    for (const PROCESS_SUBGROUP_ENTRY &entry :
+         read_entries<PROCESS_SUBGROUP_ENTRY>(entries, count)) {
         definition.push_back(entry.definition_key);
         characteristic.push_back(entry.characteristic_id);
     }

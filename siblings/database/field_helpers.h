@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-namespace zep_store {
+namespace zep_store
+{
 
 // Copies `text` into a field of `size` bytes, NUL-terminated, cut to fit.
 inline void put_text(char *field, size_t size, std::string_view text)

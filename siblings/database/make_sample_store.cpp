@@ -19,8 +19,8 @@ int main(int argc, char **argv)
     std::error_code error;
     std::filesystem::remove(building, error);
     std::vector<const char *> csv_paths(argv + 2, argv + argc);
-    if (ImportProcessData(building.c_str(), csv_paths.data(), static_cast<int32_t>(csv_paths.size()),
-                          nullptr, nullptr) != 1) {
+    if (ImportProcessData(building.c_str(), csv_paths.data(),
+                          static_cast<int32_t>(csv_paths.size()), nullptr, nullptr) != 1) {
         std::fprintf(stderr, "%s: %s\n", argv[0], GetStoreError());
         return 1;
     }

@@ -47,8 +47,8 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FindCharacteristic(int32_t source, const c
         }
         int32_t id = find_characteristic(store->db.get(), name_or_id);
         if (id == 0) {
-            throw StoreFailure("store '" + store->path + "' has no characteristic '" +
-                               name_or_id + "'");
+            throw StoreFailure("store '" + store->path + "' has no characteristic '" + name_or_id +
+                               "'");
         }
         return id;
     });

@@ -50,7 +50,7 @@ ZEP_HOST_EXTERN const char *ZEP_HOST_CALL GetStoreError(void);
  * their total size. Called at the start, at least every 64 KiB, and at the
  * end (bytes_done == bytes_total). */
 typedef void(ZEP_HOST_CALL *ZEP_IMPORT_PROGRESS)(void *context, int64_t bytes_done,
-                                                  int64_t bytes_total);
+                                                 int64_t bytes_total);
 
 /*
  * Creates the store at `store_path` when it is missing (or an empty file),
@@ -74,8 +74,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportProcessData(const char *store_path,
 /* Id of the characteristic named `name_or_id` in the store of `source`: a
  * name, or a decimal id (names are never all digits). 0 when there is none
  * or the handle is unknown. */
-ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FindCharacteristic(int32_t source,
-                                                         const char *name_or_id);
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FindCharacteristic(int32_t source, const char *name_or_id);
 
 /* ---- The library's own fields in the host contract's records ------------ */
 
@@ -102,7 +101,8 @@ enum {
  * Text fields are NUL-terminated UTF-8; reserved fields here are 0. */
 #pragma pack(push, 4)
 
-typedef struct PROCESS_SUBGROUP_ENTRY {  /* DB_SUBGROUP_ENTRY, kind 1       */
+/* DB_SUBGROUP_ENTRY, entry kind 1. */
+typedef struct PROCESS_SUBGROUP_ENTRY {
     int32_t subgroup_id;       /*  0 the subgroup's id in the store           */
     int32_t characteristic_id; /*  4 its characteristic                       */
     int32_t value_count;       /*  8 its value entries, last - first + 1      */
@@ -116,7 +116,8 @@ typedef struct PROCESS_SUBGROUP_ENTRY {  /* DB_SUBGROUP_ENTRY, kind 1       */
     int32_t last_value;        /* 60 first_value - 1 when it has no values    */
 } PROCESS_SUBGROUP_ENTRY;
 
-typedef struct PROCESS_VALUE_ENTRY {     /* DB_VALUE_ENTRY, kind 512        */
+/* DB_VALUE_ENTRY, entry kind 512. */
+typedef struct PROCESS_VALUE_ENTRY {
     int32_t subgroup_id;       /*  0 its subgroup's id; 0 for a placeholder   */
     int32_t position;          /*  4 its position in the subgroup, from 1     */
     int32_t characteristic_id; /*  8                                          */
@@ -127,7 +128,8 @@ typedef struct PROCESS_VALUE_ENTRY {     /* DB_VALUE_ENTRY, kind 512        */
                                      placeholder                              */
 } PROCESS_VALUE_ENTRY;
 
-typedef struct PROCESS_DEFINITION_ENTRY { /* DB_DEFINITION_ENTRY            */
+/* DB_DEFINITION_ENTRY. */
+typedef struct PROCESS_DEFINITION_ENTRY {
     int32_t definition_key;    /*  0                                          */
     int32_t reserved_4[3];     /*  4                                          */
     int32_t counting_mode;     /* 16 0 or 1                                   */
@@ -135,7 +137,8 @@ typedef struct PROCESS_DEFINITION_ENTRY { /* DB_DEFINITION_ENTRY            */
     int32_t reserved_276[19];  /* 276                                         */
 } PROCESS_DEFINITION_ENTRY;
 
-typedef struct PROCESS_CHARACTERISTIC_RECORD { /* DB_CHARACTERISTIC_RECORD */
+/* DB_CHARACTERISTIC_RECORD. */
+typedef struct PROCESS_CHARACTERISTIC_RECORD {
     int32_t characteristic_id;       /*   0                                   */
     char name[256];                  /*   4                                   */
     char unit[32];                   /* 260 "" when none                      */

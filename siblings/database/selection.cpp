@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-namespace zep_store {
+namespace zep_store
+{
 
-namespace {
+namespace
+{
 
 // The only mode there is: subgroups with their values.
 constexpr int32_t subgroups_with_values = 3;

@@ -1,6 +1,7 @@
 #include "sqlite_statement.h"
 
-namespace zep_store {
+namespace zep_store
+{
 
 void throw_sqlite_failure(sqlite3 *db, int code)
 {
@@ -27,7 +28,8 @@ Statement::Statement(sqlite3 *db, const char *sql) : db_(db)
 
 Statement::~Statement() { sqlite3_finalize(statement_); }
 
-namespace {
+namespace
+{
 
 void check_bind(sqlite3 *db, int code)
 {

@@ -13,10 +13,12 @@
 #include <string>
 #include <string_view>
 
-namespace zep_store {
+namespace zep_store
+{
 
 // A failure that the C boundary turns into the thread's message.
-class StoreFailure : public std::runtime_error {
+class StoreFailure : public std::runtime_error
+{
 public:
     explicit StoreFailure(const std::string &message, int code = SQLITE_ERROR)
         : std::runtime_error(message), code_(code)
@@ -40,7 +42,8 @@ using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 // Runs SQL without parameters or rows (schema, transactions, pragmas).
 void execute(sqlite3 *db, const char *sql);
 
-class Statement {
+class Statement
+{
 public:
     Statement(sqlite3 *db, const char *sql);
     Statement(const Statement &) = delete;
@@ -71,7 +74,8 @@ private:
 };
 
 // A transaction that rolls back unless it was committed.
-class Transaction {
+class Transaction
+{
 public:
     // `begin` is "BEGIN" for reading, "BEGIN IMMEDIATE" for writing.
     Transaction(sqlite3 *db, const char *begin);

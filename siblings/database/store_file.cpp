@@ -4,9 +4,11 @@
 
 #include <cerrno>
 
-namespace zep_store {
+namespace zep_store
+{
 
-namespace {
+namespace
+{
 
 // Keys, constraints and indexes of a process store. Integer columns that the
 // trend library's records carry as int32 are held to that range; a
@@ -81,7 +83,8 @@ std::string quoted(const std::string &path) { return "'" + path + "'"; }
 // Refuses a path that names nothing or something other than a file.
 void check_regular_file(const std::string &path)
 {
-    struct stat status {};
+    struct stat status {
+    };
     if (::stat(path.c_str(), &status) != 0) {
         throw StoreFailure("store " + quoted(path) + " does not exist");
     }
@@ -107,8 +110,7 @@ struct StoreIdentity {
 StoreIdentity read_identity(sqlite3 *db, const std::string &path)
 {
     try {
-        return {pragma_value(db, "PRAGMA application_id"),
-                pragma_value(db, "PRAGMA user_version"),
+        return {pragma_value(db, "PRAGMA application_id"), pragma_value(db, "PRAGMA user_version"),
                 pragma_value(db, "SELECT count(*) FROM sqlite_schema")};
     } catch (const StoreFailure &failure) {
         if ((failure.code() & 0xff) == SQLITE_NOTADB) {
@@ -136,8 +138,7 @@ void check_identity(const StoreIdentity &identity, const std::string &path)
     if (identity.schema_version != store_schema_version) {
         throw StoreFailure("store " + quoted(path) + " has schema version " +
                            std::to_string(identity.schema_version) +
-                           "; this library reads version " +
-                           std::to_string(store_schema_version));
+                           "; this library reads version " + std::to_string(store_schema_version));
     }
 }
 
@@ -169,7 +170,8 @@ Database open_store(const std::string &path, bool read_only)
 
 Database open_store_for_import(const std::string &path, bool &created)
 {
-    struct stat status {};
+    struct stat status {
+    };
     created = ::stat(path.c_str(), &status) != 0 && errno == ENOENT;
     if (!created) {
         check_regular_file(path);

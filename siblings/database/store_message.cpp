@@ -2,9 +2,11 @@
 
 #include <string>
 
-namespace zep_store {
+namespace zep_store
+{
 
-namespace {
+namespace
+{
 thread_local std::string message;
 }
 

@@ -9,7 +9,8 @@
 #include <memory>
 #include <string>
 
-namespace zep_store {
+namespace zep_store
+{
 
 struct OpenStore {
     std::string path;

@@ -3,7 +3,8 @@
 // was.
 #include "store_fixture.h"
 
-namespace {
+namespace
+{
 
 // The rows of every table, in key order, as text.
 std::string dump(const std::string &file)
@@ -33,15 +34,15 @@ std::string dump(const std::string &file)
 
 TEST_F(StoreTest, ImportReadsEveryRecordKindAndTheCsvNiceties)
 {
-    std::string csv = write_file("kinds.csv",
-                                 "\xEF\xBB\xBF# a comment line, then a blank one\r\n"
-                                 "\r\n"
-                                 "characteristic, 5 ,\"bore, inner\",\"\"\"mm\"\"\",+1.5,,2,1,1.5\r\n"
-                                 "definition,4,0,\r\n"
-                                 "counted_key,\"bore, inner\",-3\r\n"
-                                 "subgroup,9,5,4,-20,3,2024-02-29T23:59:59\r\n"
-                                 "value,9,2,-3,1.25e0\r\n"
-                                 "value,9,1,0,-0.5");
+    std::string csv = write_file(
+        "kinds.csv", "\xEF\xBB\xBF# a comment line, then a blank one\r\n"
+                     "\r\n"
+                     "characteristic, 5 ,\"bore, inner\",\"\"\"mm\"\"\",+1.5,,2,1,1.5\r\n"
+                     "definition,4,0,\r\n"
+                     "counted_key,\"bore, inner\",-3\r\n"
+                     "subgroup,9,5,4,-20,3,2024-02-29T23:59:59\r\n"
+                     "value,9,2,-3,1.25e0\r\n"
+                     "value,9,1,0,-0.5");
     ASSERT_EQ(import("kinds.db", {csv}), 1) << GetStoreError();
     EXPECT_STREQ(GetStoreError(), "");
     EXPECT_EQ(dump(path("kinds.db")), "5|bore, inner|\"mm\"|1.5|NULL|2.0|1.0|1.5\n"
@@ -67,7 +68,9 @@ struct BadLine {
     const char *reason;
 };
 
-class BadLineTest : public StoreTest, public ::testing::WithParamInterface<BadLine> {};
+class BadLineTest : public StoreTest, public ::testing::WithParamInterface<BadLine>
+{
+};
 
 const BadLine bad_lines[] = {
     {"unknown_kind", "measurement,1,2", "unknown record kind 'measurement'"},
@@ -81,14 +84,16 @@ const BadLine bad_lines[] = {
     {"not_a_number", "value,11,3,0,ten", "value: field value is not a number: 'ten'"},
     {"empty_value", "value,11,3,0,", "value: field value is not a number: ''"},
     {"infinite_value", "value,11,3,0,inf", "value: field value is not a finite number: 'inf'"},
-    {"overflowing_value", "value,11,3,0,1e999", "value: field value is not a finite number: '1e999'"},
+    {"overflowing_value", "value,11,3,0,1e999",
+     "value: field value is not a finite number: '1e999'"},
     {"unknown_characteristic", "subgroup,20,radius,3,1,1,2024-01-01T00:00:00",
      "subgroup: unknown characteristic 'radius'"},
     {"unknown_characteristic_id", "counted_key,8,1", "counted_key: unknown characteristic '8'"},
     {"unknown_definition", "subgroup,20,diameter,99,1,1,2024-01-01T00:00:00",
      "subgroup: unknown definition key 99"},
     {"unknown_subgroup", "value,99,1,0,1.0", "value: unknown subgroup 99"},
-    {"duplicate_value", "value,11,2,0,1.0", "value: duplicate key: position 2 of subgroup 11 is already stored"},
+    {"duplicate_value", "value,11,2,0,1.0",
+     "value: duplicate key: position 2 of subgroup 11 is already stored"},
     {"duplicate_subgroup", "subgroup,12,diameter,3,1,1,2024-01-01T00:00:00",
      "subgroup: duplicate key: subgroup 12 is already stored"},
     {"duplicate_characteristic_name", "characteristic,8,diameter,mm,,,,,",
@@ -98,7 +103,8 @@ const BadLine bad_lines[] = {
     {"duplicate_definition", "definition,3,0,again",
      "definition: duplicate key: definition key 3 is already stored"},
     {"bad_time_stamp", "subgroup,20,diameter,3,1,1,2024-02-30T00:00:00",
-     "subgroup: rejected by the store: CHECK constraint failed: recorded_at_is_yyyy_mm_ddThh_mm_ss"},
+     "subgroup: rejected by the store: CHECK constraint failed: "
+     "recorded_at_is_yyyy_mm_ddThh_mm_ss"},
     {"bad_counting_mode", "definition,8,2,x",
      "definition: rejected by the store: CHECK constraint failed: counting_mode_0_or_1"},
     {"open_quote", "definition,8,1,\"open", "a quoted field is not closed"},
@@ -115,7 +121,9 @@ TEST_P(BadLineTest, FailsTheWholeImportWithFileLineAndReason)
     CloseProcessStore(source);
     std::string before = read_bytes(path("store.db"));
     std::string good = write_file("good.csv", "definition,5,0,fine\n");
-    std::string bad = write_file("bad.csv", "# header\nvalue,13,2,0,1.5\n" + std::string(GetParam().line) + "\nvalue,13,3,0,1\n");
+    std::string bad =
+        write_file("bad.csv", "# header\nvalue,13,2,0,1.5\n" + std::string(GetParam().line) +
+                                  "\nvalue,13,3,0,1\n");
 
     EXPECT_EQ(import("store.db", {good, bad}), 0);
     EXPECT_EQ(std::string(GetStoreError()), bad + ":3: " + GetParam().reason);
@@ -135,8 +143,9 @@ TEST_F(StoreTest, AFailedImportRemovesTheStoreItCreated)
 TEST_F(StoreTest, AMissingCsvFileFailsBeforeTheStoreIsTouched)
 {
     EXPECT_EQ(import("new.db", {path("absent.csv")}), 0);
-    EXPECT_NE(std::string(GetStoreError()).find("cannot read CSV file '" + path("absent.csv") + "'"),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(GetStoreError()).find("cannot read CSV file '" + path("absent.csv") + "'"),
+        std::string::npos)
         << GetStoreError();
     EXPECT_FALSE(std::filesystem::exists(path("new.db")));
 }

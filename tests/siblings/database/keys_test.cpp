@@ -5,7 +5,8 @@
 #include <cstring>
 #include <numeric>
 
-namespace {
+namespace
+{
 
 std::vector<int32_t> key_column(const void *table, int32_t column)
 {
@@ -61,7 +62,8 @@ TEST_F(StoreTest, ValueKeysAloneMakeATableWithEmptySubgroupColumns)
     DriverFetch fetched = fetch_like_the_driver(source, 1);
     DB_KEY_TABLE table;
     std::memset(&table, 0x5a, sizeof table);
-    CollectEntryKeys(fetched.values.data(), 512, static_cast<int32_t>(fetched.values.size()), &table, 10000);
+    CollectEntryKeys(fetched.values.data(), 512, static_cast<int32_t>(fetched.values.size()),
+                     &table, 10000);
     EXPECT_EQ(key_column(&table, 8), (std::vector<int32_t>{7, 8}));
     EXPECT_EQ(key_column(&table, 7), (std::vector<int32_t>{}));
 }
@@ -86,7 +88,9 @@ TEST(KeyTable, UnknownColumnsRequestsAndUnfilledTablesAnswerZero)
 // A table with guard slots behind it: whatever capacity the caller names,
 // no key lands beyond min(capacity, 10000) slots, and keys that do not fit
 // are dropped.
-class KeyTableBound : public ::testing::TestWithParam<int32_t> {};
+class KeyTableBound : public ::testing::TestWithParam<int32_t>
+{
+};
 
 INSTANTIATE_TEST_SUITE_P(Capacities, KeyTableBound, ::testing::Values(10000, 40000, 50));
 
@@ -107,8 +111,10 @@ TEST_P(KeyTableBound, NoKeyIsWrittenPastTheTable)
         entry.entry_flags = PROCESS_VALUE_COUNTED;
         entry.value_key = 9;
     }
-    CollectEntryKeys(subgroups.data(), 1, static_cast<int32_t>(subgroups.size()), slots.data(), capacity);
-    CollectEntryKeys(values.data(), 512, static_cast<int32_t>(values.size()), slots.data(), capacity);
+    CollectEntryKeys(subgroups.data(), 1, static_cast<int32_t>(subgroups.size()), slots.data(),
+                     capacity);
+    CollectEntryKeys(values.data(), 512, static_cast<int32_t>(values.size()), slots.data(),
+                     capacity);
 
     std::vector<int32_t> definitions = key_column(slots.data(), 7);
     int32_t counts = 0;

@@ -4,16 +4,16 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
-const char *const two_characteristics_csv =
-    "characteristic,1,width,cm,20,5,15,10,12.5\n"
-    "characteristic,2,flaws,,,3,,,\n"
-    "definition,4,0,counted by stored count\n"
-    "definition,6,1,each value counts\n"
-    "subgroup,1,width,6,1,1,2024-01-01T00:00:00\n"
-    "subgroup,2,flaws,4,1,9,2024-01-01T00:00:00\n"
-    "value,1,1,0,11\n";
+const char *const two_characteristics_csv = "characteristic,1,width,cm,20,5,15,10,12.5\n"
+                                            "characteristic,2,flaws,,,3,,,\n"
+                                            "definition,4,0,counted by stored count\n"
+                                            "definition,6,1,each value counts\n"
+                                            "subgroup,1,width,6,1,1,2024-01-01T00:00:00\n"
+                                            "subgroup,2,flaws,4,1,9,2024-01-01T00:00:00\n"
+                                            "value,1,1,0,11\n";
 
 TEST_F(StoreTest, DefinitionEntriesForAKeyList)
 {
@@ -36,9 +36,11 @@ TEST_F(StoreTest, DefinitionEntriesForAKeyList)
 
     EXPECT_EQ(CountDefinitionEntries(0, source, 0, 0, 0, 0, keys, 0, 66), 0);
     EXPECT_EQ(CountDefinitionEntries(0, source, 0, 0, 0, 0, keys, 4, 65), -1);
-    EXPECT_NE(std::string(GetStoreError()).find("definition mode 65 is not supported"), std::string::npos);
+    EXPECT_NE(std::string(GetStoreError()).find("definition mode 65 is not supported"),
+              std::string::npos);
     EXPECT_EQ(CountDefinitionEntries(0, source + 100, 0, 0, 0, 0, keys, 4, 66), -1);
-    EXPECT_EQ(ReadDefinitionEntries(0, source + 100, 0, 0, 0, 0, keys, 4, 66, entries.data(), 3), 0);
+    EXPECT_EQ(ReadDefinitionEntries(0, source + 100, 0, 0, 0, 0, keys, 4, 66, entries.data(), 3),
+              0);
 }
 
 TEST_F(StoreTest, CharacteristicRecordsCarryBoundsLimitsAndFlags)

@@ -2,7 +2,8 @@
 // and a full pass through it in the order of the trend library's calls.
 #include "store_fixture.h"
 
-namespace {
+namespace
+{
 
 TEST(SampleStore, HoldsTheTwoCharacteristics)
 {
@@ -31,15 +32,16 @@ TEST(SampleStore, TheDriversSequenceOfCallsReadsEverySubgroup)
 
     DB_KEY_TABLE table;
     CollectEntryKeys(fetched.subgroups.data(), 1, subgroups, &table, DB_KEY_TABLE_SLOTS);
-    CollectEntryKeys(fetched.values.data(), 512, static_cast<int32_t>(fetched.values.size()), &table,
-                     DB_KEY_TABLE_SLOTS);
+    CollectEntryKeys(fetched.values.data(), 512, static_cast<int32_t>(fetched.values.size()),
+                     &table, DB_KEY_TABLE_SLOTS);
     auto counted = GetKeyList(&table, 0, 0, 8, 2);
     const auto *counted_keys = reinterpret_cast<const int32_t *>(GetKeyList(&table, 0, 0, 8, 4));
     EXPECT_EQ(std::vector<int32_t>(counted_keys, counted_keys + counted),
               (std::vector<int32_t>{101, 102, 103, 104}));
     auto definition_count = static_cast<int32_t>(GetKeyList(&table, 0, 0, 7, 2));
     const auto *definition_keys = reinterpret_cast<const int32_t *>(GetKeyList(&table, 0, 0, 7, 4));
-    ASSERT_EQ(CountDefinitionEntries(0, source, 0, 0, 0, 0, definition_keys, definition_count, 66), 1);
+    ASSERT_EQ(CountDefinitionEntries(0, source, 0, 0, 0, 0, definition_keys, definition_count, 66),
+              1);
     DB_DEFINITION_ENTRY definition{};
     ASSERT_EQ(ReadDefinitionEntries(0, source, 0, 0, 0, 0, definition_keys, definition_count, 66,
                                     &definition, 1),

@@ -4,28 +4,28 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Subgroups stored out of order, values stored out of position order, and a
 // subgroup of another characteristic that no selection of x may show.
-const char *const unordered_csv =
-    "characteristic,1,x,,,,,,\n"
-    "characteristic,2,y,,,,,,\n"
-    "definition,1,1,d\n"
-    "counted_key,x,7\n"
-    "subgroup,5,x,1,20,2,2024-01-01T10:00:00\n"
-    "subgroup,3,x,1,10,1,2024-01-01T12:00:00\n"
-    "subgroup,4,x,1,10,0,2024-01-01T11:00:00\n"
-    "subgroup,2,x,1,10,2,2024-01-01T11:00:00\n"
-    "subgroup,1,x,1,-5,1,2024-01-02T00:00:00\n"
-    "subgroup,6,y,1,0,1,2024-01-01T00:00:00\n"
-    "value,5,2,7,5.2\n"
-    "value,5,1,0,5.1\n"
-    "value,3,1,7,3.1\n"
-    "value,2,9,0,2.9\n"
-    "value,2,3,7,2.3\n"
-    "value,1,1,0,1.1\n"
-    "value,6,1,7,6.1\n";
+const char *const unordered_csv = "characteristic,1,x,,,,,,\n"
+                                  "characteristic,2,y,,,,,,\n"
+                                  "definition,1,1,d\n"
+                                  "counted_key,x,7\n"
+                                  "subgroup,5,x,1,20,2,2024-01-01T10:00:00\n"
+                                  "subgroup,3,x,1,10,1,2024-01-01T12:00:00\n"
+                                  "subgroup,4,x,1,10,0,2024-01-01T11:00:00\n"
+                                  "subgroup,2,x,1,10,2,2024-01-01T11:00:00\n"
+                                  "subgroup,1,x,1,-5,1,2024-01-02T00:00:00\n"
+                                  "subgroup,6,y,1,0,1,2024-01-01T00:00:00\n"
+                                  "value,5,2,7,5.2\n"
+                                  "value,5,1,0,5.1\n"
+                                  "value,3,1,7,3.1\n"
+                                  "value,2,9,0,2.9\n"
+                                  "value,2,3,7,2.3\n"
+                                  "value,1,1,0,1.1\n"
+                                  "value,6,1,7,6.1\n";
 
 std::vector<int32_t> subgroup_ids(const std::vector<PROCESS_SUBGROUP_ENTRY> &subgroups)
 {
@@ -61,7 +61,8 @@ TEST_F(StoreTest, SubgroupsComeByIntervalKeyThenTimeStampThenIdWithTheirRuns)
     for (size_t index = 0; index < values.size(); ++index) {
         const PROCESS_VALUE_ENTRY &entry = fetched.values[index];
         EXPECT_DOUBLE_EQ(entry.value, values[index]);
-        EXPECT_EQ(entry.subgroup_id, fetched.subgroups[static_cast<size_t>(entry.subgroup_index)].subgroup_id);
+        EXPECT_EQ(entry.subgroup_id,
+                  fetched.subgroups[static_cast<size_t>(entry.subgroup_index)].subgroup_id);
         EXPECT_EQ(entry.entry_flags, entry.value_key == 7 ? PROCESS_VALUE_COUNTED : 0);
     }
     EXPECT_EQ(fetched.values[2].position, 9);
@@ -73,7 +74,8 @@ TEST_F(StoreTest, SubgroupsComeByIntervalKeyThenTimeStampThenIdWithTheirRuns)
 TEST_F(StoreTest, Selector2TakesTheLatestSubgroups)
 {
     int32_t source = store_with(unordered_csv);
-    EXPECT_EQ(subgroup_ids(fetch_like_the_driver(source, 1, 2).subgroups), (std::vector<int32_t>{3, 5}));
+    EXPECT_EQ(subgroup_ids(fetch_like_the_driver(source, 1, 2).subgroups),
+              (std::vector<int32_t>{3, 5}));
     EXPECT_EQ(fetch_like_the_driver(source, 1, 2).subgroups[0].first_value, 0);
     EXPECT_EQ(subgroup_ids(fetch_like_the_driver(source, 1, 100).subgroups),
               (std::vector<int32_t>{1, 2, 4, 3, 5}));
@@ -144,7 +146,9 @@ struct SelectionRefusal {
 };
 
 class SelectionRefusalTest : public StoreTest,
-                             public ::testing::WithParamInterface<SelectionRefusal> {};
+                             public ::testing::WithParamInterface<SelectionRefusal>
+{
+};
 
 const SelectionRefusal selection_refusals[] = {
     {"unknown_store", 1000, 1, 0, 3, "unknown store handle"},
@@ -153,7 +157,8 @@ const SelectionRefusal selection_refusals[] = {
     {"other_mode", 0, 1, 0, 4, "selection mode 4 is not supported"},
 };
 
-INSTANTIATE_TEST_SUITE_P(EveryRefusal, SelectionRefusalTest, ::testing::ValuesIn(selection_refusals), CaseName());
+INSTANTIATE_TEST_SUITE_P(EveryRefusal, SelectionRefusalTest,
+                         ::testing::ValuesIn(selection_refusals), CaseName());
 
 TEST_P(SelectionRefusalTest, AnswersMinusOneWithAMessageAndLeavesNoSelection)
 {

@@ -4,7 +4,8 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 struct Refusal {
     const char *case_name;
@@ -13,7 +14,9 @@ struct Refusal {
     bool import_refuses; // false: an import makes a store there
 };
 
-class StoreRefusalTest : public StoreTest, public ::testing::WithParamInterface<Refusal> {};
+class StoreRefusalTest : public StoreTest, public ::testing::WithParamInterface<Refusal>
+{
+};
 
 const Refusal refusals[] = {
     {"missing_file", [](StoreTest &, const std::string &) {}, "does not exist", false},
@@ -26,7 +29,9 @@ const Refusal refusals[] = {
      },
      "is not a SQLite database", true},
     {"empty_file",
-     [](StoreTest &test, const std::string &file) { test.write_file(std::filesystem::path(file).filename(), ""); },
+     [](StoreTest &test, const std::string &file) {
+         test.write_file(std::filesystem::path(file).filename(), "");
+     },
      "is an empty database, not a process store", false},
     {"other_sqlite_database",
      [](StoreTest &, const std::string &file) {

@@ -16,13 +16,15 @@
 #include <string>
 #include <vector>
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public ::testing::Test
+{
 public:
     std::filesystem::path folder;
 
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zep-store-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zep-store-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
     }
@@ -80,7 +82,8 @@ public:
 
     // Runs SQL on a database file directly, with foreign keys enforced; the
     // result is SQLite's code, and `message` receives its message.
-    static int run_sql(const std::string &file, const std::string &sql, std::string *message = nullptr)
+    static int run_sql(const std::string &file, const std::string &sql,
+                       std::string *message = nullptr)
     {
         sqlite3 *db = nullptr;
         int code = sqlite3_open(file.c_str(), &db);
@@ -136,15 +139,14 @@ inline DriverFetch fetch_like_the_driver(int32_t source, int32_t characteristic,
 
 // A characteristic with every bound, limit and target set, its definition,
 // and three subgroups of which the second has no values.
-inline const char *const small_store_csv =
-    "characteristic,7,diameter,mm,10.5,9.5,10.2,9.8,10.0\n"
-    "definition,3,1,measured\n"
-    "counted_key,diameter,42\n"
-    "subgroup,11,diameter,3,100,2,2024-01-01T08:00:00\n"
-    "value,11,1,0,10.01\n"
-    "value,11,2,42,9.99\n"
-    "subgroup,12,diameter,3,101,0,2024-01-01T09:00:00\n"
-    "subgroup,13,7,3,102,1,2024-01-01T10:00:00\n"
-    "value,13,1,42,10.03\n";
+inline const char *const small_store_csv = "characteristic,7,diameter,mm,10.5,9.5,10.2,9.8,10.0\n"
+                                           "definition,3,1,measured\n"
+                                           "counted_key,diameter,42\n"
+                                           "subgroup,11,diameter,3,100,2,2024-01-01T08:00:00\n"
+                                           "value,11,1,0,10.01\n"
+                                           "value,11,2,42,9.99\n"
+                                           "subgroup,12,diameter,3,101,0,2024-01-01T09:00:00\n"
+                                           "subgroup,13,7,3,102,1,2024-01-01T10:00:00\n"
+                                           "value,13,1,42,10.03\n";
 
 #endif
