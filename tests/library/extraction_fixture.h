@@ -94,6 +94,11 @@ protected:
         return result;
     }
 
+    // The summary's doubles by value: they lie at offsets that are not
+    // multiples of 8, where no reference may bind.
+    double summary_minimum() const { return summary.minimum; }
+    double summary_maximum() const { return summary.maximum; }
+
     // The handle that CloseCharacteristicRecords received.
     int64_t closed_handle() const
     {

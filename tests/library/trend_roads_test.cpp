@@ -55,11 +55,13 @@ TEST_F(ExtractionTest, OneWholeExtractionCallsTheHostInOrder)
         "CloseCharacteristicRecords(24301)"};
     EXPECT_EQ(host.call_texts(), expected);
 
-    // The addresses that travel: the subgroup block to the subgroup fetch,
-    // key collection and the records; the key list to the definitions.
+    // The addresses that travel: the resized subgroup block to key
+    // collection and the records, the value block from its fetch to key
+    // collection, the key table to every key call, the key list to the
+    // definitions.
     const auto fetches = host.calls_to("FetchSelectedEntries");
     const auto collects = host.calls_to("CollectEntryKeys");
-    EXPECT_EQ(collects[0].pointer(0), fetches[1].pointer(0));
+    EXPECT_EQ(collects[0].pointer(0), host.calls_to("OpenCharacteristicRecords")[0].pointer(1));
     EXPECT_EQ(collects[1].pointer(0), fetches[0].pointer(0));
     EXPECT_EQ(collects[0].pointer(3), collects[1].pointer(3));
     EXPECT_EQ(host.calls_to("GetKeyList")[0].pointer(0), collects[0].pointer(3));
@@ -145,8 +147,8 @@ TEST_F(Cancel, AtTheFirstQueryLeavesValuesReadAndTheOldRange)
     expect_cancelled(-1, 0);
     EXPECT_EQ(counts, (std::vector<int32_t>{0, 0, 0}));
     EXPECT_EQ(summary.value_total, 0);
-    EXPECT_EQ(summary.minimum, -50.0);
-    EXPECT_EQ(summary.maximum, 50.0);
+    EXPECT_EQ(summary_minimum(), -50.0);
+    EXPECT_EQ(summary_maximum(), 50.0);
     EXPECT_TRUE(host.calls_to("CollectEntryKeys").empty());
 }
 
@@ -173,8 +175,8 @@ TEST_F(Cancel, AfterTheFirstSubgroupEvaluatesWhatWasTakenIn)
     expect_cancelled(30, host.database.record_handle);
     EXPECT_EQ(results[0], 10.0);
     EXPECT_EQ(counts, (std::vector<int32_t>{1, 0, 0}));
-    EXPECT_EQ(summary.minimum, 10.0);
-    EXPECT_EQ(summary.maximum, 10.0);
+    EXPECT_EQ(summary_minimum(), 10.0);
+    EXPECT_EQ(summary_maximum(), 10.0);
 }
 
 TEST_F(Cancel, AfterSubgroupTwentyFiveEvaluatesTheOpenInterval)
@@ -186,8 +188,8 @@ TEST_F(Cancel, AfterSubgroupTwentyFiveEvaluatesTheOpenInterval)
     EXPECT_EQ(results, (std::vector<double>{14.5, 24.5, 32.5}));
     EXPECT_EQ(counts, (std::vector<int32_t>{10, 10, 6}));
     EXPECT_EQ(summary.value_total, 26);
-    EXPECT_EQ(summary.minimum, 14.5);
-    EXPECT_EQ(summary.maximum, 32.5);
+    EXPECT_EQ(summary_minimum(), 14.5);
+    EXPECT_EQ(summary_maximum(), 32.5);
 }
 
 TEST_F(Cancel, QueriesInTheWalkFollowSubgroupsZeroTwentyFiveAndFifty)
@@ -298,8 +300,8 @@ TEST_F(ExtractionTest, NoElementsMeansNoDatabaseCallAndResultZero)
         EXPECT_EQ(request.values_read, -1);
         EXPECT_EQ(request.interval_count, 0);
         EXPECT_EQ(summary.value_total, 0);
-        EXPECT_EQ(summary.minimum, trd_range_min);
-        EXPECT_EQ(summary.maximum, trd_range_max);
+        EXPECT_EQ(summary_minimum(), trd_range_min);
+        EXPECT_EQ(summary_maximum(), trd_range_max);
     }
 }
 

@@ -217,8 +217,8 @@ TEST_P(WholeSeries, MatchesAnIndependentComputation)
             << "element " << g;
     }
     EXPECT_EQ(summary.value_total, expected.value_total);
-    EXPECT_NEAR(summary.minimum, expected.minimum, 1e-9 * std::fabs(expected.minimum));
-    EXPECT_NEAR(summary.maximum, expected.maximum, 1e-9 * std::fabs(expected.maximum));
+    EXPECT_NEAR(summary_minimum(), expected.minimum, 1e-9 * std::fabs(expected.minimum));
+    EXPECT_NEAR(summary_maximum(), expected.maximum, 1e-9 * std::fabs(expected.maximum));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStatisticCode, WholeSeries, ::testing::Range(-1, 14));

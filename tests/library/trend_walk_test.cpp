@@ -102,8 +102,8 @@ TEST_F(ExtractionTest, IntervalMeansFillResultsCountsAndSummary)
     EXPECT_EQ(request.values_read, 6);
     EXPECT_EQ(request.interval_count, 3);
     EXPECT_EQ(summary.value_total, 5);
-    EXPECT_EQ(summary.minimum, 2.0);
-    EXPECT_EQ(summary.maximum, 8.0);
+    EXPECT_EQ(summary_minimum(), 2.0);
+    EXPECT_EQ(summary_maximum(), 8.0);
 }
 
 TEST_F(ExtractionTest, IndividualsFillTheSeriesAndStop)
@@ -116,8 +116,8 @@ TEST_F(ExtractionTest, IndividualsFillTheSeriesAndStop)
     EXPECT_EQ(summary.value_total, 3);
     EXPECT_EQ(request.interval_count, 3);
     EXPECT_EQ(host.calls_to("ReadCharacteristicRecord").size(), 1u);
-    EXPECT_EQ(summary.minimum, 1.0);
-    EXPECT_EQ(summary.maximum, 3.0);
+    EXPECT_EQ(summary_minimum(), 1.0);
+    EXPECT_EQ(summary_maximum(), 3.0);
 }
 
 TEST_F(ExtractionTest, SubgroupMeansSkipSubgroupsWithoutAcceptedValues)
