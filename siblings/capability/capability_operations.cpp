@@ -4,32 +4,15 @@
 
 #include "host/capability_library.h"
 
-ZEP_CAPABILITY_OPERATION(ComputeCapabilityIndexA)
-{
-    return cap_compute(cap_index::cp, p0, p1, p2, characteristic_flags, mean, std_dev);
-}
+#define CAPABILITY_OPERATION(letter, index)                                                  \
+    ZEP_CAPABILITY_OPERATION(ComputeCapabilityIndex##letter)                                 \
+    {                                                                                        \
+        return cap_compute(index, p0, p1, p2, characteristic_flags, mean, std_dev);          \
+    }
 
-ZEP_CAPABILITY_OPERATION(ComputeCapabilityIndexB)
-{
-    return cap_compute(cap_index::cpk, p0, p1, p2, characteristic_flags, mean, std_dev);
-}
-
-ZEP_CAPABILITY_OPERATION(ComputeCapabilityIndexC)
-{
-    return cap_compute(cap_index::cpu, p0, p1, p2, characteristic_flags, mean, std_dev);
-}
-
-ZEP_CAPABILITY_OPERATION(ComputeCapabilityIndexD)
-{
-    return cap_compute(cap_index::cpl, p0, p1, p2, characteristic_flags, mean, std_dev);
-}
-
-ZEP_CAPABILITY_OPERATION(ComputeCapabilityIndexE)
-{
-    return cap_compute(cap_index::cpm, p0, p1, p2, characteristic_flags, mean, std_dev);
-}
-
-ZEP_CAPABILITY_OPERATION(ComputeCapabilityIndexF)
-{
-    return cap_compute(cap_index::cpmk, p0, p1, p2, characteristic_flags, mean, std_dev);
-}
+CAPABILITY_OPERATION(A, cap_index::cp)
+CAPABILITY_OPERATION(B, cap_index::cpk)
+CAPABILITY_OPERATION(C, cap_index::cpu)
+CAPABILITY_OPERATION(D, cap_index::cpl)
+CAPABILITY_OPERATION(E, cap_index::cpm)
+CAPABILITY_OPERATION(F, cap_index::cpmk)
