@@ -60,16 +60,13 @@ struct CommandLine {
         app.set_version_flag("--version", tool_version);
         app.require_subcommand(1);
         app.footer(general_footer);
-#ifdef ZEPTREND_HAS_STORE
         define_import();
         define_trend();
-#endif
         define_regress();
         define_autocorrelation();
         define_ellipse();
     }
 
-#ifdef ZEPTREND_HAS_STORE
     void define_import()
     {
         auto *command = app.add_subcommand(
@@ -151,7 +148,6 @@ Examples:
         throw CLI::ValidationError("--statistic", "unknown statistic " + name);
     }
 
-#endif
     void define_regress()
     {
         auto *command = app.add_subcommand(

@@ -90,13 +90,13 @@ TEST_F(StoreCommands, MeansPerIntervalWithEmptyIntervalsInEveryFormat)
                                     "Summary\n"
                                     "Characteristic          gauge\n"
                                     "Statistic               mean\n"
-                                    "Subgroups read             4\n"
-                                    "Values read                9\n"
-                                    "Values in the series       8\n"
-                                    "Elements delivered         4\n"
-                                    "Elements with a result     2\n"
-                                    "Minimum                  8.5\n"
-                                    "Maximum                 10.5\n");
+                                    "Subgroups read              4\n"
+                                    "Values read                 9\n"
+                                    "Values in the series        8\n"
+                                    "Elements delivered          4\n"
+                                    "Elements with a result      2\n"
+                                    "Minimum                   8.5\n"
+                                    "Maximum                  10.5\n");
     const json report = json::parse(with_format("json"));
     EXPECT_EQ(report["elements"][1]["result"], nullptr);
     EXPECT_EQ(report["elements"][3]["result"], 8.5);
