@@ -21,7 +21,8 @@ constexpr const char *tool_version = "zeptrend 6.0.0";
 // the tool allocates its arrays before the library fills them.
 constexpr int32_t largest_array = 1000000;
 
-const char *general_footer = R"(Exit codes: 0 success, 1 bad data or a computation that cannot be made,
+const char *general_footer =
+    R"(Exit codes: 0 success, 1 bad data or a computation that cannot be made,
 2 bad usage, 130 cancelled with Ctrl-C.
 Output: --format table (the default on a terminal), csv (the default otherwise)
 or json; --output FILE writes the report there, --plot FILE.svg a chart.
@@ -30,8 +31,9 @@ Run "zeptrend COMMAND --help" for a command's options and examples.
 
 void add_output_options(CLI::App &command, OutputOptions &output, bool with_plot)
 {
-    command.add_option("--format", output.format,
-                       "table, csv or json (default: table on a terminal, csv otherwise)")
+    command
+        .add_option("--format", output.format,
+                    "table, csv or json (default: table on a terminal, csv otherwise)")
         ->check(CLI::IsMember({"table", "csv", "json"}));
     command.add_option("--output", output.output_path, "write the report to FILE")
         ->type_name("FILE");
@@ -93,28 +95,33 @@ Examples:
         command->add_option("--store", trend_options.store_path, "the store file")
             ->required()
             ->type_name("FILE.db");
-        command->add_option("--characteristic", trend_options.characteristic,
-                            "the characteristic's name or id")
+        command
+            ->add_option("--characteristic", trend_options.characteristic,
+                         "the characteristic's name or id")
             ->required()
             ->type_name("NAME|ID");
         std::vector<std::string> names;
         for (const auto &statistic : statistic_names) {
             names.emplace_back(statistic.name);
         }
-        command->add_option("--statistic", statistic_name, "what each element is: " +
-                                                               statistic_name_list())
+        command
+            ->add_option("--statistic", statistic_name,
+                         "what each element is: " + statistic_name_list())
             ->required()
             ->check(CLI::IsMember(names));
-        auto *start = command->add_option("--start", trend_options.first_start,
-                                          "interval key at which the first interval begins")
+        auto *start = command
+                          ->add_option("--start", trend_options.first_start,
+                                       "interval key at which the first interval begins")
                           ->type_name("K");
-        auto *width = command->add_option("--width", trend_options.interval_width,
-                                          "width of every interval in interval-key units")
+        auto *width = command
+                          ->add_option("--width", trend_options.interval_width,
+                                       "width of every interval in interval-key units")
                           ->type_name("W")
                           ->check(CLI::Range(1, std::numeric_limits<int32_t>::max()));
-        command->add_option("--intervals", trend_options.interval_count,
-                            "number of intervals (for individuals and subgroup-means: the "
-                            "most elements)")
+        command
+            ->add_option("--intervals", trend_options.interval_count,
+                         "number of intervals (for individuals and subgroup-means: the "
+                         "most elements)")
             ->required()
             ->type_name("N")
             ->check(CLI::Range(1, largest_array));
@@ -162,8 +169,9 @@ Examples:
         command->add_option("--y", regress_options.y_column, "column of the response")
             ->required()
             ->type_name("COL");
-        command->add_option("--exclude-where", regress_options.exclude_conditions,
-                            "leave out the rows whose COL holds VALUE (repeatable)")
+        command
+            ->add_option("--exclude-where", regress_options.exclude_conditions,
+                         "leave out the rows whose COL holds VALUE (repeatable)")
             ->type_name("COL=VALUE")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         command->add_flag("--residuals", regress_options.with_residuals,
@@ -186,8 +194,9 @@ Examples:
         command->add_option("--column", autocorrelation_options.column, "the series")
             ->required()
             ->type_name("COL");
-        command->add_option("--max-lag", autocorrelation_options.max_lag,
-                            "largest lag (at most the number of values less one is used)")
+        command
+            ->add_option("--max-lag", autocorrelation_options.max_lag,
+                         "largest lag (at most the number of values less one is used)")
             ->required()
             ->type_name("L")
             ->check(CLI::Range(1, largest_array));
@@ -201,8 +210,8 @@ Examples:
 
     void define_ellipse()
     {
-        auto *command = app.add_subcommand(
-            "ellipse", "outline of the confidence ellipse of two columns");
+        auto *command =
+            app.add_subcommand("ellipse", "outline of the confidence ellipse of two columns");
         command->add_option("csv", ellipse_options.csv_path, "CSV file with a header row")
             ->required()
             ->type_name("CSV");
@@ -212,18 +221,21 @@ Examples:
         command->add_option("--y", ellipse_options.y_column, "column of y")
             ->required()
             ->type_name("COL");
-        command->add_option("--confidence", ellipse_options.confidence,
-                            "confidence level: a fraction below 1 (0.95) or a percentage (95)")
+        command
+            ->add_option("--confidence", ellipse_options.confidence,
+                         "confidence level: a fraction below 1 (0.95) or a percentage (95)")
             ->required()
             ->type_name("P")
             ->check(CLI::Range(std::numeric_limits<double>::min(), 99.999999));
-        command->add_option("--points", ellipse_options.point_count,
-                            "number of outline points (an odd number gives one less)")
+        command
+            ->add_option("--points", ellipse_options.point_count,
+                         "number of outline points (an odd number gives one less)")
             ->required()
             ->type_name("K")
             ->check(CLI::Range(4, largest_array));
-        command->add_option("--correlation", ellipse_options.correlation,
-                            "correlation coefficient to use instead of the data's own")
+        command
+            ->add_option("--correlation", ellipse_options.correlation,
+                         "correlation coefficient to use instead of the data's own")
             ->type_name("R")
             ->check(CLI::Range(-1.0, 1.0));
         add_output_options(*command, output, true);

@@ -51,7 +51,8 @@ std::vector<double> numeric_column(const CsvTable &table, const std::string &nam
         double value = 0.0;
         const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
         if (field.empty()) {
-            throw DataError(field_location(table, row, column) + ": empty field, a number is expected");
+            throw DataError(field_location(table, row, column) +
+                            ": empty field, a number is expected");
         }
         if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) {
             throw DataError(field_location(table, row, column) + ": \"" + std::string(field) +

@@ -14,6 +14,10 @@ namespace zeptrend {
 // as the result of an interval without values.
 using Cell = std::variant<std::monostate, bool, std::int64_t, double, std::string>;
 
+// A number cell from a copy of `value`: the records of the library are packed,
+// and a double of theirs may lie where no reference to it may point.
+inline Cell number_cell(double value) { return value; }
+
 // `value` where it was formed, an empty cell where it was not.
 inline Cell cell_if(bool formed, double value) { return formed ? Cell(value) : Cell(); }
 

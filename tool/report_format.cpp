@@ -23,7 +23,10 @@ std::string table_cell_text(const Cell &cell)
         std::string operator()(std::monostate) const { return empty_cell_text; }
         std::string operator()(bool value) const { return value ? "yes" : "no"; }
         std::string operator()(std::int64_t value) const { return std::to_string(value); }
-        std::string operator()(double value) const { return rounded_number_text(value, table_digits); }
+        std::string operator()(double value) const
+        {
+            return rounded_number_text(value, table_digits);
+        }
         std::string operator()(const std::string &text) const { return text; }
     };
     return std::visit(Visitor{}, cell);
@@ -115,8 +118,9 @@ std::string csv_field(const Cell &cell)
         std::string operator()(double value) const { return exact_number_text(value); }
         std::string operator()(const std::string &text) const
         {
-            const bool needs_quotes = text.find_first_of(",\"\r\n") != std::string::npos ||
-                                      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+            const bool needs_quotes =
+                text.find_first_of(",\"\r\n") != std::string::npos ||
+                (!text.empty() && (text.front() == ' ' || text.back() == ' '));
             if (!needs_quotes) {
                 return text;
             }
@@ -159,7 +163,10 @@ nlohmann::ordered_json json_value(const Cell &cell)
         nlohmann::ordered_json operator()(std::monostate) const { return nullptr; }
         nlohmann::ordered_json operator()(bool value) const { return value; }
         nlohmann::ordered_json operator()(std::int64_t value) const { return value; }
-        nlohmann::ordered_json operator()(double value) const { return without_negative_zero(value); }
+        nlohmann::ordered_json operator()(double value) const
+        {
+            return without_negative_zero(value);
+        }
         nlohmann::ordered_json operator()(const std::string &text) const { return text; }
     };
     return std::visit(Visitor{}, cell);
@@ -203,7 +210,8 @@ std::string exact_number_text(double value)
 std::string rounded_number_text(double value, int digits)
 {
     char text[64];
-    const int length = std::snprintf(text, sizeof text, "%.*g", digits, without_negative_zero(value));
+    const int length =
+        std::snprintf(text, sizeof text, "%.*g", digits, without_negative_zero(value));
     return std::string(text, static_cast<std::size_t>(std::max(length, 0)));
 }
 

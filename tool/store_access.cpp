@@ -6,7 +6,8 @@
 
 namespace zeptrend {
 
-OpenStore::OpenStore(const std::string &path) : path_(path), source_(OpenProcessStore(path.c_str(), 1))
+OpenStore::OpenStore(const std::string &path)
+    : path_(path), source_(OpenProcessStore(path.c_str(), 1))
 {
     if (source_ == 0) {
         throw DataError(GetStoreError());

@@ -55,11 +55,20 @@ std::string escaped(const std::string &text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -115,8 +124,8 @@ void write_axes(std::ostream &out, const Frame &frame, const std::string &x_labe
     out << "<g font-size=\"12\" fill=\"#222222\">\n";
     for (const double tick : tick_values(frame.x)) {
         const std::string x = number(frame.px(tick));
-        out << "<line x1=\"" << x << "\" y1=\"" << number(plot_top) << "\" x2=\"" << x
-            << "\" y2=\"" << number(plot_bottom) << "\" stroke=\"#e5e5e5\"/>\n"
+        out << "<line x1=\"" << x << "\" y1=\"" << number(plot_top) << "\" x2=\"" << x << "\" y2=\""
+            << number(plot_bottom) << "\" stroke=\"#e5e5e5\"/>\n"
             << "<line x1=\"" << x << "\" y1=\"" << number(plot_bottom) << "\" x2=\"" << x
             << "\" y2=\"" << number(plot_bottom + 5) << "\" stroke=\"#222222\"/>\n"
             << "<text x=\"" << x << "\" y=\"" << number(plot_bottom + 19)
@@ -157,6 +166,127 @@ double bar_width(const std::vector<ChartPoint> &tops, const Frame &frame)
         }
     }
     return std::max(1.0, gap * 0.6);
+}
+
+using Element = SvgChart::Element;
+using Kind = SvgChart::Kind;
+
+// A frame whose scales hold every element, levels and the 0 of bars too.
+Frame fitted_frame(const std::vector<Element> &elements)
+{
+    Range x_range;
+    Range y_range;
+    for (const auto &element : elements) {
+        if (element.kind == Kind::level) {
+            y_range.add(element.level);
+        }
+        if (element.kind == Kind::bars) {
+            y_range.add(0.0);
+        }
+        for (const auto &run : element.runs) {
+            for (const auto &p : run) {
+                x_range.add(p.x);
+                y_range.add(p.y);
+            }
+        }
+    }
+    if (x_range.empty()) {
+        x_range.add(0.0);
+    }
+    if (y_range.empty()) {
+        y_range.add(0.0);
+    }
+    x_range.pad(0.04);
+    y_range.pad(0.04);
+    return {nice_scale(x_range.low, x_range.high), nice_scale(y_range.low, y_range.high)};
+}
+
+std::string point_list(const Frame &frame, const std::vector<ChartPoint> &run)
+{
+    std::string points;
+    for (const auto &p : run) {
+        points += (points.empty() ? "" : " ") + frame.point(p);
+    }
+    return points;
+}
+
+void write_bars(std::ostream &out, const Frame &frame, const std::vector<ChartPoint> &tops,
+                const char *colour)
+{
+    const double width = bar_width(tops, frame);
+    const double zero = frame.py(0.0);
+    out << "<line x1=\"" << number(plot_left) << "\" y1=\"" << number(zero) << "\" x2=\""
+        << number(plot_right) << "\" y2=\"" << number(zero) << "\" stroke=\"#222222\"/>\n";
+    for (const auto &p : tops) {
+        const double top = std::min(frame.py(p.y), zero);
+        const double height = std::max(std::abs(frame.py(p.y) - zero), 0.5);
+        out << "<rect x=\"" << number(frame.px(p.x) - width / 2) << "\" y=\"" << number(top)
+            << "\" width=\"" << number(width) << "\" height=\"" << number(height) << "\" fill=\""
+            << colour << "\"/>\n";
+    }
+}
+
+void write_element(std::ostream &out, const Frame &frame, const Element &element)
+{
+    const std::string strokes = stroke_attributes(element.style);
+    const char *colour = stroke_of(element.style).colour;
+    switch (element.kind) {
+    case Kind::lines:
+    case Kind::segments:
+        for (const auto &run : element.runs) {
+            // A lone point of a line is drawn by its marker, if any.
+            if (run.size() >= 2) {
+                out << "<polyline points=\"" << point_list(frame, run) << "\" fill=\"none\""
+                    << strokes << "/>\n";
+            }
+        }
+        break;
+    case Kind::points:
+        for (const auto &p : element.runs.front()) {
+            out << "<circle cx=\"" << number(frame.px(p.x)) << "\" cy=\"" << number(frame.py(p.y))
+                << "\" r=\"3\" fill=\"" << colour << "\"/>\n";
+        }
+        break;
+    case Kind::bars:
+        write_bars(out, frame, element.runs.front(), colour);
+        break;
+    case Kind::outline:
+        out << "<polygon points=\"" << point_list(frame, element.runs.front()) << "\" fill=\"none\""
+            << strokes << "/>\n";
+        break;
+    case Kind::level: {
+        const double y = frame.py(element.level);
+        out << "<line x1=\"" << number(plot_left) << "\" y1=\"" << number(y) << "\" x2=\""
+            << number(plot_right) << "\" y2=\"" << number(y) << "\"" << strokes << "/>\n"
+            << "<text x=\"" << number(plot_right + 6) << "\" y=\"" << number(y + 4)
+            << "\" font-size=\"11\" fill=\"" << colour << "\">" << escaped(element.legend)
+            << "</text>\n";
+        break;
+    }
+    }
+}
+
+// The element's entry in the legend row at `x`, with a swatch of its mark;
+// returns where the next entry begins. Levels are labelled in place instead.
+double write_legend_entry(std::ostream &out, const Element &element, double x)
+{
+    if (element.legend.empty() || element.kind == Kind::level) {
+        return x;
+    }
+    const char *colour = stroke_of(element.style).colour;
+    if (element.kind == Kind::points) {
+        out << "<circle cx=\"" << number(x + 9) << "\" cy=\"50\" r=\"3\" fill=\"" << colour
+            << "\"/>\n";
+    } else if (element.kind == Kind::bars) {
+        out << "<rect x=\"" << number(x + 3) << "\" y=\"44\" width=\"12\" height=\"12\" fill=\""
+            << colour << "\"/>\n";
+    } else {
+        out << "<line x1=\"" << number(x) << "\" y1=\"50\" x2=\"" << number(x + 18)
+            << "\" y2=\"50\"" << stroke_attributes(element.style) << "/>\n";
+    }
+    out << "<text x=\"" << number(x + 24) << "\" y=\"54\" font-size=\"12\">"
+        << escaped(element.legend) << "</text>\n";
+    return x + 40.0 + 7.0 * static_cast<double>(element.legend.size());
 }
 
 } // namespace
@@ -204,32 +334,7 @@ void SvgChart::add_level(double y, ChartStyle style, std::string label)
 
 void SvgChart::write(std::ostream &out) const
 {
-    Range x_range;
-    Range y_range;
-    for (const auto &element : elements_) {
-        if (element.kind == Kind::level) {
-            y_range.add(element.level);
-        }
-        if (element.kind == Kind::bars) {
-            y_range.add(0.0);
-        }
-        for (const auto &run : element.runs) {
-            for (const auto &p : run) {
-                x_range.add(p.x);
-                y_range.add(p.y);
-            }
-        }
-    }
-    if (x_range.empty()) {
-        x_range.add(0.0);
-    }
-    if (y_range.empty()) {
-        y_range.add(0.0);
-    }
-    x_range.pad(0.04);
-    y_range.pad(0.04);
-    const Frame frame{nice_scale(x_range.low, x_range.high), nice_scale(y_range.low, y_range.high)};
-
+    const Frame frame = fitted_frame(elements_);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << number(chart_width)
         << "\" height=\"" << number(chart_height) << "\" viewBox=\"0 0 " << number(chart_width)
@@ -239,79 +344,10 @@ void SvgChart::write(std::ostream &out) const
         << "<text x=\"" << number(chart_width / 2) << "\" y=\"26\" text-anchor=\"middle\" "
         << "font-size=\"17\" font-weight=\"bold\">" << escaped(title_) << "</text>\n";
     write_axes(out, frame, x_label_, y_label_);
-
     double legend_x = plot_left;
     for (const auto &element : elements_) {
-        const std::string strokes = stroke_attributes(element.style);
-        const char *colour = stroke_of(element.style).colour;
-        switch (element.kind) {
-        case Kind::lines:
-        case Kind::segments:
-            for (const auto &run : element.runs) {
-                if (run.size() < 2) {
-                    continue; // a lone point of a line is drawn by its marker, if any
-                }
-                std::string points;
-                for (const auto &p : run) {
-                    points += (points.empty() ? "" : " ") + frame.point(p);
-                }
-                out << "<polyline points=\"" << points << "\" fill=\"none\"" << strokes << "/>\n";
-            }
-            break;
-        case Kind::points:
-            for (const auto &p : element.runs.front()) {
-                out << "<circle cx=\"" << number(frame.px(p.x)) << "\" cy=\"" << number(frame.py(p.y))
-                    << "\" r=\"3\" fill=\"" << colour << "\"/>\n";
-            }
-            break;
-        case Kind::bars: {
-            const double width = bar_width(element.runs.front(), frame);
-            out << "<line x1=\"" << number(plot_left) << "\" y1=\"" << number(frame.py(0.0))
-                << "\" x2=\"" << number(plot_right) << "\" y2=\"" << number(frame.py(0.0))
-                << "\" stroke=\"#222222\"/>\n";
-            for (const auto &p : element.runs.front()) {
-                const double top = std::min(frame.py(p.y), frame.py(0.0));
-                const double height = std::max(std::abs(frame.py(p.y) - frame.py(0.0)), 0.5);
-                out << "<rect x=\"" << number(frame.px(p.x) - width / 2) << "\" y=\""
-                    << number(top) << "\" width=\"" << number(width) << "\" height=\""
-                    << number(height) << "\" fill=\"" << colour << "\"/>\n";
-            }
-            break;
-        }
-        case Kind::outline: {
-            std::string points;
-            for (const auto &p : element.runs.front()) {
-                points += (points.empty() ? "" : " ") + frame.point(p);
-            }
-            out << "<polygon points=\"" << points << "\" fill=\"none\"" << strokes << "/>\n";
-            break;
-        }
-        case Kind::level: {
-            const std::string y = number(frame.py(element.level));
-            out << "<line x1=\"" << number(plot_left) << "\" y1=\"" << y << "\" x2=\""
-                << number(plot_right) << "\" y2=\"" << y << "\"" << strokes << "/>\n"
-                << "<text x=\"" << number(plot_right + 6) << "\" y=\""
-                << number(frame.py(element.level) + 4) << "\" font-size=\"11\" fill=\"" << colour
-                << "\">" << escaped(element.legend) << "</text>\n";
-            continue; // labelled in place, not in the legend
-        }
-        }
-        if (element.legend.empty()) {
-            continue;
-        }
-        if (element.kind == Kind::points) {
-            out << "<circle cx=\"" << number(legend_x + 9) << "\" cy=\"50\" r=\"3\" fill=\""
-                << colour << "\"/>\n";
-        } else if (element.kind == Kind::bars) {
-            out << "<rect x=\"" << number(legend_x + 3) << "\" y=\"44\" width=\"12\" height=\"12\" "
-                << "fill=\"" << colour << "\"/>\n";
-        } else {
-            out << "<line x1=\"" << number(legend_x) << "\" y1=\"50\" x2=\""
-                << number(legend_x + 18) << "\" y2=\"50\"" << strokes << "/>\n";
-        }
-        out << "<text x=\"" << number(legend_x + 24) << "\" y=\"54\" font-size=\"12\">"
-            << escaped(element.legend) << "</text>\n";
-        legend_x += 40.0 + 7.0 * static_cast<double>(element.legend.size());
+        write_element(out, frame, element);
+        legend_x = write_legend_entry(out, element, legend_x);
     }
     out << "</svg>\n";
 }

@@ -24,8 +24,7 @@ public:
     SvgChart(std::string title, std::string x_label, std::string y_label);
 
     // Connected lines, one per run of points; a gap between runs stays open.
-    void add_lines(std::vector<std::vector<ChartPoint>> runs, ChartStyle style,
-                   std::string legend);
+    void add_lines(std::vector<std::vector<ChartPoint>> runs, ChartStyle style, std::string legend);
     void add_points(std::vector<ChartPoint> points, ChartStyle style, std::string legend);
     // Vertical bars from 0 up or down to each point.
     void add_bars(std::vector<ChartPoint> tops, ChartStyle style, std::string legend);
@@ -39,16 +38,17 @@ public:
 
     void write(std::ostream &out) const;
 
-private:
+    // What the chart holds, in drawing order.
     enum class Kind { lines, points, bars, segments, outline, level };
     struct Element {
         Kind kind;
         ChartStyle style;
-        std::string legend;
+        std::string legend;                        // or the label of a level
         std::vector<std::vector<ChartPoint>> runs; // segments: runs of two
         double level = 0.0;
     };
 
+private:
     std::string title_;
     std::string x_label_;
     std::string y_label_;

@@ -22,8 +22,8 @@ double rounded(double value, int decimals)
 
 TEST(RegressCommand, AgreesWithTheClassicSummaryOfAnscombesFirstSet)
 {
-    const ToolRun run = run_tool({"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y",
-                                  "--format", "json"});
+    const ToolRun run = run_tool(
+        {"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y", "--format", "json"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const json report = json::parse(run.out);
     const json &intercept = report["coefficients"][0];
@@ -51,8 +51,8 @@ TEST(RegressCommand, AgreesWithTheClassicSummaryOfAnscombesFirstSet)
 
 TEST(RegressCommand, TextTableShowsTheAnalysisOfVarianceLayout)
 {
-    const ToolRun run = run_tool({"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y",
-                                  "--format", "table"});
+    const ToolRun run = run_tool(
+        {"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y", "--format", "table"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("Analysis of variance\n"
                            "Source      DF  Sum of squares  Mean square        F    Prob > F\n"
@@ -75,13 +75,13 @@ TEST(RegressCommand, ResidualsOfIncludedRowsOnlyWithTheirLines)
     EXPECT_NE(residuals.find("\n2,5.1,3.5,"), std::string::npos);
     EXPECT_EQ(residuals.find("\n5,"), std::string::npos) << "row of batch B on line 5";
     EXPECT_NE(residuals.find("\n8,4.6,3.4,"), std::string::npos);
-    EXPECT_NE(run.out.find("points\n7") , std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("points\n7"), std::string::npos) << run.out;
 }
 
 TEST(AutocorrelationCommand, WritesEveryFormatAndTheSameNumbers)
 {
-    const std::vector<std::string> arguments{"autocorrelation", data_file("series.csv"),
-                                             "--column", "value", "--max-lag", "10"};
+    const std::vector<std::string> arguments{
+        "autocorrelation", data_file("series.csv"), "--column", "value", "--max-lag", "10"};
     auto with_format = [&](const char *format) {
         std::vector<std::string> all = arguments;
         all.insert(all.end(), {"--format", format});
@@ -117,9 +117,9 @@ TEST(AutocorrelationCommand, WritesEveryFormatAndTheSameNumbers)
 
 TEST(EllipseCommand, OutlineClosesOnItselfAroundTheMeans)
 {
-    const ToolRun run = run_tool({"ellipse", data_file("pairs.csv"), "--x", "width", "--y",
-                                  "height", "--confidence", "0.95", "--points", "9", "--format",
-                                  "json"});
+    const ToolRun run =
+        run_tool({"ellipse", data_file("pairs.csv"), "--x", "width", "--y", "height",
+                  "--confidence", "0.95", "--points", "9", "--format", "json"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const json report = json::parse(run.out);
     const json &outline = report["outline"];
@@ -138,8 +138,8 @@ TEST(EllipseCommand, OutlineClosesOnItselfAroundTheMeans)
 TEST(EllipseCommand, TakesTheCorrelationGiven)
 {
     const ToolRun run = run_tool({"ellipse", data_file("pairs.csv"), "--x", "width", "--y",
-                                  "height", "--confidence", "95", "--points", "4",
-                                  "--correlation", "-0.25", "--format", "json"});
+                                  "height", "--confidence", "95", "--points", "4", "--correlation",
+                                  "-0.25", "--format", "json"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(json::parse(run.out)["ellipse"]["correlation"], -0.25);
 }
@@ -154,15 +154,16 @@ TEST(Commands, WriteTheReportAndAChartThatRenders)
         {{"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y"}, "regression.svg"},
         {{"autocorrelation", data_file("anscombe1.csv"), "--column", "y", "--max-lag", "5"},
          "autocorrelation.svg"},
-        {{"ellipse", data_file("pairs.csv"), "--x", "width", "--y", "height", "--confidence",
-          "0.9", "--points", "60"},
+        {{"ellipse", data_file("pairs.csv"), "--x", "width", "--y", "height", "--confidence", "0.9",
+          "--points", "60"},
          "ellipse.svg"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> arguments = c.arguments;
         const std::string report = folder + "/" + c.chart + ".json";
         const std::string chart = folder + "/" + c.chart;
-        arguments.insert(arguments.end(), {"--format", "json", "--output", report, "--plot", chart});
+        arguments.insert(arguments.end(),
+                         {"--format", "json", "--output", report, "--plot", chart});
         const ToolRun run = run_tool(arguments);
         ASSERT_EQ(run.exit_code, 0) << c.chart << ": " << run.err;
         EXPECT_EQ(run.out, "") << "the report goes to the file";
@@ -190,14 +191,16 @@ TEST(Commands, RefuseBadInputWithTheReasonAndExitCode1)
         {{"regress", data_file("extra_field.csv"), "--x", "x", "--y", "y"},
          "zeptrend: " + data_file("extra_field.csv") +
              ", line 3, column 3: 3 fields, but the header has 2\n"},
-        {{"autocorrelation", data_file("unterminated_quote.csv"), "--column", "y", "--max-lag", "2"},
+        {{"autocorrelation", data_file("unterminated_quote.csv"), "--column", "y", "--max-lag",
+          "2"},
          "zeptrend: " + data_file("unterminated_quote.csv") +
              ", line 3, column 2: quoted field without its closing quote\n"},
         {{"regress", data_file("not_a_number.csv"), "--x", "x", "--y", "y"},
          "zeptrend: " + data_file("not_a_number.csv") +
              ", line 3, column 2 (\"y\"): \"abc\" is not a finite number\n"},
         {{"regress", data_file("anscombe1.csv"), "--x", "hour", "--y", "y"},
-         "zeptrend: " + data_file("anscombe1.csv") + ": no column \"hour\"; the columns are x, y\n"},
+         "zeptrend: " + data_file("anscombe1.csv") +
+             ": no column \"hour\"; the columns are x, y\n"},
         {{"regress", data_file("two_points.csv"), "--x", "x", "--y", "y"},
          "zeptrend: too few points: the regression needs at least 3 included points, " +
              data_file("two_points.csv") + " has 2\n"},
@@ -239,18 +242,23 @@ TEST(Commands, BadUsageExitsWith2AndHelpAndVersionWith0)
         {{}, 2, "A subcommand is required"},
         {{"fit"}, 2, "A subcommand is required"},
         {{"regress", data_file("anscombe1.csv"), "--x", "x"}, 2, "--y is required"},
-        {{"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y", "--format", "xml"}, 2,
+        {{"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y", "--format", "xml"},
+         2,
          "--format"},
         {{"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y", "--exclude-where", "x"},
-         2, "--exclude-where expects COLUMN=VALUE"},
-        {{"autocorrelation", data_file("series.csv"), "--column", "value", "--max-lag", "0"}, 2,
+         2,
+         "--exclude-where expects COLUMN=VALUE"},
+        {{"autocorrelation", data_file("series.csv"), "--column", "value", "--max-lag", "0"},
+         2,
          "--max-lag"},
         {{"ellipse", data_file("pairs.csv"), "--x", "width", "--y", "height", "--confidence",
           "0.95", "--points", "3"},
-         2, "--points"},
+         2,
+         "--points"},
         {{"ellipse", data_file("pairs.csv"), "--x", "width", "--y", "height", "--confidence",
           "0.95", "--points", "8", "--correlation", "1.5"},
-         2, "--correlation"},
+         2,
+         "--correlation"},
         {{"--help"}, 0, "Exit codes: 0 success"},
         {{"regress", "--help"}, 0, "Examples:"},
         {{"--version"}, 0, "zeptrend 6.0.0"},

@@ -11,11 +11,15 @@ namespace {
 Report sample_report()
 {
     Report report;
-    report.tables.push_back({"rows", "Rows", TableLayout::rows,
+    report.tables.push_back({"rows",
+                             "Rows",
+                             TableLayout::rows,
                              {{"name", "Name"}, {"value", "Value"}, {"n", "N"}, {"ok", "Ok"}},
                              {{std::string("a, \"b\""), 0.1 + 0.2, std::int64_t{12}, true},
                               {std::string("c"), Cell(), std::int64_t{-3}, false}}});
-    report.tables.push_back({"fit", "Fit", TableLayout::fields,
+    report.tables.push_back({"fit",
+                             "Fit",
+                             TableLayout::fields,
                              {{"r", "Correlation"}, {"se", "Std. error"}},
                              {{-0.0, 1234567.0}}});
     return report;

@@ -27,7 +27,10 @@ std::string scratch_folder(const std::string &test_name)
     return folder.string();
 }
 
-std::string data_file(const std::string &name) { return std::string(ZEPTREND_TEST_DATA) + "/" + name; }
+std::string data_file(const std::string &name)
+{
+    return std::string(ZEPTREND_TEST_DATA) + "/" + name;
+}
 
 ToolRun run_tool(const std::vector<std::string> &arguments)
 {
@@ -35,8 +38,8 @@ ToolRun run_tool(const std::vector<std::string> &arguments)
     static int run_number = 0;
     const auto runs = std::filesystem::path(ZEPTREND_SCRATCH) / "runs";
     std::filesystem::create_directories(runs);
-    const std::string base = (runs / (std::to_string(getpid()) + "-" +
-                                      std::to_string(++run_number))).string();
+    const std::string base =
+        (runs / (std::to_string(getpid()) + "-" + std::to_string(++run_number))).string();
     const std::string out_path = base + ".out";
     const std::string err_path = base + ".err";
 
@@ -51,8 +54,10 @@ ToolRun run_tool(const std::vector<std::string> &arguments)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t child = 0;
     ToolRun run;
     if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {

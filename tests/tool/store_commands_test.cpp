@@ -25,7 +25,7 @@ protected:
 
     ToolRun trend(const std::string &statistic, const std::vector<std::string> &more)
     {
-        std::vector<std::string> arguments{"trend", "--store", store, "--characteristic",
+        std::vector<std::string> arguments{"trend", "--store",     store,    "--characteristic",
                                            "gauge", "--statistic", statistic};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return run_tool(arguments);
@@ -37,14 +37,15 @@ protected:
 
 TEST_F(StoreCommands, ImportListsTheCharacteristicsOfTheStore)
 {
-    const ToolRun run = run_tool({"import", "--store", folder + "/new.db",
-                                  data_file("store/gauge.csv"), "--format", "csv"});
+    const ToolRun run = run_tool(
+        {"import", "--store", folder + "/new.db", data_file("store/gauge.csv"), "--format", "csv"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, "store,files\n" + folder + "/new.db,1\n"
-                       "\n"
-                       "id,name,unit,subgroups,values\n"
-                       "1,gauge,mm,4,9\n"
-                       "2,unused,mm,0,0\n");
+    EXPECT_EQ(run.out, "store,files\n" + folder +
+                           "/new.db,1\n"
+                           "\n"
+                           "id,name,unit,subgroups,values\n"
+                           "1,gauge,mm,4,9\n"
+                           "2,unused,mm,0,0\n");
 }
 
 TEST_F(StoreCommands, AFailedImportNamesFileLineAndReasonAndLeavesTheStoreAsItWas)
@@ -70,16 +71,15 @@ TEST_F(StoreCommands, MeansPerIntervalWithEmptyIntervalsInEveryFormat)
     };
     // Interval 0 holds 9, 10, 11 and 10, 11, 12; interval 3 holds 8 and 9,
     // while the 150 of its second subgroup lies beyond the value filter.
-    EXPECT_EQ(with_format("csv"),
-              "element,start,end,count,result\n"
-              "1,0,10,6,10.5\n"
-              "2,10,20,0,\n"
-              "3,20,30,0,\n"
-              "4,30,40,2,8.5\n"
-              "\n"
-              "characteristic,statistic,subgroups,values,values_used,elements,"
-              "elements_with_result,minimum,maximum\n"
-              "gauge,mean,4,9,8,4,2,8.5,10.5\n");
+    EXPECT_EQ(with_format("csv"), "element,start,end,count,result\n"
+                                  "1,0,10,6,10.5\n"
+                                  "2,10,20,0,\n"
+                                  "3,20,30,0,\n"
+                                  "4,30,40,2,8.5\n"
+                                  "\n"
+                                  "characteristic,statistic,subgroups,values,values_used,elements,"
+                                  "elements_with_result,minimum,maximum\n"
+                                  "gauge,mean,4,9,8,4,2,8.5,10.5\n");
     EXPECT_EQ(with_format("table"), "Trend of mean of gauge\n"
                                     "Element  Start  End  Count  mean\n"
                                     "      1      0   10      6  10.5\n"
@@ -105,8 +105,8 @@ TEST_F(StoreCommands, MeansPerIntervalWithEmptyIntervalsInEveryFormat)
 
 TEST_F(StoreCommands, AStandardDeviationNeedsThreeValuesInItsInterval)
 {
-    const ToolRun run = trend("sd", {"--start", "0", "--width", "10", "--intervals", "4",
-                                     "--format", "json"});
+    const ToolRun run =
+        trend("sd", {"--start", "0", "--width", "10", "--intervals", "4", "--format", "json"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const json report = json::parse(run.out);
     EXPECT_DOUBLE_EQ(report["elements"][0]["result"].get<double>(), std::sqrt(1.1));
@@ -120,11 +120,11 @@ TEST_F(StoreCommands, IndividualValuesUpToTheElementsAsked)
     const ToolRun run = trend("individuals", {"--intervals", "5", "--format", "csv"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find("\n\n")), "element,count,result\n"
-                                                        "1,1,9\n"
-                                                        "2,1,10\n"
-                                                        "3,1,11\n"
-                                                        "4,1,10\n"
-                                                        "5,1,11");
+                                                       "1,1,9\n"
+                                                       "2,1,10\n"
+                                                       "3,1,11\n"
+                                                       "4,1,10\n"
+                                                       "5,1,11");
 }
 
 TEST_F(StoreCommands, RefusesWhatItCannotExtractWithTheReason)
@@ -134,22 +134,25 @@ TEST_F(StoreCommands, RefusesWhatItCannotExtractWithTheReason)
         int exit_code;
         std::string message;
     } cases[] = {
-        {{"trend", "--store", store, "--characteristic", "weight", "--statistic", "mean",
-          "--start", "0", "--width", "10", "--intervals", "4"},
+        {{"trend", "--store", store, "--characteristic", "weight", "--statistic", "mean", "--start",
+          "0", "--width", "10", "--intervals", "4"},
          1,
          "zeptrend: no characteristic \"weight\" in " + store +
              "; it holds gauge (1), unused (2)\n"},
         {{"trend", "--store", folder + "/missing.db", "--characteristic", "gauge", "--statistic",
           "mean", "--start", "0", "--width", "10", "--intervals", "4"},
-         1, "zeptrend: store '" + folder + "/missing.db' does not exist\n"},
-        {{"trend", "--store", store, "--characteristic", "unused", "--statistic", "mean",
-          "--start", "0", "--width", "10", "--intervals", "4"},
-         1, "zeptrend: no stored data for unused in " + store + "\n"},
-        {{"trend", "--store", store, "--characteristic", "gauge", "--statistic", "mean",
-          "--start", "100", "--width", "10", "--intervals", "4"},
-         1, "zeptrend: no stored subgroup of gauge lies in the intervals from key 100 to 140\n"},
-        {{"trend", "--store", store, "--characteristic", "gauge", "--statistic", "mean",
-          "--start", "2147483600", "--width", "10", "--intervals", "5"},
+         1,
+         "zeptrend: store '" + folder + "/missing.db' does not exist\n"},
+        {{"trend", "--store", store, "--characteristic", "unused", "--statistic", "mean", "--start",
+          "0", "--width", "10", "--intervals", "4"},
+         1,
+         "zeptrend: no stored data for unused in " + store + "\n"},
+        {{"trend", "--store", store, "--characteristic", "gauge", "--statistic", "mean", "--start",
+          "100", "--width", "10", "--intervals", "4"},
+         1,
+         "zeptrend: no stored subgroup of gauge lies in the intervals from key 100 to 140\n"},
+        {{"trend", "--store", store, "--characteristic", "gauge", "--statistic", "mean", "--start",
+          "2147483600", "--width", "10", "--intervals", "5"},
          2,
          "zeptrend: the intervals end at key 2147483650, beyond the largest interval key "
          "2147483647\n"},
@@ -165,8 +168,9 @@ TEST_F(StoreCommands, RefusesWhatItCannotExtractWithTheReason)
 TEST_F(StoreCommands, SaysCancelledAndExits130WhenTheUserStops)
 {
     // The host's own dialog library asks to stop at the first cancel query.
-    const std::string library_path = std::string(ZEPTREND_CANCELLING_DIALOG_DIR) + ":" +
-                                     (std::getenv("LD_LIBRARY_PATH") ? std::getenv("LD_LIBRARY_PATH") : "");
+    const std::string library_path =
+        std::string(ZEPTREND_CANCELLING_DIALOG_DIR) + ":" +
+        (std::getenv("LD_LIBRARY_PATH") ? std::getenv("LD_LIBRARY_PATH") : "");
     setenv("LD_LIBRARY_PATH", library_path.c_str(), 1);
     const ToolRun run = trend("mean", {"--start", "0", "--width", "10", "--intervals", "4"});
     unsetenv("LD_LIBRARY_PATH");
@@ -180,10 +184,10 @@ TEST(SampleStore, DailyMeansAndCpkOfTheFillWeightWithTheirCharts)
     const std::string folder = scratch_folder("sample_store");
     for (const char *statistic : {"mean", "cpk"}) {
         const std::string chart = folder + "/" + statistic + ".svg";
-        const ToolRun run = run_tool({"trend", "--store", ZEPTREND_SAMPLE_STORE,
-                                      "--characteristic", "fill_weight", "--statistic", statistic,
-                                      "--start", "0", "--width", "24", "--intervals", "28",
-                                      "--format", "json", "--plot", chart});
+        const ToolRun run =
+            run_tool({"trend", "--store", ZEPTREND_SAMPLE_STORE, "--characteristic", "fill_weight",
+                      "--statistic", statistic, "--start", "0", "--width", "24", "--intervals",
+                      "28", "--format", "json", "--plot", chart});
         ASSERT_EQ(run.exit_code, 0) << statistic << ": " << run.err;
         const json report = json::parse(run.out);
         ASSERT_EQ(report["elements"].size(), 28u) << statistic;
@@ -195,7 +199,8 @@ TEST(SampleStore, DailyMeansAndCpkOfTheFillWeightWithTheirCharts)
         }
         EXPECT_EQ(report["summary"]["minimum"], smallest) << statistic;
         if (std::system("command -v rsvg-convert >/dev/null 2>&1") == 0) {
-            EXPECT_EQ(std::system(("rsvg-convert -o '" + chart + ".png' '" + chart + "'").c_str()), 0)
+            EXPECT_EQ(std::system(("rsvg-convert -o '" + chart + ".png' '" + chart + "'").c_str()),
+                      0)
                 << statistic;
         }
     }

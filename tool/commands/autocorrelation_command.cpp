@@ -35,7 +35,9 @@ CommandOutput run_autocorrelation(const AutocorrelationOptions &options)
     }
 
     const double bound = 2.0 / std::sqrt(static_cast<double>(n));
-    Table lags{"lags", "Autocorrelation of " + options.column, TableLayout::rows,
+    Table lags{"lags",
+               "Autocorrelation of " + options.column,
+               TableLayout::rows,
                {{"lag", "Lag"}, {"coefficient", "Coefficient"}, {"beyond_bounds", "Beyond bounds"}},
                {}};
     std::vector<ChartPoint> bars;
@@ -47,7 +49,9 @@ CommandOutput run_autocorrelation(const AutocorrelationOptions &options)
 
     CommandOutput output;
     output.report.tables = {
-        {"series", "Series", TableLayout::fields,
+        {"series",
+         "Series",
+         TableLayout::fields,
          {{"values", "Values"}, {"max_lag", "Largest lag"}, {"bound", "Bounds +-2/sqrt(n)"}},
          {{std::int64_t{n}, std::int64_t{lag_limit}, bound}}},
         std::move(lags)};

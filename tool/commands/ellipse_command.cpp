@@ -40,8 +40,8 @@ CommandOutput run_ellipse(const EllipseOptions &options)
     const std::vector<double> y = numeric_column(table, options.y_column);
     const auto n = static_cast<int32_t>(x.size());
     const double r = options.correlation ? *options.correlation
-                     : n >= 3             ? data_correlation(x, y, options)
-                                          : 0.0; // the ellipse refuses fewer pairs anyway
+                     : n >= 3            ? data_correlation(x, y, options)
+                                         : 0.0; // the ellipse refuses fewer pairs anyway
 
     const std::size_t written = static_cast<std::size_t>(options.point_count / 2 * 2);
     std::vector<double> outline_x(static_cast<std::size_t>(options.point_count));
@@ -57,7 +57,9 @@ CommandOutput run_ellipse(const EllipseOptions &options)
     }
 
     CommandOutput output;
-    Table outline{"outline", "Ellipse outline", TableLayout::rows,
+    Table outline{"outline",
+                  "Ellipse outline",
+                  TableLayout::rows,
                   {{"point", "Point"}, {"x", options.x_column}, {"y", options.y_column}},
                   {}};
     std::vector<ChartPoint> outline_points;
@@ -65,14 +67,16 @@ CommandOutput run_ellipse(const EllipseOptions &options)
         outline.rows.push_back({static_cast<std::int64_t>(i + 1), outline_x[i], outline_y[i]});
         outline_points.push_back({outline_x[i], outline_y[i]});
     }
-    output.report.tables = {{"ellipse", "Confidence ellipse", TableLayout::fields,
-                             {{"pairs", "Pairs"},
-                              {"correlation", "Correlation r"},
-                              {"confidence", "Confidence"},
-                              {"points", "Outline points"}},
-                             {{std::int64_t{n}, r, options.confidence,
-                               static_cast<std::int64_t>(written)}}},
-                            std::move(outline)};
+    output.report.tables = {
+        {"ellipse",
+         "Confidence ellipse",
+         TableLayout::fields,
+         {{"pairs", "Pairs"},
+          {"correlation", "Correlation r"},
+          {"confidence", "Confidence"},
+          {"points", "Outline points"}},
+         {{std::int64_t{n}, r, options.confidence, static_cast<std::int64_t>(written)}}},
+        std::move(outline)};
 
     std::vector<ChartPoint> pairs;
     for (std::size_t i = 0; i < x.size(); ++i) {

@@ -16,8 +16,13 @@ void ZEP_HOST_CALL show_progress(void *context, int64_t bytes_done, int64_t byte
 
 Table characteristic_table(const OpenStore &store)
 {
-    Table table{"characteristics", "Characteristics in the store", TableLayout::rows,
-                {{"id", "Id"}, {"name", "Name"}, {"unit", "Unit"}, {"subgroups", "Subgroups"},
+    Table table{"characteristics",
+                "Characteristics in the store",
+                TableLayout::rows,
+                {{"id", "Id"},
+                 {"name", "Name"},
+                 {"unit", "Unit"},
+                 {"subgroups", "Subgroups"},
                  {"values", "Values"}},
                 {}};
     for (const auto &record : store.characteristics()) {
@@ -45,11 +50,12 @@ CommandOutput run_import(const ImportOptions &options)
     }
     const OpenStore store(options.store_path);
     CommandOutput output;
-    output.report.tables = {
-        {"import", "Import", TableLayout::fields,
-         {{"store", "Store"}, {"files", "Files imported"}},
-         {{options.store_path, static_cast<std::int64_t>(paths.size())}}},
-        characteristic_table(store)};
+    output.report.tables = {{"import",
+                             "Import",
+                             TableLayout::fields,
+                             {{"store", "Store"}, {"files", "Files imported"}},
+                             {{options.store_path, static_cast<std::int64_t>(paths.size())}}},
+                            characteristic_table(store)};
     return output;
 }
 

@@ -21,13 +21,16 @@ struct Regression {
 
 Table coefficient_table(const OLMTRD_SLR_RESULT &r)
 {
-    Table table{"coefficients", "Coefficients", TableLayout::rows,
-                {{"term", "Term"}, {"estimate", "Estimate"}, {"std_error", "Std. error"},
-                 {"t", "t"}},
-                {}};
-    table.rows.push_back({std::string("intercept"), r.intercept, r.intercept_std_err,
+    Table table{
+        "coefficients",
+        "Coefficients",
+        TableLayout::rows,
+        {{"term", "Term"}, {"estimate", "Estimate"}, {"std_error", "Std. error"}, {"t", "t"}},
+        {}};
+    table.rows.push_back({std::string("intercept"), number_cell(r.intercept),
+                          number_cell(r.intercept_std_err),
                           cell_if(r.intercept_std_err != 0.0, r.intercept_t)});
-    table.rows.push_back({std::string("slope"), r.slope, r.slope_std_err,
+    table.rows.push_back({std::string("slope"), number_cell(r.slope), number_cell(r.slope_std_err),
                           cell_if(r.slope_std_err != 0.0, r.slope_t)});
     return table;
 }
@@ -37,24 +40,32 @@ Table coefficient_table(const OLMTRD_SLR_RESULT &r)
 Table anova_table(const OLMTRD_SLR_RESULT &r)
 {
     const bool f_formed = r.ms_residual != 0.0;
-    Table table{"anova", "Analysis of variance", TableLayout::rows,
-                {{"source", "Source"}, {"df", "DF"}, {"ss", "Sum of squares"},
-                 {"ms", "Mean square"}, {"f", "F"}, {"p", "Prob > F"}},
+    Table table{"anova",
+                "Analysis of variance",
+                TableLayout::rows,
+                {{"source", "Source"},
+                 {"df", "DF"},
+                 {"ss", "Sum of squares"},
+                 {"ms", "Mean square"},
+                 {"f", "F"},
+                 {"p", "Prob > F"}},
                 {}};
     table.rows.push_back({std::string("regression"), std::int64_t{r.df_regression},
-                          r.ss_regression, r.ms_regression, cell_if(f_formed, r.f_ratio),
-                          cell_if(f_formed, r.f_probability)});
-    table.rows.push_back({std::string("residual"), std::int64_t{r.df_residual}, r.ss_residual,
-                          r.ms_residual, Cell(), Cell()});
-    table.rows.push_back({std::string("total"), std::int64_t{r.df_total}, r.ss_total,
-                          r.ms_total, Cell(), Cell()});
+                          number_cell(r.ss_regression), number_cell(r.ms_regression),
+                          cell_if(f_formed, r.f_ratio), cell_if(f_formed, r.f_probability)});
+    table.rows.push_back({std::string("residual"), std::int64_t{r.df_residual},
+                          number_cell(r.ss_residual), number_cell(r.ms_residual), Cell(), Cell()});
+    table.rows.push_back({std::string("total"), std::int64_t{r.df_total}, number_cell(r.ss_total),
+                          number_cell(r.ms_total), Cell(), Cell()});
     return table;
 }
 
 Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n)
 {
     const bool spread = r.ss_total > 0.0;
-    return {"fit", "Fit", TableLayout::fields,
+    return {"fit",
+            "Fit",
+            TableLayout::fields,
             {{"points", "Points"},
              {"r_squared_pct", "R-squared (%)"},
              {"correlation_pct", "Correlation r (%)"},
@@ -64,22 +75,25 @@ Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n)
              {"min_residual", "Smallest residual"},
              {"max_residual", "Largest residual"}},
             {{n, cell_if(spread, r.r_squared_pct), cell_if(spread, r.correlation_pct),
-              r.std_err_estimate, r.covariance, cell_if(r.ss_residual > 0.0, r.durbin_watson),
-              r.min_residual, r.max_residual}}};
+              number_cell(r.std_err_estimate), number_cell(r.covariance),
+              cell_if(r.ss_residual > 0.0, r.durbin_watson), number_cell(r.min_residual),
+              number_cell(r.max_residual)}}};
 }
 
 Table residual_table(const CsvTable &table, const std::vector<double> &x,
                      const std::vector<double> &y, const std::vector<int32_t> &flags,
                      const std::vector<double> &residuals)
 {
-    Table out{"residuals", "Residuals", TableLayout::rows,
-              {{"line", "Line"}, {"x", "x"}, {"y", "y"}, {"fitted", "Fitted"},
-               {"residual", "Residual"}},
-              {}};
+    Table out{
+        "residuals",
+        "Residuals",
+        TableLayout::rows,
+        {{"line", "Line"}, {"x", "x"}, {"y", "y"}, {"fitted", "Fitted"}, {"residual", "Residual"}},
+        {}};
     for (std::size_t i = 0; i < x.size(); ++i) {
         if (flags[i] != 0) {
-            out.rows.push_back({std::int64_t{table.rows[i].line}, x[i], y[i], y[i] - residuals[i],
-                                residuals[i]});
+            out.rows.push_back(
+                {std::int64_t{table.rows[i].line}, x[i], y[i], y[i] - residuals[i], residuals[i]});
         }
     }
     return out;

@@ -50,9 +50,9 @@ Extraction extract(const OpenStore &store, int32_t characteristic_id, const Tren
     run.request.statistic_code = options.statistic_code;
     // The store handle is the source and the characteristic id the first
     // selector; 0 as the second selector takes all of its subgroups.
-    run.outcome = OLMTRD_PROC(0, store.source(), characteristic_id, 0, run.results.data(),
-                              run.counts.data(), run.interval_ends.data(), &run.summary,
-                              &run.request);
+    run.outcome =
+        OLMTRD_PROC(0, store.source(), characteristic_id, 0, run.results.data(), run.counts.data(),
+                    run.interval_ends.data(), &run.summary, &run.request);
     return run;
 }
 
@@ -67,8 +67,8 @@ bool has_result(const Extraction &run, std::size_t element)
 
 std::string axis_label(const StatisticName &statistic, const PROCESS_CHARACTERISTIC_RECORD &record)
 {
-    const bool in_units = statistic.code <= OLMTRD_STAT_STD_DEV ||
-                          is_per_value_statistic(statistic.code);
+    const bool in_units =
+        statistic.code <= OLMTRD_STAT_STD_DEV || is_per_value_statistic(statistic.code);
     return std::string(statistic.meaning) +
            (in_units && record.unit[0] != '\0' ? " (" + std::string(record.unit) + ")" : "");
 }
@@ -82,7 +82,8 @@ CommandOutput run_trend(const TrendOptions &options)
         check_interval_range(options);
     }
     const OpenStore store(options.store_path);
-    const PROCESS_CHARACTERISTIC_RECORD characteristic = store.characteristic(options.characteristic);
+    const PROCESS_CHARACTERISTIC_RECORD characteristic =
+        store.characteristic(options.characteristic);
     const StatisticName &statistic = statistic_of_code(options.statistic_code);
     const std::string name = characteristic.name;
 
@@ -94,8 +95,11 @@ CommandOutput run_trend(const TrendOptions &options)
         throw DataError("no stored data for " + name + " in " + options.store_path);
     }
 
-    Table elements{"elements", std::string("Trend of ") + statistic.meaning + " of " + name,
-                   TableLayout::rows, {}, {}};
+    Table elements{"elements",
+                   std::string("Trend of ") + statistic.meaning + " of " + name,
+                   TableLayout::rows,
+                   {},
+                   {}};
     elements.columns.push_back({"element", "Element"});
     if (!per_value) {
         elements.columns.push_back({"start", "Start"});
@@ -142,10 +146,16 @@ CommandOutput run_trend(const TrendOptions &options)
                                   std::to_string(run.interval_ends.back()));
     }
 
+    // Copies: the summary's doubles lie on 4-byte boundaries, where no
+    // reference to a double may point.
+    const double minimum = run.summary.minimum;
+    const double maximum = run.summary.maximum;
     CommandOutput output;
     output.report.tables = {
         std::move(elements),
-        {"summary", "Summary", TableLayout::fields,
+        {"summary",
+         "Summary",
+         TableLayout::fields,
          {{"characteristic", "Characteristic"},
           {"statistic", "Statistic"},
           {"subgroups", "Subgroups read"},
@@ -157,18 +167,15 @@ CommandOutput run_trend(const TrendOptions &options)
           {"maximum", "Maximum"}},
          {{name, std::string(statistic.name), std::int64_t{run.request.subgroups_read},
            std::int64_t{run.request.values_read}, std::int64_t{run.summary.value_total},
-           std::int64_t{run.request.interval_count}, formed, run.summary.minimum,
-           run.summary.maximum}}}};
+           std::int64_t{run.request.interval_count}, formed, minimum, maximum}}}};
 
     SvgChart chart(std::string("Trend of ") + statistic.meaning + " of " + name,
                    per_value ? "element" : "interval start (interval key)",
                    axis_label(statistic, characteristic));
     chart.add_lines(std::move(runs), ChartStyle::data, statistic.meaning);
     chart.add_points(std::move(points), ChartStyle::data, "");
-    chart.add_level(run.summary.minimum, ChartStyle::limit,
-                    "min " + rounded_number_text(run.summary.minimum, 6));
-    chart.add_level(run.summary.maximum, ChartStyle::limit,
-                    "max " + rounded_number_text(run.summary.maximum, 6));
+    chart.add_level(minimum, ChartStyle::limit, "min " + rounded_number_text(minimum, 6));
+    chart.add_level(maximum, ChartStyle::limit, "max " + rounded_number_text(maximum, 6));
     output.chart = std::move(chart);
     return output;
 }
