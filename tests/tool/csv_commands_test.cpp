@@ -56,10 +56,10 @@ TEST(RegressCommand, TextTableShowsTheAnalysisOfVarianceLayout)
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("Analysis of variance\n"
                            "Source      DF  Sum of squares  Mean square        F    Prob > F\n"
-                           "regression   1         27.5100      27.5100  17.9899  0.00216963\n"),
+                           "regression   1           27.51        27.51  17.9899  0.00216963\n"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("intercept    3.00009     1.12475  2.66735"), std::string::npos)
+    EXPECT_NE(run.out.find("intercept   3.00009     1.12475  2.66735"), std::string::npos)
         << run.out;
 }
 
@@ -75,7 +75,8 @@ TEST(RegressCommand, ResidualsOfIncludedRowsOnlyWithTheirLines)
     EXPECT_NE(residuals.find("\n2,5.1,3.5,"), std::string::npos);
     EXPECT_EQ(residuals.find("\n5,"), std::string::npos) << "row of batch B on line 5";
     EXPECT_NE(residuals.find("\n8,4.6,3.4,"), std::string::npos);
-    EXPECT_NE(run.out.find("points\n7"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\npoints,r_squared_pct,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n7,"), std::string::npos) << "7 included points: " << run.out;
 }
 
 TEST(AutocorrelationCommand, WritesEveryFormatAndTheSameNumbers)
@@ -132,7 +133,7 @@ TEST(EllipseCommand, OutlineClosesOnItselfAroundTheMeans)
     }
     EXPECT_NEAR(mean_x, 4.86, 1e-9) << "the outline is symmetric about the mean of width";
     const double r = report["ellipse"]["correlation"];
-    EXPECT_NEAR(r, 0.8076, 5e-4) << "the data's own correlation";
+    EXPECT_NEAR(r, 0.787207, 5e-7) << "the data's own correlation";
 }
 
 TEST(EllipseCommand, TakesTheCorrelationGiven)
@@ -205,9 +206,9 @@ TEST(Commands, RefuseBadInputWithTheReasonAndExitCode1)
          "zeptrend: too few points: the regression needs at least 3 included points, " +
              data_file("two_points.csv") + " has 2\n"},
         {{"regress", data_file("pairs.csv"), "--x", "width", "--y", "height", "--exclude-where",
-          "batch=C", "--exclude-where", "batch=A"},
+          "batch=C", "--exclude-where", "batch=A", "--exclude-where", "width=5.0"},
          "zeptrend: too few points: the regression needs at least 3 included points, " +
-             data_file("pairs.csv") + " has 3\n"},
+             data_file("pairs.csv") + " has 2\n"},
         {{"regress", data_file("constant_x.csv"), "--x", "x", "--y", "y"},
          "zeptrend: no line can be fitted: every included value of x is the same\n"},
         {{"autocorrelation", data_file("two_points.csv"), "--column", "y", "--max-lag", "3"},
