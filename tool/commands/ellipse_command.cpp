@@ -3,6 +3,7 @@
 // the data's own, taken from OLMTRD_SLR.
 #include "commands.h"
 #include "csv_columns.h"
+#include "report_format.h"
 #include "tool_errors.h"
 
 #include "zepTrend6.h"
@@ -53,7 +54,7 @@ CommandOutput run_ellipse(const EllipseOptions &options)
                             options.csv_path + " has " + std::to_string(n));
         }
         throw DataError("the ellipse cannot be formed for these values at confidence " +
-                        std::to_string(options.confidence));
+                        rounded_number_text(options.confidence, 6));
     }
 
     CommandOutput output;
