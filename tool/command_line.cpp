@@ -108,7 +108,8 @@ Examples:
             ->add_option("--statistic", statistic_name,
                          "what each element is: " + statistic_name_list())
             ->required()
-            ->check(CLI::IsMember(names));
+            ->type_name("NAME")
+            ->check(CLI::IsMember(names).description(""));
         auto *start = command
                           ->add_option("--start", trend_options.first_start,
                                        "interval key at which the first interval begins")
@@ -129,9 +130,9 @@ Examples:
         command->footer(R"(--start and --width are required except for individuals and
 subgroup-means, where intervals play no part. Ctrl-C stops a long extraction.
 Examples:
-  zeptrend trend --store sample.db --characteristic fill_weight --statistic mean \
+  zeptrend trend --store build/default/data/sample.db --characteristic fill_weight --statistic mean \
       --start 0 --width 24 --intervals 28 --plot means.svg
-  zeptrend trend --store sample.db --characteristic 1 --statistic cpk \
+  zeptrend trend --store build/default/data/sample.db --characteristic 1 --statistic cpk \
       --start 0 --width 168 --intervals 4 --format json
 )");
         command->callback([this, start, width] {
