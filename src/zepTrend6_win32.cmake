@@ -43,7 +43,7 @@ target_compile_options(trend_core PRIVATE ${zep_freestanding_options})
 target_compile_options(zepTrend6 PRIVATE ${zep_freestanding_options})
 
 configure_file(zepTrend6.rc.in zepTrend6.rc @ONLY)
-target_sources(zepTrend6 PRIVATE frame/dll_entry.cpp zepTrend6.def
+target_sources(zepTrend6 PRIVATE frame/dll_runtime.cpp zepTrend6.def
                                  ${CMAKE_CURRENT_BINARY_DIR}/zepTrend6.rc)
 target_link_options(zepTrend6 PRIVATE -nostdlib -Wl,--entry=_trd_dll_entry@12
                     -Wl,--kill-at -Wl,--disable-stdcall-fixup)
