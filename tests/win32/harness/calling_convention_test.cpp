@@ -119,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(EveryExport, DllCallingConvention, ::testing::ValuesIn(
 
 // The arguments that the thunk lays out arrive in order, at every stack
 // offset: the autocorrelation worked example comes back right.
-TEST_F(HostTest, DllAutocorrelationThroughTheThunkAtEveryStackOffset)
+class DllStackArguments : public HostTest {};
+
+TEST_F(DllStackArguments, AutocorrelationWorkedExampleAtEveryStackOffset)
 {
     for (uint32_t offset : stack_offsets) {
         CallData data;

@@ -14,7 +14,9 @@ namespace {
 
 constexpr double tolerance = 1e-9;
 
-TEST_F(HostTest, DISABLED_DllRegressionWorkedExample)
+class DllRegression : public HostTest {};
+
+TEST_F(DllRegression, DISABLED_WorkedExample)
 {
     host.math.f_probability = [](double, double, double) { return 0.00006125; };
     const double x[5] = {1, 2, 3, 4, 5};
