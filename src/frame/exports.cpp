@@ -4,6 +4,7 @@
 
 #include "frame/trace.h"
 #include "stats/autocorrelation.h"
+#include "trend/trend_extraction.h"
 
 OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROCESS_LT(
     int32_t owner, int32_t source, int32_t selector_1, int32_t selector_2, double *results,
@@ -11,17 +12,8 @@ OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROCESS_LT(
     OLMTRD_TREND_REQUEST *request, int32_t record_option)
 {
     trd_trace_entry("OLMTRD_PROC");
-    static_cast<void>(owner);
-    static_cast<void>(source);
-    static_cast<void>(selector_1);
-    static_cast<void>(selector_2);
-    static_cast<void>(results);
-    static_cast<void>(counts);
-    static_cast<void>(interval_ends);
-    static_cast<void>(summary);
-    static_cast<void>(request);
-    static_cast<void>(record_option);
-    return 0;
+    return trd_extract_trend(owner, source, selector_1, selector_2, results, counts,
+                             interval_ends, summary, request, record_option);
 }
 
 OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROC(int32_t owner, int32_t source,

@@ -32,4 +32,17 @@ HGLOBAL GlobalFree(HGLOBAL block);
 #endif
 #endif
 
+#ifdef __cplusplus
+/* Restores the cursor that the dialog library's first ShowBusyCursor
+ * returned. */
+inline void trd_restore_cursor(intptr_t cursor)
+{
+#if defined(_WIN32)
+    static_cast<void>(SetCursor(reinterpret_cast<HCURSOR>(cursor)));
+#else
+    static_cast<void>(SetCursor(cursor));
+#endif
+}
+#endif
+
 #endif

@@ -96,6 +96,8 @@ struct CapabilityScript {
 struct HeapScript {
     bool fail_next_alloc = false;
     bool fail_next_resize = false;
+    int32_t fail_alloc_number = 0; // fails the k-th GlobalAlloc of the test (1-based)
+    int32_t allocs = 0;            // GlobalAlloc calls so far
 };
 
 struct HeapBlock {

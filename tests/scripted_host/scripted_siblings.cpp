@@ -248,8 +248,10 @@ SCRIPTED_CAPABILITY(F, 190)
 extern "C" HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes)
 {
     host().record("GlobalAlloc", {num(flags), num(static_cast<int64_t>(bytes))});
-    if (host().heap.fail_next_alloc) {
-        host().heap.fail_next_alloc = false;
+    auto &heap = host().heap;
+    ++heap.allocs;
+    if (heap.fail_next_alloc || heap.allocs == heap.fail_alloc_number) {
+        heap.fail_next_alloc = false;
         return nullptr;
     }
     return host().new_block(bytes);

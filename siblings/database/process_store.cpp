@@ -1,0 +1,68 @@
+/* The library's own operations on stores: opening, closing, the thread's
+ * message, and the characteristics of a store. */
+#include "process_store.h"
+
+#include "characteristics.h"
+#include "field_helpers.h"
+#include "store_file.h"
+#include "store_message.h"
+#include "store_registry.h"
+
+#include <memory>
+#include <string>
+
+using namespace zep_store;
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL OpenProcessStore(const char *path, int32_t read_only)
+{
+    return at_boundary<int32_t>(0, [&] {
+        if (path == nullptr) {
+            throw StoreFailure("no store path given");
+        }
+        auto store = std::make_shared<OpenStore>();
+        store->path = path;
+        store->db = open_store(store->path, read_only != 0);
+        return register_store(std::move(store));
+    });
+}
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CloseProcessStore(int32_t source)
+{
+    return at_boundary<int32_t>(0, [&] {
+        if (!unregister_store(source)) {
+            throw StoreFailure("unknown store handle " + std::to_string(source));
+        }
+        return 1;
+    });
+}
+
+ZEP_HOST_EXTERN const char *ZEP_HOST_CALL GetStoreError(void) { return current_message(); }
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FindCharacteristic(int32_t source, const char *name_or_id)
+{
+    return at_boundary<int32_t>(0, [&] {
+        std::shared_ptr<OpenStore> store = find_store(source);
+        if (name_or_id == nullptr) {
+            throw StoreFailure("no characteristic name or id given");
+        }
+        int32_t id = find_characteristic(store->db.get(), name_or_id);
+        if (id == 0) {
+            throw StoreFailure("store '" + store->path + "' has no characteristic '" + name_or_id +
+                               "'");
+        }
+        return id;
+    });
+}
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCharacteristics(int32_t source,
+                                                          PROCESS_CHARACTERISTIC_RECORD *records,
+                                                          int32_t capacity)
+{
+    return at_boundary<int32_t>(-1, [&] {
+        std::shared_ptr<OpenStore> store = find_store(source);
+        std::vector<PROCESS_CHARACTERISTIC_RECORD> found =
+            read_characteristic_records(store->db.get());
+        copy_entries(found, 0, records, capacity);
+        return static_cast<int32_t>(found.size());
+    });
+}

@@ -1,0 +1,208 @@
+/*
+ * process_store.h -- the database library's own operations: opening process
+ * stores, importing CSV files into them and finding characteristics.
+ *
+ * A process store is one SQLite file of characteristics, definitions,
+ * subgroups, values and counted keys (docs/database-library.md describes the
+ * schema and the CSV format). The trend library reads a store through the
+ * operations of src/host/database_library.h; the `source` handle that
+ * OpenProcessStore returns is what a host passes as the trend export's
+ * `source`, and a characteristic id is its `selector_1`.
+ *
+ * Messages: every operation below, and SelectStoredData,
+ * FetchSelectedEntries, CollectEntryKeys, CountDefinitionEntries,
+ * ReadDefinitionEntries and OpenCharacteristicRecords of the host contract,
+ * first clear the calling thread's message and, when they fail, leave one
+ * there that says what is wrong (and names the file where there is one).
+ * Several stores may be open at once, also the same file twice; handles are
+ * never reused within a process.
+ */
+#ifndef ZEP_PROCESS_STORE_H
+#define ZEP_PROCESS_STORE_H
+
+#include "host/database_library.h"
+#include "host/host_linkage.h"
+
+/* ---- Opening and closing --------------------------------------------- */
+
+/*
+ * Opens the store file at `path`. read_only 1 opens it for reading only, and
+ * then nothing is created or changed on disk; 0 opens it for reading and
+ * writing. A missing file is never created here (ImportProcessData creates
+ * stores).
+ * Returns a source handle > 0, or 0 when the path is null, the file is
+ * missing or not a regular file, is not a SQLite database, is not a process
+ * store, or is a process store of another schema version.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL OpenProcessStore(const char *path, int32_t read_only);
+
+/* Closes the store of `source`. Returns 1, or 0 for an unknown handle. Record
+ * handles of OpenCharacteristicRecords stay readable after the close. */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CloseProcessStore(int32_t source);
+
+/* The calling thread's latest message, "" when the latest operation
+ * succeeded. The text stays valid until the thread's next store operation. */
+ZEP_HOST_EXTERN const char *ZEP_HOST_CALL GetStoreError(void);
+
+/* ---- Importing -------------------------------------------------------- */
+
+/* Reports the progress of an import: bytes of the CSV files read so far and
+ * their total size. Called at the start, at least every 64 KiB, and at the
+ * end (bytes_done == bytes_total). */
+typedef void(ZEP_HOST_CALL *ZEP_IMPORT_PROGRESS)(void *context, int64_t bytes_done,
+                                                 int64_t bytes_total);
+
+/*
+ * Creates the store at `store_path` when it is missing (or an empty file),
+ * then imports the `csv_count` CSV files of `csv_paths`, in that order, in
+ * ONE transaction. `progress` may be null; `context` is passed to it.
+ * Returns 1 on success. Returns 0 when an argument is null or negative, the
+ * store is refused as OpenProcessStore refuses it, a CSV file cannot be
+ * read, or a line is malformed: GetStoreError() then names the file, the
+ * line and the reason ("data.csv:12: value: field value is not a number:
+ * 'x'"). On failure the store is as it was, and a store that this call
+ * created is removed again.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportProcessData(const char *store_path,
+                                                        const char *const *csv_paths,
+                                                        int32_t csv_count,
+                                                        ZEP_IMPORT_PROGRESS progress,
+                                                        void *context);
+
+/* ---- Characteristics -------------------------------------------------- */
+
+/* Id of the characteristic named `name_or_id` in the store of `source`: a
+ * name, or a decimal id (names are never all digits). 0 when there is none
+ * or the handle is unknown. */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FindCharacteristic(int32_t source, const char *name_or_id);
+
+/* ---- The library's own fields in the host contract's records ------------ */
+
+/* Bits of characteristic_flags: which bounds of the value filter and which
+ * capability parameters are set. */
+enum {
+    PROCESS_FLAG_UPPER_BOUND = 1,  /* bit 0: upper_bound applies            */
+    PROCESS_FLAG_UPPER_LIMIT = 2,  /* bit 1: specification limit U is set   */
+    PROCESS_FLAG_LOWER_LIMIT = 4,  /* bit 2: specification limit L is set   */
+    PROCESS_FLAG_TARGET = 8,       /* bit 3: target T is set                */
+    PROCESS_FLAG_LOWER_BOUND = 64  /* bit 6: lower_bound applies            */
+};
+
+/* Bits of PROCESS_VALUE_ENTRY.entry_flags. */
+enum {
+    PROCESS_VALUE_PLACEHOLDER = 1, /* no stored value: pads the value entries */
+    PROCESS_VALUE_COUNTED = 2      /* value_key is a counted key of its
+                                      characteristic                         */
+};
+
+/* The records of database_library.h as this library fills them: the same
+ * sizes and the same offsets of every field the trend library reads, with
+ * the library's own fields named where the public header says reserved_*.
+ * Text fields are NUL-terminated UTF-8; reserved fields here are 0. */
+#pragma pack(push, 4)
+
+/* DB_SUBGROUP_ENTRY, entry kind 1. */
+typedef struct PROCESS_SUBGROUP_ENTRY {
+    int32_t subgroup_id;       /*  0 the subgroup's id in the store           */
+    int32_t characteristic_id; /*  4 its characteristic                       */
+    int32_t value_count;       /*  8 its value entries, last - first + 1      */
+    int32_t definition_key;    /* 12                                          */
+    char recorded_at[20];      /* 16 time stamp "YYYY-MM-DDTHH:MM:SS"         */
+    int32_t reserved_36;       /* 36                                          */
+    int32_t interval_key;      /* 40                                          */
+    int32_t stored_count;      /* 44                                          */
+    int32_t reserved_48[2];    /* 48                                          */
+    int32_t first_value;       /* 56                                          */
+    int32_t last_value;        /* 60 first_value - 1 when it has no values    */
+} PROCESS_SUBGROUP_ENTRY;
+
+/* DB_VALUE_ENTRY, entry kind 512. */
+typedef struct PROCESS_VALUE_ENTRY {
+    int32_t subgroup_id;       /*  0 its subgroup's id; 0 for a placeholder   */
+    int32_t position;          /*  4 its position in the subgroup, from 1     */
+    int32_t characteristic_id; /*  8                                          */
+    int32_t value_key;         /* 12                                          */
+    int32_t entry_flags;       /* 16 PROCESS_VALUE_*                          */
+    double value;              /* 20                                          */
+    int32_t subgroup_index;    /* 28 index of its subgroup entry, -1 for a
+                                     placeholder                              */
+} PROCESS_VALUE_ENTRY;
+
+/* DB_DEFINITION_ENTRY. */
+typedef struct PROCESS_DEFINITION_ENTRY {
+    int32_t definition_key;    /*  0                                          */
+    int32_t reserved_4[3];     /*  4                                          */
+    int32_t counting_mode;     /* 16 0 or 1                                   */
+    char name[256];            /* 20                                          */
+    int32_t reserved_276[19];  /* 276                                         */
+} PROCESS_DEFINITION_ENTRY;
+
+/* DB_CHARACTERISTIC_RECORD. */
+typedef struct PROCESS_CHARACTERISTIC_RECORD {
+    int32_t characteristic_id;       /*   0                                   */
+    char name[256];                  /*   4                                   */
+    char unit[32];                   /* 260 "" when none                      */
+    int32_t subgroup_count;          /* 292 subgroups stored for it           */
+    int32_t value_count;             /* 296 values stored for it              */
+    int32_t reserved_300;            /* 300                                   */
+    double capability_parameters[3]; /* 304 limits U and L, target T; 0.0
+                                           when not set                       */
+    int32_t reserved_328[4];         /* 328                                   */
+    double upper_bound;              /* 344 0.0 when not set                  */
+    double lower_bound;              /* 352 0.0 when not set                  */
+    int32_t reserved_360[26];        /* 360                                   */
+    int32_t characteristic_flags;    /* 464 PROCESS_FLAG_*                    */
+    int32_t reserved_468[5];         /* 468                                   */
+} PROCESS_CHARACTERISTIC_RECORD;
+
+#pragma pack(pop)
+
+#define ZEP_SAME_FIELD(ours, theirs, field) \
+    OLMTRD_STATIC_ASSERT(offsetof(ours, field) == offsetof(theirs, field), #ours "." #field)
+
+OLMTRD_CHECK_SIZE(PROCESS_SUBGROUP_ENTRY, sizeof(DB_SUBGROUP_ENTRY));
+ZEP_SAME_FIELD(PROCESS_SUBGROUP_ENTRY, DB_SUBGROUP_ENTRY, definition_key);
+ZEP_SAME_FIELD(PROCESS_SUBGROUP_ENTRY, DB_SUBGROUP_ENTRY, interval_key);
+ZEP_SAME_FIELD(PROCESS_SUBGROUP_ENTRY, DB_SUBGROUP_ENTRY, stored_count);
+ZEP_SAME_FIELD(PROCESS_SUBGROUP_ENTRY, DB_SUBGROUP_ENTRY, first_value);
+ZEP_SAME_FIELD(PROCESS_SUBGROUP_ENTRY, DB_SUBGROUP_ENTRY, last_value);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_ENTRY, characteristic_id, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_ENTRY, value_count, 8);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_ENTRY, recorded_at, 16);
+
+OLMTRD_CHECK_SIZE(PROCESS_VALUE_ENTRY, sizeof(DB_VALUE_ENTRY));
+ZEP_SAME_FIELD(PROCESS_VALUE_ENTRY, DB_VALUE_ENTRY, value_key);
+ZEP_SAME_FIELD(PROCESS_VALUE_ENTRY, DB_VALUE_ENTRY, value);
+OLMTRD_CHECK_OFFSET(PROCESS_VALUE_ENTRY, position, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_VALUE_ENTRY, characteristic_id, 8);
+OLMTRD_CHECK_OFFSET(PROCESS_VALUE_ENTRY, entry_flags, 16);
+OLMTRD_CHECK_OFFSET(PROCESS_VALUE_ENTRY, subgroup_index, 28);
+
+OLMTRD_CHECK_SIZE(PROCESS_DEFINITION_ENTRY, sizeof(DB_DEFINITION_ENTRY));
+ZEP_SAME_FIELD(PROCESS_DEFINITION_ENTRY, DB_DEFINITION_ENTRY, definition_key);
+ZEP_SAME_FIELD(PROCESS_DEFINITION_ENTRY, DB_DEFINITION_ENTRY, counting_mode);
+OLMTRD_CHECK_OFFSET(PROCESS_DEFINITION_ENTRY, name, 20);
+
+OLMTRD_CHECK_SIZE(PROCESS_CHARACTERISTIC_RECORD, sizeof(DB_CHARACTERISTIC_RECORD));
+ZEP_SAME_FIELD(PROCESS_CHARACTERISTIC_RECORD, DB_CHARACTERISTIC_RECORD, capability_parameters);
+ZEP_SAME_FIELD(PROCESS_CHARACTERISTIC_RECORD, DB_CHARACTERISTIC_RECORD, upper_bound);
+ZEP_SAME_FIELD(PROCESS_CHARACTERISTIC_RECORD, DB_CHARACTERISTIC_RECORD, lower_bound);
+ZEP_SAME_FIELD(PROCESS_CHARACTERISTIC_RECORD, DB_CHARACTERISTIC_RECORD, characteristic_flags);
+OLMTRD_CHECK_OFFSET(PROCESS_CHARACTERISTIC_RECORD, name, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_CHARACTERISTIC_RECORD, unit, 260);
+OLMTRD_CHECK_OFFSET(PROCESS_CHARACTERISTIC_RECORD, subgroup_count, 292);
+OLMTRD_CHECK_OFFSET(PROCESS_CHARACTERISTIC_RECORD, value_count, 296);
+
+/*
+ * Describes the characteristics of the store of `source` in ascending id
+ * order, as ReadCharacteristicRecord would: writes the first
+ * min(capacity, total) of them into `records` (which may be null when
+ * capacity is 0) and returns the total number, so that a caller may ask
+ * with capacity 0 first. Returns -1 for an unknown handle or a store that
+ * cannot be read.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCharacteristics(int32_t source,
+                                                          PROCESS_CHARACTERISTIC_RECORD *records,
+                                                          int32_t capacity);
+
+#endif

@@ -1,0 +1,136 @@
+#include "sqlite_statement.h"
+
+namespace zep_store
+{
+
+void throw_sqlite_failure(sqlite3 *db, int code)
+{
+    const char *message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    int extended = db != nullptr ? sqlite3_extended_errcode(db) : code;
+    throw StoreFailure(message, extended);
+}
+
+void execute(sqlite3 *db, const char *sql)
+{
+    int code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        throw_sqlite_failure(db, code);
+    }
+}
+
+Statement::Statement(sqlite3 *db, const char *sql) : db_(db)
+{
+    int code = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+    if (code != SQLITE_OK) {
+        throw_sqlite_failure(db, code);
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(statement_); }
+
+namespace
+{
+
+void check_bind(sqlite3 *db, int code)
+{
+    if (code != SQLITE_OK) {
+        throw_sqlite_failure(db, code);
+    }
+}
+
+} // namespace
+
+Statement &Statement::bind(int index, int64_t number)
+{
+    check_bind(db_, sqlite3_bind_int64(statement_, index, number));
+    return *this;
+}
+
+Statement &Statement::bind(int index, double number)
+{
+    check_bind(db_, sqlite3_bind_double(statement_, index, number));
+    return *this;
+}
+
+Statement &Statement::bind(int index, std::string_view text)
+{
+    check_bind(db_, sqlite3_bind_text64(statement_, index, text.data(), text.size(),
+                                        SQLITE_TRANSIENT, SQLITE_UTF8));
+    return *this;
+}
+
+Statement &Statement::bind(int index, std::optional<double> number)
+{
+    if (number) {
+        return bind(index, *number);
+    }
+    check_bind(db_, sqlite3_bind_null(statement_, index));
+    return *this;
+}
+
+bool Statement::step()
+{
+    int code = sqlite3_step(statement_);
+    if (code == SQLITE_ROW) {
+        return true;
+    }
+    if (code == SQLITE_DONE) {
+        return false;
+    }
+    throw_sqlite_failure(db_, code);
+}
+
+void Statement::run()
+{
+    // Reset also when the step fails, so that the statement stays usable.
+    struct ResetOnExit {
+        Statement &statement;
+        ~ResetOnExit() { statement.reset(); }
+    } reset_on_exit{*this};
+    step();
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+int64_t Statement::integer(int column) const { return sqlite3_column_int64(statement_, column); }
+
+double Statement::real(int column) const { return sqlite3_column_double(statement_, column); }
+
+std::optional<double> Statement::optional_real(int column) const
+{
+    if (sqlite3_column_type(statement_, column) == SQLITE_NULL) {
+        return std::nullopt;
+    }
+    return real(column);
+}
+
+std::string Statement::text(int column) const
+{
+    const unsigned char *bytes = sqlite3_column_text(statement_, column);
+    int size = sqlite3_column_bytes(statement_, column);
+    if (bytes == nullptr) {
+        return {};
+    }
+    return std::string(reinterpret_cast<const char *>(bytes), static_cast<size_t>(size));
+}
+
+Transaction::Transaction(sqlite3 *db, const char *begin) : db_(db) { execute(db, begin); }
+
+Transaction::~Transaction()
+{
+    if (open_) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void Transaction::commit()
+{
+    execute(db_, "COMMIT");
+    open_ = false;
+}
+
+} // namespace zep_store

@@ -1,0 +1,95 @@
+// A thin layer over SQLite: a failure becomes a StoreFailure that carries
+// SQLite's result code, statements are finalised when they go out of scope,
+// and every parameter is bound, never spliced into the SQL text.
+#ifndef ZEP_SQLITE_STATEMENT_H
+#define ZEP_SQLITE_STATEMENT_H
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zep_store
+{
+
+// A failure that the C boundary turns into the thread's message.
+class StoreFailure : public std::runtime_error
+{
+public:
+    explicit StoreFailure(const std::string &message, int code = SQLITE_ERROR)
+        : std::runtime_error(message), code_(code)
+    {
+    }
+    // SQLite's extended result code, SQLITE_ERROR for failures of our own.
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+struct CloseDatabase {
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+
+// Throws a StoreFailure with SQLite's message for `db` and `code`.
+[[noreturn]] void throw_sqlite_failure(sqlite3 *db, int code);
+
+// Runs SQL without parameters or rows (schema, transactions, pragmas).
+void execute(sqlite3 *db, const char *sql);
+
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql);
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    ~Statement();
+
+    // Parameters count from 1, as in SQLite.
+    Statement &bind(int index, int64_t number);
+    Statement &bind(int index, double number);
+    Statement &bind(int index, std::string_view text);
+    Statement &bind(int index, std::optional<double> number);
+
+    // Steps once: true when a row is there, false when the statement is done.
+    bool step();
+    // Steps a statement that yields no row, then resets it for the next use.
+    void run();
+    // Makes the statement ready to run again; bindings are cleared.
+    void reset();
+
+    int64_t integer(int column) const;
+    double real(int column) const;
+    std::optional<double> optional_real(int column) const;
+    std::string text(int column) const;
+
+private:
+    sqlite3 *db_;
+    sqlite3_stmt *statement_ = nullptr;
+};
+
+// A transaction that rolls back unless it was committed.
+class Transaction
+{
+public:
+    // `begin` is "BEGIN" for reading, "BEGIN IMMEDIATE" for writing.
+    Transaction(sqlite3 *db, const char *begin);
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    ~Transaction();
+
+    void commit();
+
+private:
+    sqlite3 *db_;
+    bool open_ = true;
+};
+
+} // namespace zep_store
+
+#endif

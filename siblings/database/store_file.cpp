@@ -1,0 +1,199 @@
+#include "store_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace zep_store
+{
+
+namespace
+{
+
+// Keys, constraints and indexes of a process store. Integer columns that the
+// trend library's records carry as int32 are held to that range; a
+// characteristic's name is never all digits, so a name and a decimal id
+// cannot be mistaken for each other.
+constexpr const char *schema_sql = R"sql(
+CREATE TABLE characteristic (
+    characteristic_id INTEGER PRIMARY KEY
+        CONSTRAINT characteristic_id_range CHECK (characteristic_id BETWEEN 1 AND 2147483647),
+    name TEXT NOT NULL UNIQUE
+        CONSTRAINT name_of_1_to_255_bytes CHECK (length(CAST(name AS BLOB)) BETWEEN 1 AND 255)
+        CONSTRAINT name_not_all_digits CHECK (name GLOB '*[^0-9]*'),
+    unit TEXT NOT NULL DEFAULT ''
+        CONSTRAINT unit_of_at_most_31_bytes CHECK (length(CAST(unit AS BLOB)) <= 31),
+    upper_bound REAL CONSTRAINT upper_bound_finite CHECK (abs(upper_bound) <= 1.7976931348623157e308),
+    lower_bound REAL CONSTRAINT lower_bound_finite CHECK (abs(lower_bound) <= 1.7976931348623157e308),
+    upper_limit REAL CONSTRAINT upper_limit_finite CHECK (abs(upper_limit) <= 1.7976931348623157e308),
+    lower_limit REAL CONSTRAINT lower_limit_finite CHECK (abs(lower_limit) <= 1.7976931348623157e308),
+    target REAL CONSTRAINT target_finite CHECK (abs(target) <= 1.7976931348623157e308),
+    CONSTRAINT lower_bound_not_above_upper_bound CHECK (lower_bound <= upper_bound),
+    CONSTRAINT lower_limit_not_above_upper_limit CHECK (lower_limit <= upper_limit),
+    CONSTRAINT target_within_limits CHECK (target >= lower_limit AND target <= upper_limit)
+) STRICT;
+
+CREATE TABLE definition (
+    definition_key INTEGER PRIMARY KEY
+        CONSTRAINT definition_key_range CHECK (definition_key BETWEEN 1 AND 2147483647),
+    counting_mode INTEGER NOT NULL
+        CONSTRAINT counting_mode_0_or_1 CHECK (counting_mode IN (0, 1)),
+    name TEXT NOT NULL DEFAULT ''
+        CONSTRAINT definition_name_of_at_most_255_bytes CHECK (length(CAST(name AS BLOB)) <= 255)
+) STRICT;
+
+CREATE TABLE subgroup (
+    subgroup_id INTEGER PRIMARY KEY
+        CONSTRAINT subgroup_id_range CHECK (subgroup_id BETWEEN 1 AND 2147483647),
+    characteristic_id INTEGER NOT NULL REFERENCES characteristic (characteristic_id),
+    definition_key INTEGER NOT NULL REFERENCES definition (definition_key),
+    interval_key INTEGER NOT NULL
+        CONSTRAINT interval_key_range CHECK (interval_key BETWEEN -2147483648 AND 2147483647),
+    stored_count INTEGER NOT NULL
+        CONSTRAINT stored_count_range CHECK (stored_count BETWEEN 0 AND 2147483647),
+    recorded_at TEXT NOT NULL
+        CONSTRAINT recorded_at_is_yyyy_mm_ddThh_mm_ss
+        CHECK (recorded_at IS strftime('%Y-%m-%dT%H:%M:%S', julianday(recorded_at)))
+) STRICT;
+
+CREATE INDEX subgroup_in_selection_order
+    ON subgroup (characteristic_id, interval_key, recorded_at, subgroup_id);
+CREATE INDEX subgroup_by_definition ON subgroup (definition_key);
+
+CREATE TABLE value (
+    subgroup_id INTEGER NOT NULL REFERENCES subgroup (subgroup_id),
+    position INTEGER NOT NULL
+        CONSTRAINT position_range CHECK (position BETWEEN 1 AND 2147483647),
+    value_key INTEGER NOT NULL
+        CONSTRAINT value_key_range CHECK (value_key BETWEEN -2147483648 AND 2147483647),
+    value REAL NOT NULL CONSTRAINT value_finite CHECK (abs(value) <= 1.7976931348623157e308),
+    PRIMARY KEY (subgroup_id, position)
+) STRICT, WITHOUT ROWID;
+
+CREATE TABLE counted_key (
+    characteristic_id INTEGER NOT NULL REFERENCES characteristic (characteristic_id),
+    value_key INTEGER NOT NULL
+        CONSTRAINT counted_key_range CHECK (value_key BETWEEN -2147483648 AND 2147483647),
+    PRIMARY KEY (characteristic_id, value_key)
+) STRICT, WITHOUT ROWID;
+)sql";
+
+std::string quoted(const std::string &path) { return "'" + path + "'"; }
+
+// Refuses a path that names nothing or something other than a file.
+void check_regular_file(const std::string &path)
+{
+    struct stat status {
+    };
+    if (::stat(path.c_str(), &status) != 0) {
+        throw StoreFailure("store " + quoted(path) + " does not exist");
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw StoreFailure("store " + quoted(path) + " is not a regular file");
+    }
+}
+
+int64_t pragma_value(sqlite3 *db, const char *sql)
+{
+    Statement pragma(db, sql);
+    return pragma.step() ? pragma.integer(0) : 0;
+}
+
+// Reads the store's identity and schema object count; a file that SQLite
+// does not recognise is refused here, with a message naming it.
+struct StoreIdentity {
+    int64_t application_id;
+    int64_t schema_version;
+    int64_t schema_objects;
+};
+
+StoreIdentity read_identity(sqlite3 *db, const std::string &path)
+{
+    try {
+        return {pragma_value(db, "PRAGMA application_id"), pragma_value(db, "PRAGMA user_version"),
+                pragma_value(db, "SELECT count(*) FROM sqlite_schema")};
+    } catch (const StoreFailure &failure) {
+        if ((failure.code() & 0xff) == SQLITE_NOTADB) {
+            throw StoreFailure(quoted(path) + " is not a SQLite database", failure.code());
+        }
+        throw StoreFailure("cannot read store " + quoted(path) + ": " + failure.what(),
+                           failure.code());
+    }
+}
+
+bool is_empty(const StoreIdentity &identity)
+{
+    return identity.schema_objects == 0 && identity.application_id == 0 &&
+           identity.schema_version == 0;
+}
+
+void check_identity(const StoreIdentity &identity, const std::string &path)
+{
+    if (is_empty(identity)) {
+        throw StoreFailure(quoted(path) + " is an empty database, not a process store");
+    }
+    if (identity.application_id != store_application_id) {
+        throw StoreFailure(quoted(path) + " is a SQLite database but not a process store");
+    }
+    if (identity.schema_version != store_schema_version) {
+        throw StoreFailure("store " + quoted(path) + " has schema version " +
+                           std::to_string(identity.schema_version) +
+                           "; this library reads version " + std::to_string(store_schema_version));
+    }
+}
+
+Database open_file(const std::string &path, int flags)
+{
+    sqlite3 *raw = nullptr;
+    int code = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    Database db(raw);
+    if (code != SQLITE_OK) {
+        throw StoreFailure("cannot open store " + quoted(path) + ": " +
+                               (raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(code)),
+                           code);
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), 5000);
+    execute(db.get(), "PRAGMA foreign_keys = ON");
+    return db;
+}
+
+} // namespace
+
+Database open_store(const std::string &path, bool read_only)
+{
+    check_regular_file(path);
+    Database db = open_file(path, read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    check_identity(read_identity(db.get(), path), path);
+    return db;
+}
+
+Database open_store_for_import(const std::string &path, bool &created)
+{
+    struct stat status {
+    };
+    created = ::stat(path.c_str(), &status) != 0 && errno == ENOENT;
+    if (!created) {
+        check_regular_file(path);
+    }
+    return open_file(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+bool check_store_for_import(sqlite3 *db, const std::string &path)
+{
+    StoreIdentity identity = read_identity(db, path);
+    if (is_empty(identity)) {
+        return true;
+    }
+    check_identity(identity, path);
+    return false;
+}
+
+void create_schema(sqlite3 *db)
+{
+    execute(db, schema_sql);
+    execute(db, ("PRAGMA application_id = " + std::to_string(store_application_id)).c_str());
+    execute(db, ("PRAGMA user_version = " + std::to_string(store_schema_version)).c_str());
+}
+
+} // namespace zep_store

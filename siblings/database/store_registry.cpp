@@ -1,0 +1,44 @@
+#include "store_registry.h"
+
+#include <map>
+#include <mutex>
+
+namespace zep_store
+{
+
+namespace
+{
+
+std::mutex registry_mutex;
+std::map<int32_t, std::shared_ptr<OpenStore>> open_stores;
+int32_t last_handle = 0;
+
+} // namespace
+
+int32_t register_store(std::shared_ptr<OpenStore> store)
+{
+    std::lock_guard lock(registry_mutex);
+    if (last_handle == INT32_MAX) {
+        throw StoreFailure("no store handle left in this process");
+    }
+    open_stores.emplace(++last_handle, std::move(store));
+    return last_handle;
+}
+
+std::shared_ptr<OpenStore> find_store(int32_t source)
+{
+    std::lock_guard lock(registry_mutex);
+    auto found = open_stores.find(source);
+    if (found == open_stores.end()) {
+        throw StoreFailure("unknown store handle " + std::to_string(source));
+    }
+    return found->second;
+}
+
+bool unregister_store(int32_t source)
+{
+    std::lock_guard lock(registry_mutex);
+    return open_stores.erase(source) == 1;
+}
+
+} // namespace zep_store

@@ -1,0 +1,114 @@
+#include "trend/interval_evaluation.h"
+
+#include "host/capability_library.h"
+#include "trend/running_range.h"
+
+#include <cmath>
+
+namespace {
+
+using capability_operation = double(ZEP_HOST_CALL *)(double, double, double, int32_t, double,
+                                                     double);
+
+/* The fewest values from which a standard deviation is formed. */
+constexpr int32_t spread_minimum_count = 3;
+
+/* The capability library's operation behind a capability code, or null for
+ * any other code. Code 4 takes F (ordinal 190), the codes after it C to E. */
+capability_operation capability_operation_for(int32_t statistic_code)
+{
+    switch (statistic_code) {
+    case OLMTRD_STAT_CAPABILITY_A: return ComputeCapabilityIndexA;
+    case OLMTRD_STAT_CAPABILITY_B: return ComputeCapabilityIndexB;
+    case OLMTRD_STAT_CAPABILITY_F: return ComputeCapabilityIndexF;
+    case OLMTRD_STAT_CAPABILITY_C: return ComputeCapabilityIndexC;
+    case OLMTRD_STAT_CAPABILITY_D: return ComputeCapabilityIndexD;
+    case OLMTRD_STAT_CAPABILITY_E: return ComputeCapabilityIndexE;
+    default: return nullptr;
+    }
+}
+
+/* Codes whose result is a quotient by n: with no values they leave the
+ * slot as it was. */
+bool is_quotient_code(int32_t statistic_code)
+{
+    return statistic_code == OLMTRD_STAT_MEAN || statistic_code == OLMTRD_STAT_PERCENT ||
+           statistic_code == OLMTRD_STAT_PERCENT_ALT ||
+           statistic_code == OLMTRD_STAT_PERCENT_COMPLEMENT;
+}
+
+/* Result of codes 1 to 7: from n >= 3 values with the sums S1 and S2,
+ *   m = S1 / n,   s = sqrt((n S2 - S1^2) / (n (n - 1))),
+ * each rounded to double once. Code 1 gives s; a capability code gives its
+ * operation's index of (capability_parameters, characteristic_flags, m, s),
+ * unchanged. 0.0 with fewer values, or when s is not positive: all values
+ * equal, or a difference n S2 - S1^2 that rounding made negative (s NaN);
+ * the capability library is then not asked. */
+double spread_result(int32_t statistic_code, int32_t value_count, double value_sum,
+                     double value_sum_sq, const DB_CHARACTERISTIC_RECORD *characteristic)
+{
+    if (value_count < spread_minimum_count) {
+        return 0.0;
+    }
+    const long double n = value_count;
+    const long double S1 = value_sum;
+    const long double S2 = value_sum_sq;
+    const double m = static_cast<double>(S1 / n);
+    const double s = static_cast<double>(std::sqrt((n * S2 - S1 * S1) / (n * (n - 1.0L))));
+    if (!(s > 0.0)) {
+        return 0.0;
+    }
+    const capability_operation index = capability_operation_for(statistic_code);
+    if (index == nullptr) {
+        return s;
+    }
+    const double *p = characteristic->capability_parameters;
+    return index(p[0], p[1], p[2], characteristic->characteristic_flags, m, s);
+}
+
+/* The interval's result for n >= 1. The quotients and products are carried
+ * in long double and rounded to double once, here. */
+double interval_result(int32_t statistic_code, int32_t value_count, double value_sum,
+                       double value_sum_sq, const DB_CHARACTERISTIC_RECORD *characteristic)
+{
+    const long double n = value_count;
+    const long double S1 = value_sum;
+    switch (statistic_code) {
+    case OLMTRD_STAT_MEAN:
+        return static_cast<double>(S1 / n);
+    case OLMTRD_STAT_STD_DEV:
+    case OLMTRD_STAT_CAPABILITY_A:
+    case OLMTRD_STAT_CAPABILITY_B:
+    case OLMTRD_STAT_CAPABILITY_F:
+    case OLMTRD_STAT_CAPABILITY_C:
+    case OLMTRD_STAT_CAPABILITY_D:
+    case OLMTRD_STAT_CAPABILITY_E:
+        return spread_result(statistic_code, value_count, value_sum, value_sum_sq, characteristic);
+    case OLMTRD_STAT_PERCENT:
+    case OLMTRD_STAT_PERCENT_ALT:
+        return static_cast<double>((S1 / n) * 100.0L);
+    case OLMTRD_STAT_PERCENT_COMPLEMENT:
+        return static_cast<double>((1.0L - S1 / n) * 100.0L);
+    default:
+        /* Codes 10 and 11, whose elements the driver stores itself, and
+         * every code outside 0 to 12. */
+        return 0.0;
+    }
+}
+
+} // namespace
+
+void trd_evaluate_interval(double *results, int32_t interval_index, int32_t statistic_code,
+                           int32_t value_count, double value_sum, double value_sum_sq,
+                           const DB_CHARACTERISTIC_RECORD *characteristic)
+{
+    double &slot = results[interval_index];
+    if (value_count < 1) {
+        if (!is_quotient_code(statistic_code)) {
+            slot = 0.0;
+        }
+        return;
+    }
+    slot = interval_result(statistic_code, value_count, value_sum, value_sum_sq, characteristic);
+    trd_range_add(slot);
+}

@@ -1,0 +1,180 @@
+// Importing CSV files: one transaction per import, a malformed line fails
+// the whole import with file, line and reason, and leaves the store as it
+// was.
+#include "store_fixture.h"
+
+namespace
+{
+
+// The rows of every table, in key order, as text.
+std::string dump(const std::string &file)
+{
+    std::string rows;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (const char *sql :
+         {"SELECT * FROM characteristic ORDER BY 1", "SELECT * FROM definition ORDER BY 1",
+          "SELECT * FROM counted_key ORDER BY 1, 2", "SELECT * FROM subgroup ORDER BY 1",
+          "SELECT * FROM value ORDER BY 1, 2"}) {
+        sqlite3_exec(
+            db, sql,
+            [](void *out, int columns, char **texts, char **) {
+                auto &text = *static_cast<std::string *>(out);
+                for (int column = 0; column < columns; ++column) {
+                    text += texts[column] != nullptr ? texts[column] : "NULL";
+                    text += column + 1 < columns ? "|" : "\n";
+                }
+                return 0;
+            },
+            &rows, nullptr);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST_F(StoreTest, ImportReadsEveryRecordKindAndTheCsvNiceties)
+{
+    std::string csv = write_file(
+        "kinds.csv", "\xEF\xBB\xBF# a comment line, then a blank one\r\n"
+                     "\r\n"
+                     "characteristic, 5 ,\"bore, inner\",\"\"\"mm\"\"\",+1.5,,2,1,1.5\r\n"
+                     "definition,4,0,\r\n"
+                     "counted_key,\"bore, inner\",-3\r\n"
+                     "subgroup,9,5,4,-20,3,2024-02-29T23:59:59\r\n"
+                     "value,9,2,-3,1.25e0\r\n"
+                     "value,9,1,0,-0.5");
+    ASSERT_EQ(import("kinds.db", {csv}), 1) << GetStoreError();
+    EXPECT_STREQ(GetStoreError(), "");
+    EXPECT_EQ(dump(path("kinds.db")), "5|bore, inner|\"mm\"|1.5|NULL|2.0|1.0|1.5\n"
+                                      "4|0|\n"
+                                      "5|-3\n"
+                                      "9|5|4|-20|3|2024-02-29T23:59:59\n"
+                                      "9|1|0|-0.5\n"
+                                      "9|2|-3|1.25\n");
+}
+
+TEST_F(StoreTest, LaterImportsAddToTheStore)
+{
+    std::string first = write_file("first.csv", "definition,1,1,a\n");
+    std::string second = write_file("second.csv", "definition,2,0,b\n");
+    ASSERT_EQ(import("store.db", {first}), 1) << GetStoreError();
+    ASSERT_EQ(import("store.db", {second}), 1) << GetStoreError();
+    EXPECT_EQ(dump(path("store.db")), "1|1|a\n2|0|b\n");
+}
+
+struct BadLine {
+    const char *case_name;
+    const char *line;
+    const char *reason;
+};
+
+class BadLineTest : public StoreTest, public ::testing::WithParamInterface<BadLine>
+{
+};
+
+const BadLine bad_lines[] = {
+    {"unknown_kind", "measurement,1,2", "unknown record kind 'measurement'"},
+    {"too_few_fields", "value,11,3,0", "value needs 5 fields, the line has 4"},
+    {"too_many_fields", "definition,8,1,x,y", "definition needs 4 fields, the line has 5"},
+    {"not_an_integer", "value,11,x3,0,1.0", "value: field position is not an integer: 'x3'"},
+    {"fraction_for_integer", "subgroup,20,diameter,3,1.5,1,2024-01-01T00:00:00",
+     "subgroup: field interval_key is not an integer: '1.5'"},
+    {"beyond_32_bits", "subgroup,20,diameter,3,2147483648,1,2024-01-01T00:00:00",
+     "subgroup: field interval_key is not a 32-bit integer: '2147483648'"},
+    {"not_a_number", "value,11,3,0,ten", "value: field value is not a number: 'ten'"},
+    {"empty_value", "value,11,3,0,", "value: field value is not a number: ''"},
+    {"infinite_value", "value,11,3,0,inf", "value: field value is not a finite number: 'inf'"},
+    {"overflowing_value", "value,11,3,0,1e999",
+     "value: field value is not a finite number: '1e999'"},
+    {"unknown_characteristic", "subgroup,20,radius,3,1,1,2024-01-01T00:00:00",
+     "subgroup: unknown characteristic 'radius'"},
+    {"unknown_characteristic_id", "counted_key,8,1", "counted_key: unknown characteristic '8'"},
+    {"unknown_definition", "subgroup,20,diameter,99,1,1,2024-01-01T00:00:00",
+     "subgroup: unknown definition key 99"},
+    {"unknown_subgroup", "value,99,1,0,1.0", "value: unknown subgroup 99"},
+    {"duplicate_value", "value,11,2,0,1.0",
+     "value: duplicate key: position 2 of subgroup 11 is already stored"},
+    {"duplicate_subgroup", "subgroup,12,diameter,3,1,1,2024-01-01T00:00:00",
+     "subgroup: duplicate key: subgroup 12 is already stored"},
+    {"duplicate_characteristic_name", "characteristic,8,diameter,mm,,,,,",
+     "characteristic: duplicate key: characteristic id 8 or name 'diameter' is already stored"},
+    {"duplicate_counted_key", "counted_key,diameter,42",
+     "counted_key: duplicate key: counted key 42 of 'diameter' is already stored"},
+    {"duplicate_definition", "definition,3,0,again",
+     "definition: duplicate key: definition key 3 is already stored"},
+    {"bad_time_stamp", "subgroup,20,diameter,3,1,1,2024-02-30T00:00:00",
+     "subgroup: rejected by the store: CHECK constraint failed: "
+     "recorded_at_is_yyyy_mm_ddThh_mm_ss"},
+    {"bad_counting_mode", "definition,8,2,x",
+     "definition: rejected by the store: CHECK constraint failed: counting_mode_0_or_1"},
+    {"open_quote", "definition,8,1,\"open", "a quoted field is not closed"},
+    {"text_after_quote", "definition,8,1,\"x\"y", "text follows a quoted field"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryReason, BadLineTest, ::testing::ValuesIn(bad_lines), CaseName());
+
+// The bad line stands in the second file, after good lines of both files,
+// so the good lines before it must be undone too.
+TEST_P(BadLineTest, FailsTheWholeImportWithFileLineAndReason)
+{
+    int32_t source = store_with(small_store_csv);
+    CloseProcessStore(source);
+    std::string before = read_bytes(path("store.db"));
+    std::string good = write_file("good.csv", "definition,5,0,fine\n");
+    std::string bad =
+        write_file("bad.csv", "# header\nvalue,13,2,0,1.5\n" + std::string(GetParam().line) +
+                                  "\nvalue,13,3,0,1\n");
+
+    EXPECT_EQ(import("store.db", {good, bad}), 0);
+    EXPECT_EQ(std::string(GetStoreError()), bad + ":3: " + GetParam().reason);
+    EXPECT_EQ(read_bytes(path("store.db")), before);
+}
+
+TEST_F(StoreTest, AFailedImportRemovesTheStoreItCreated)
+{
+    std::string bad = write_file("bad.csv", "definition,1,1,a\ndefinition,1,1,a\n");
+    EXPECT_EQ(import("new.db", {bad}), 0);
+    EXPECT_EQ(std::string(GetStoreError()),
+              bad + ":2: definition: duplicate key: definition key 1 is already stored");
+    EXPECT_FALSE(std::filesystem::exists(path("new.db")));
+    EXPECT_FALSE(std::filesystem::exists(path("new.db-journal")));
+}
+
+TEST_F(StoreTest, AMissingCsvFileFailsBeforeTheStoreIsTouched)
+{
+    EXPECT_EQ(import("new.db", {path("absent.csv")}), 0);
+    EXPECT_NE(
+        std::string(GetStoreError()).find("cannot read CSV file '" + path("absent.csv") + "'"),
+        std::string::npos)
+        << GetStoreError();
+    EXPECT_FALSE(std::filesystem::exists(path("new.db")));
+}
+
+TEST_F(StoreTest, ProgressRunsFromZeroToTheTotalSize)
+{
+    std::string many;
+    for (int key = 1; key <= 10000; ++key) {
+        many += "definition," + std::to_string(key) + ",1,a\n";
+    }
+    std::string one = "definition,10001,0,b\n";
+    std::string many_file = write_file("many.csv", many);
+    std::string one_file = write_file("one.csv", one);
+    const char *paths[] = {many_file.c_str(), one_file.c_str()};
+    std::vector<std::pair<int64_t, int64_t>> reports;
+    auto record = [](void *context, int64_t done, int64_t total) {
+        static_cast<std::vector<std::pair<int64_t, int64_t>> *>(context)->emplace_back(done, total);
+    };
+
+    ASSERT_EQ(ImportProcessData(path("store.db").c_str(), paths, 2, record, &reports), 1)
+        << GetStoreError();
+    int64_t total = static_cast<int64_t>(many.size() + one.size());
+    ASSERT_GE(reports.size(), 4u) << "start, at least two 64 KiB steps, end";
+    EXPECT_EQ(reports.front(), std::make_pair(int64_t{0}, total));
+    EXPECT_EQ(reports.back(), std::make_pair(total, total));
+    for (size_t index = 1; index < reports.size(); ++index) {
+        EXPECT_GE(reports[index].first, reports[index - 1].first);
+        EXPECT_EQ(reports[index].second, total);
+    }
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// Selections: the order of subgroups and values, the runs, the sizes that
+// SelectStoredData promises, and fetches that never write beyond their count.
+#include "store_fixture.h"
+
+#include <cstring>
+
+namespace
+{
+
+// Subgroups stored out of order, values stored out of position order, and a
+// subgroup of another characteristic that no selection of x may show.
+const char *const unordered_csv = "characteristic,1,x,,,,,,\n"
+                                  "characteristic,2,y,,,,,,\n"
+                                  "definition,1,1,d\n"
+                                  "counted_key,x,7\n"
+                                  "subgroup,5,x,1,20,2,2024-01-01T10:00:00\n"
+                                  "subgroup,3,x,1,10,1,2024-01-01T12:00:00\n"
+                                  "subgroup,4,x,1,10,0,2024-01-01T11:00:00\n"
+                                  "subgroup,2,x,1,10,2,2024-01-01T11:00:00\n"
+                                  "subgroup,1,x,1,-5,1,2024-01-02T00:00:00\n"
+                                  "subgroup,6,y,1,0,1,2024-01-01T00:00:00\n"
+                                  "value,5,2,7,5.2\n"
+                                  "value,5,1,0,5.1\n"
+                                  "value,3,1,7,3.1\n"
+                                  "value,2,9,0,2.9\n"
+                                  "value,2,3,7,2.3\n"
+                                  "value,1,1,0,1.1\n"
+                                  "value,6,1,7,6.1\n";
+
+std::vector<int32_t> subgroup_ids(const std::vector<PROCESS_SUBGROUP_ENTRY> &subgroups)
+{
+    std::vector<int32_t> ids;
+    for (const auto &entry : subgroups) {
+        ids.push_back(entry.subgroup_id);
+    }
+    return ids;
+}
+
+TEST_F(StoreTest, SubgroupsComeByIntervalKeyThenTimeStampThenIdWithTheirRuns)
+{
+    int32_t source = store_with(unordered_csv);
+    DriverFetch fetched = fetch_like_the_driver(source, 1);
+    ASSERT_EQ(fetched.n, 6) << GetStoreError();
+    ASSERT_EQ(fetched.values.size(), 6u);
+    ASSERT_EQ(fetched.subgroups.size(), 5u);
+    EXPECT_EQ(subgroup_ids(fetched.subgroups), (std::vector<int32_t>{1, 2, 4, 3, 5}));
+
+    struct Run {
+        int32_t first, last;
+    };
+    std::vector<Run> runs = {{0, 0}, {1, 2}, {3, 2}, {3, 3}, {4, 5}};
+    std::vector<double> values = {1.1, 2.3, 2.9, 3.1, 5.1, 5.2};
+    for (size_t index = 0; index < runs.size(); ++index) {
+        const PROCESS_SUBGROUP_ENTRY &entry = fetched.subgroups[index];
+        EXPECT_EQ(entry.first_value, runs[index].first) << "subgroup " << entry.subgroup_id;
+        EXPECT_EQ(entry.last_value, runs[index].last) << "subgroup " << entry.subgroup_id;
+        EXPECT_EQ(entry.value_count, runs[index].last - runs[index].first + 1);
+        EXPECT_EQ(entry.characteristic_id, 1);
+        EXPECT_EQ(entry.definition_key, 1);
+    }
+    for (size_t index = 0; index < values.size(); ++index) {
+        const PROCESS_VALUE_ENTRY &entry = fetched.values[index];
+        EXPECT_DOUBLE_EQ(entry.value, values[index]);
+        EXPECT_EQ(entry.subgroup_id,
+                  fetched.subgroups[static_cast<size_t>(entry.subgroup_index)].subgroup_id);
+        EXPECT_EQ(entry.entry_flags, entry.value_key == 7 ? PROCESS_VALUE_COUNTED : 0);
+    }
+    EXPECT_EQ(fetched.values[2].position, 9);
+    EXPECT_EQ(fetched.subgroups[0].interval_key, -5);
+    EXPECT_EQ(fetched.subgroups[2].stored_count, 0);
+    EXPECT_STREQ(fetched.subgroups[2].recorded_at, "2024-01-01T11:00:00");
+}
+
+TEST_F(StoreTest, Selector2TakesTheLatestSubgroups)
+{
+    int32_t source = store_with(unordered_csv);
+    EXPECT_EQ(subgroup_ids(fetch_like_the_driver(source, 1, 2).subgroups),
+              (std::vector<int32_t>{3, 5}));
+    EXPECT_EQ(fetch_like_the_driver(source, 1, 2).subgroups[0].first_value, 0);
+    EXPECT_EQ(subgroup_ids(fetch_like_the_driver(source, 1, 100).subgroups),
+              (std::vector<int32_t>{1, 2, 4, 3, 5}));
+}
+
+// The driver fetches the subgroups with the value count V as their count;
+// placeholder value entries bring V up to the number of subgroups, so that
+// subgroups without values are delivered all the same.
+TEST_F(StoreTest, MoreSubgroupsThanValuesAreAllDelivered)
+{
+    int32_t source = store_with("characteristic,1,x,,,,,,\n"
+                                "definition,1,0,d\n"
+                                "subgroup,1,x,1,1,80,2024-01-01T00:00:00\n"
+                                "subgroup,2,x,1,2,80,2024-01-02T00:00:00\n"
+                                "subgroup,3,x,1,3,80,2024-01-03T00:00:00\n"
+                                "value,2,1,101,1\n");
+    DriverFetch fetched = fetch_like_the_driver(source, 1);
+    EXPECT_EQ(fetched.n, 3);
+    ASSERT_EQ(fetched.values.size(), 3u);
+    EXPECT_EQ(subgroup_ids(fetched.subgroups), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_GT(fetched.subgroups[0].first_value, fetched.subgroups[0].last_value);
+    EXPECT_EQ(fetched.subgroups[1].first_value, 0);
+    EXPECT_EQ(fetched.subgroups[1].last_value, 0);
+    EXPECT_GT(fetched.subgroups[2].first_value, fetched.subgroups[2].last_value);
+    for (size_t index : {1u, 2u}) {
+        EXPECT_EQ(fetched.values[index].entry_flags, PROCESS_VALUE_PLACEHOLDER);
+        EXPECT_EQ(fetched.values[index].subgroup_index, -1);
+        EXPECT_DOUBLE_EQ(fetched.values[index].value, 0.0);
+    }
+}
+
+TEST_F(StoreTest, FetchesNeverWriteBeyondTheirCountAndGoOnWhereTheyStopped)
+{
+    int32_t source = store_with(unordered_csv);
+    ASSERT_EQ(SelectStoredData(0, source, 1, 0, 3), 6);
+    std::vector<PROCESS_SUBGROUP_ENTRY> buffer(5);
+    std::memset(buffer.data(), 0xab, buffer.size() * sizeof buffer[0]);
+    std::vector<unsigned char> untouched(sizeof buffer[0] * 3, 0xab);
+
+    EXPECT_EQ(FetchSelectedEntries(buffer.data(), 2, 1), 2);
+    EXPECT_EQ(std::memcmp(&buffer[2], untouched.data(), untouched.size()), 0);
+    EXPECT_EQ(subgroup_ids({buffer[0], buffer[1]}), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(FetchSelectedEntries(buffer.data(), 0, 1), 0);
+    EXPECT_EQ(FetchSelectedEntries(buffer.data(), -4, 1), 0);
+    EXPECT_EQ(FetchSelectedEntries(buffer.data(), 5, 1), 3);
+    EXPECT_EQ(subgroup_ids({buffer[0], buffer[1], buffer[2]}), (std::vector<int32_t>{4, 3, 5}));
+    EXPECT_EQ(FetchSelectedEntries(buffer.data(), 5, 1), 0);
+
+    std::vector<PROCESS_VALUE_ENTRY> values(6);
+    EXPECT_EQ(FetchSelectedEntries(values.data(), 6, 512), 6);
+    EXPECT_EQ(EndSelection(), 1);
+    EXPECT_EQ(EndSelection(), 0);
+}
+
+TEST_F(StoreTest, ACharacteristicWithoutSubgroupsSelectsNothing)
+{
+    int32_t source = store_with("characteristic,1,x,,,,,,\n");
+    EXPECT_EQ(SelectStoredData(0, source, 1, 0, 3), 0);
+    EXPECT_STREQ(GetStoreError(), "");
+    EndSelection();
+}
+
+struct SelectionRefusal {
+    const char *case_name;
+    int32_t source_offset; // added to the open store's handle
+    int32_t selector_1, selector_2, mode;
+    const char *message;
+};
+
+class SelectionRefusalTest : public StoreTest,
+                             public ::testing::WithParamInterface<SelectionRefusal>
+{
+};
+
+const SelectionRefusal selection_refusals[] = {
+    {"unknown_store", 1000, 1, 0, 3, "unknown store handle"},
+    {"unknown_characteristic", 0, 99, 0, 3, "has no characteristic 99"},
+    {"negative_selector_2", 0, 1, -1, 3, "selector_2 -1 is negative"},
+    {"other_mode", 0, 1, 0, 4, "selection mode 4 is not supported"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryRefusal, SelectionRefusalTest,
+                         ::testing::ValuesIn(selection_refusals), CaseName());
+
+TEST_P(SelectionRefusalTest, AnswersMinusOneWithAMessageAndLeavesNoSelection)
+{
+    int32_t source = store_with(unordered_csv);
+    ASSERT_GT(SelectStoredData(0, source, 1, 0, 3), 0);
+    const SelectionRefusal &refusal = GetParam();
+    EXPECT_EQ(SelectStoredData(0, source + refusal.source_offset, refusal.selector_1,
+                               refusal.selector_2, refusal.mode),
+              -1);
+    EXPECT_NE(std::string(GetStoreError()).find(refusal.message), std::string::npos)
+        << GetStoreError();
+    PROCESS_VALUE_ENTRY entry{};
+    EXPECT_EQ(FetchSelectedEntries(&entry, 1, 512), 0);
+    EXPECT_STREQ(GetStoreError(), "no selection to fetch from");
+    EXPECT_EQ(EndSelection(), 0);
+}
+
+TEST_F(StoreTest, FetchRefusesUnknownKinds)
+{
+    int32_t source = store_with(unordered_csv);
+    ASSERT_GT(SelectStoredData(0, source, 1, 0, 3), 0);
+    PROCESS_VALUE_ENTRY entry{};
+    EXPECT_EQ(FetchSelectedEntries(&entry, 1, 2), 0);
+    EXPECT_NE(std::string(GetStoreError()).find("unknown entry kind 2"), std::string::npos);
+    EndSelection();
+}
+
+} // namespace

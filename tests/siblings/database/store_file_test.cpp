@@ -1,0 +1,151 @@
+// Opening and closing stores: every refusal names the file and says what is
+// wrong, a read-only open changes nothing, and stores open side by side.
+#include "store_fixture.h"
+
+#include <functional>
+
+namespace
+{
+
+struct Refusal {
+    const char *case_name;
+    std::function<void(StoreTest &, const std::string &)> make; // makes the file at the path
+    const char *reason;
+    bool import_refuses; // false: an import makes a store there
+};
+
+class StoreRefusalTest : public StoreTest, public ::testing::WithParamInterface<Refusal>
+{
+};
+
+const Refusal refusals[] = {
+    {"missing_file", [](StoreTest &, const std::string &) {}, "does not exist", false},
+    {"folder",
+     [](StoreTest &, const std::string &file) { std::filesystem::create_directory(file); },
+     "is not a regular file", true},
+    {"text_file",
+     [](StoreTest &test, const std::string &file) {
+         test.write_file(std::filesystem::path(file).filename(), "subgroup,1,2,3\n");
+     },
+     "is not a SQLite database", true},
+    {"empty_file",
+     [](StoreTest &test, const std::string &file) {
+         test.write_file(std::filesystem::path(file).filename(), "");
+     },
+     "is an empty database, not a process store", false},
+    {"other_sqlite_database",
+     [](StoreTest &, const std::string &file) {
+         ASSERT_EQ(StoreTest::run_sql(file, "CREATE TABLE notes (text TEXT)"), SQLITE_OK);
+     },
+     "is a SQLite database but not a process store", true},
+    {"other_schema_version",
+     [](StoreTest &test, const std::string &file) {
+         std::string csv = test.write_file("one.csv", "definition,1,0,plain\n");
+         ASSERT_EQ(test.import(std::filesystem::path(file).filename(), {csv}), 1);
+         ASSERT_EQ(StoreTest::run_sql(file, "PRAGMA user_version = 2"), SQLITE_OK);
+     },
+     "has schema version 2; this library reads version 1", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryRefusal, StoreRefusalTest, ::testing::ValuesIn(refusals), CaseName());
+
+TEST_P(StoreRefusalTest, OpenNamesTheFileAndTheReason)
+{
+    std::string file = path("refused.db");
+    GetParam().make(*this, file);
+    for (int32_t read_only : {1, 0}) {
+        EXPECT_EQ(OpenProcessStore(file.c_str(), read_only), 0);
+        std::string message = GetStoreError();
+        EXPECT_NE(message.find("'" + file + "'"), std::string::npos) << message;
+        EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+    }
+}
+
+TEST_P(StoreRefusalTest, ImportRefusesTheSameFilesOrMakesAStoreWhereThereIsNone)
+{
+    std::string file = path("refused.db");
+    GetParam().make(*this, file);
+    bool is_file = std::filesystem::is_regular_file(file);
+    std::string before = is_file ? read_bytes(file) : "";
+    std::string csv = write_file("data.csv", "definition,9,1,more\n");
+    if (!GetParam().import_refuses) {
+        EXPECT_EQ(import("refused.db", {csv}), 1) << GetStoreError();
+        EXPECT_GT(open("refused.db"), 0);
+        return;
+    }
+    EXPECT_EQ(import("refused.db", {csv}), 0);
+    EXPECT_NE(std::string(GetStoreError()).find(GetParam().reason), std::string::npos)
+        << GetStoreError();
+    if (is_file) {
+        EXPECT_EQ(read_bytes(file), before);
+    }
+}
+
+TEST_F(StoreTest, ReadOnlyOpenCreatesAndChangesNothing)
+{
+    EXPECT_EQ(OpenProcessStore(path("missing.db").c_str(), 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("missing.db")));
+
+    int32_t source = store_with(small_store_csv);
+    CloseProcessStore(source);
+    std::string before = read_bytes(path("store.db"));
+    auto files_before = std::distance(std::filesystem::directory_iterator(folder),
+                                      std::filesystem::directory_iterator());
+
+    source = open("store.db", 1);
+    EXPECT_GT(SelectStoredData(0, source, 7, 0, 3), 0);
+    EndSelection();
+    EXPECT_EQ(FindCharacteristic(source, "diameter"), 7);
+    EXPECT_EQ(CloseProcessStore(source), 1);
+
+    EXPECT_EQ(read_bytes(path("store.db")), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              files_before);
+}
+
+TEST_F(StoreTest, SeveralStoresAreOpenAtOnce)
+{
+    int32_t first = store_with("characteristic,1,length,mm,,,,,\n", "first.db");
+    int32_t second = store_with("characteristic,2,mass,kg,,,,,\n", "second.db");
+    int32_t first_again = open("first.db", 0);
+    EXPECT_NE(first, second);
+    EXPECT_NE(first, first_again);
+
+    EXPECT_EQ(FindCharacteristic(first, "length"), 1);
+    EXPECT_EQ(FindCharacteristic(second, "length"), 0);
+    EXPECT_EQ(FindCharacteristic(second, "mass"), 2);
+
+    EXPECT_EQ(CloseProcessStore(first), 1);
+    EXPECT_EQ(FindCharacteristic(second, "2"), 2);
+    EXPECT_EQ(FindCharacteristic(first_again, "1"), 1);
+    EXPECT_STREQ(GetStoreError(), "");
+
+    EXPECT_EQ(CloseProcessStore(first), 0);
+    EXPECT_STREQ(GetStoreError(), ("unknown store handle " + std::to_string(first)).c_str());
+    EXPECT_EQ(FindCharacteristic(first, "length"), 0);
+    EXPECT_STREQ(GetStoreError(), ("unknown store handle " + std::to_string(first)).c_str());
+}
+
+TEST_F(StoreTest, FindCharacteristicTakesANameOrADecimalId)
+{
+    int32_t source = store_with(small_store_csv);
+    EXPECT_EQ(FindCharacteristic(source, "diameter"), 7);
+    EXPECT_EQ(FindCharacteristic(source, "7"), 7);
+    EXPECT_EQ(FindCharacteristic(source, "007"), 7);
+    EXPECT_EQ(FindCharacteristic(source, "8"), 0);
+    EXPECT_EQ(FindCharacteristic(source, "Diameter"), 0);
+    EXPECT_NE(std::string(GetStoreError()).find("has no characteristic 'Diameter'"),
+              std::string::npos);
+    EXPECT_EQ(FindCharacteristic(source, nullptr), 0);
+}
+
+TEST_F(StoreTest, NullPathsAreRefused)
+{
+    EXPECT_EQ(OpenProcessStore(nullptr, 1), 0);
+    EXPECT_STREQ(GetStoreError(), "no store path given");
+    EXPECT_EQ(ImportProcessData(nullptr, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_NE(std::string(GetStoreError()), "");
+}
+
+} // namespace
