@@ -4,8 +4,6 @@
 // subgroup refers to definition 7, which counts each accepted value once.
 // Working blocks come from kernel32's global heap and the cursor is
 // restored through user32.
-//
-// Pending (DISABLED_) until the trend extraction lands in the library.
 #include "host_fixture.h"
 
 #include "zepTrend6.h"
@@ -95,7 +93,7 @@ protected:
     }
 };
 
-TEST_P(DllTrendExtraction, DISABLED_DeliversTheSeries)
+TEST_P(DllTrendExtraction, DeliversTheSeries)
 {
     const TrendCase &c = GetParam();
     script(c);
@@ -134,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(EveryRoad, DllTrendExtraction, ::testing::ValuesIn(tren
 
 // The capability DLL receives the record's parameters and flags and the
 // interval's mean and standard deviation, doubles and integers mixed.
-TEST_F(DllTrendExtraction, DISABLED_CapabilityDllReceivesTheInterval)
+TEST_F(DllTrendExtraction, CapabilityDllReceivesTheInterval)
 {
     script(trend_cases[1]);
     double result = untouched;
@@ -157,7 +155,7 @@ TEST_F(DllTrendExtraction, DISABLED_CapabilityDllReceivesTheInterval)
 // OLMTRD_PROCESS_LT hands its own arguments on, record_option included, and
 // restores through user32 the cursor that the dialog DLL's first
 // ShowBusyCursor returned.
-TEST_F(DllTrendExtraction, DISABLED_PassesArgumentsOnAndRestoresTheCursor)
+TEST_F(DllTrendExtraction, PassesArgumentsOnAndRestoresTheCursor)
 {
     script(trend_cases[0]);
     const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
