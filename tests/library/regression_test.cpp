@@ -6,6 +6,7 @@
 
 #include "zepTrend6.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -25,8 +26,14 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 using Record = OLMTRD_SLR_RESULT;
 using FieldFilter = std::function<bool(const std::string &)>;
 
-// Every field of the record in layout order, the integers as doubles.
-std::vector<std::pair<std::string, double>> fields_of(const Record &r)
+struct NamedValue {
+    std::string name;
+    double value;
+};
+
+// Every field of the record in layout order, the integers as doubles. Each
+// is copied (the record's doubles at offsets 92 on are not 8-byte aligned).
+std::vector<NamedValue> fields_of(const Record &r)
 {
     return {{"intercept", r.intercept},
             {"intercept_std_err", r.intercept_std_err},
@@ -38,9 +45,9 @@ std::vector<std::pair<std::string, double>> fields_of(const Record &r)
             {"ss_regression", r.ss_regression},
             {"ss_residual", r.ss_residual},
             {"ss_total", r.ss_total},
-            {"df_regression", r.df_regression},
-            {"df_residual", r.df_residual},
-            {"df_total", r.df_total},
+            {"df_regression", static_cast<double>(r.df_regression)},
+            {"df_residual", static_cast<double>(r.df_residual)},
+            {"df_total", static_cast<double>(r.df_total)},
             {"ms_regression", r.ms_regression},
             {"ms_residual", r.ms_residual},
             {"ms_total", r.ms_total},
@@ -74,9 +81,9 @@ void expect_fields(
     const auto got = fields_of(actual);
     const auto want = fields_of(expected);
     for (size_t i = 0; i < got.size(); ++i) {
-        if (selected(got[i].first)) {
-            EXPECT_PRED3(agrees, got[i].second, want[i].second, tolerance)
-                << context << ": " << got[i].first;
+        if (selected(got[i].name)) {
+            EXPECT_PRED3(agrees, got[i].value, want[i].value, tolerance)
+                << context << ": " << got[i].name;
         }
     }
 }
@@ -155,7 +162,8 @@ TEST_F(HostTest, RegressionWorkedExample)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].real(0), 1.0);
     EXPECT_EQ(calls[0].real(1), 3.0);
-    EXPECT_EQ(calls[0].real(2), f.result.f_ratio);
+    const double f_ratio = f.result.f_ratio;
+    EXPECT_EQ(calls[0].real(2), f_ratio);
 }
 
 // ---- Certified reference data -------------------------------------------
@@ -180,26 +188,28 @@ TEST_F(HostTest, RegressionReproducesTheCertifiedNorrisResults)
         y.push_back(y_value);
         x.push_back(x_value);
     }
-    const Record r = fit(x, y).result;
-    const double ms_residual = 26.6173985294224 / 34;
-    const std::vector<std::pair<std::string, std::pair<double, double>>> certified{
-        {"intercept", {r.intercept, -0.262323073774029}},
-        {"slope", {r.slope, 1.00211681802045}},
-        {"intercept_std_err", {r.intercept_std_err, 0.232818234301152}},
-        {"slope_std_err", {r.slope_std_err, 0.429796848199937e-3}},
-        {"std_err_estimate", {r.std_err_estimate, 0.884796396144373}},
-        {"r_squared_pct", {r.r_squared_pct, 100 * 0.999993745883712}},
-        {"ss_regression", {r.ss_regression, 4255954.13232369}},
-        {"ms_regression", {r.ms_regression, 4255954.13232369}},
-        {"ss_residual", {r.ss_residual, 26.6173985294224}},
-        {"ms_residual", {r.ms_residual, ms_residual}},
-        {"f_ratio", {r.f_ratio, 5436385.54079785}}};
-    for (const auto &[name, values] : certified) {
-        EXPECT_PRED3(agrees, values.first, values.second, 1e-12) << "Norris " << name;
-    }
-    EXPECT_EQ(r.df_regression, 1);
-    EXPECT_EQ(r.df_residual, 34);
-    EXPECT_EQ(r.df_total, 35);
+    const Record certified{.intercept = -0.262323073774029,
+                           .intercept_std_err = 0.232818234301152,
+                           .slope = 1.00211681802045,
+                           .slope_std_err = 0.429796848199937e-3,
+                           .std_err_estimate = 0.884796396144373,
+                           .ss_regression = 4255954.13232369,
+                           .ss_residual = 26.6173985294224,
+                           .df_regression = 1,
+                           .df_residual = 34,
+                           .ms_regression = 4255954.13232369,
+                           .ms_residual = 0.782864662630069,
+                           .f_ratio = 5436385.54079785,
+                           .r_squared_pct = 100 * 0.999993745883712};
+    const std::vector<std::string> certified_fields{
+        "intercept",     "intercept_std_err", "slope",        "slope_std_err",
+        "std_err_estimate", "ss_regression", "ss_residual",  "df_regression",
+        "df_residual",   "ms_regression",     "ms_residual",  "f_ratio",
+        "r_squared_pct"};
+    expect_fields(fit(x, y).result, certified, 1e-12, "Norris", [&](const std::string &name) {
+        return std::find(certified_fields.begin(), certified_fields.end(), name) !=
+               certified_fields.end();
+    });
 }
 
 // ---- Data far from zero --------------------------------------------------
@@ -303,7 +313,8 @@ TEST_P(Regression, FillsExactlyTheFieldsWhoseConditionsHold)
         ASSERT_EQ(calls.size(), 1u) << c.name;
         EXPECT_EQ(calls[0].real(0), 1.0);
         EXPECT_EQ(calls[0].real(1), static_cast<double>(c.expected.df_residual));
-        EXPECT_EQ(calls[0].real(2), f.result.f_ratio);
+        const double f_ratio = f.result.f_ratio;
+        EXPECT_EQ(calls[0].real(2), f_ratio);
     } else {
         EXPECT_TRUE(calls.empty()) << c.name;
     }
@@ -533,7 +544,7 @@ TEST_F(HostTest, RegressionDurbinWatsonIgnoresTheCallersResidualArray)
     residuals = {123.0, 5.0, -6.0, 7.0, 8.0};
     Record stale;
     OLMTRD_SLR(x.data(), y.data(), residuals.data(), flags.data(), 5, &stale, 0);
-    EXPECT_EQ(stale.durbin_watson, cleared.durbin_watson);
+    EXPECT_EQ(std::memcmp(&stale, &cleared, sizeof stale), 0);
     EXPECT_EQ(residuals[0], 123.0);
 }
 
@@ -555,10 +566,11 @@ TEST_F(HostTest, RegressionOfManyEqualValuesIsExact)
     EXPECT_EQ(vertical.residuals, std::vector<double>(n, untouched));
 
     const Fit flat = fit(ramp, same);
-    EXPECT_EQ(flat.result.slope, 0.0);
-    EXPECT_EQ(flat.result.intercept, 0.1);
-    EXPECT_EQ(flat.result.ss_total, 0.0);
-    EXPECT_EQ(flat.result.r_squared_pct, 0.0);
+    const Record level{.intercept = 0.1,
+                       .df_regression = 1,
+                       .df_residual = static_cast<int32_t>(n) - 2,
+                       .df_total = static_cast<int32_t>(n) - 1};
+    expect_fields(flat.result, level, 0.0, "flat");
     EXPECT_EQ(flat.residuals, std::vector<double>(n, 0.0));
 }
 
