@@ -558,7 +558,7 @@ TEST_F(HostTest, RegressionOfManyEqualValuesIsExact)
     for (size_t i = 0; i < n; ++i) {
         ramp[i] = static_cast<double>(i);
     }
-    const std::vector<double> same(n, 0.1);
+    const std::vector<double> same(n, 1.7);
 
     const Fit vertical = fit(same, ramp);
     const Record zero{};
@@ -566,7 +566,7 @@ TEST_F(HostTest, RegressionOfManyEqualValuesIsExact)
     EXPECT_EQ(vertical.residuals, std::vector<double>(n, untouched));
 
     const Fit flat = fit(ramp, same);
-    const Record level{.intercept = 0.1,
+    const Record level{.intercept = 1.7,
                        .df_regression = 1,
                        .df_residual = static_cast<int32_t>(n) - 2,
                        .df_total = static_cast<int32_t>(n) - 1};
