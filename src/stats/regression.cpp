@@ -194,14 +194,18 @@ void fill_determination(const ResidualSums &r, long double b, OLMTRD_SLR_RESULT 
 /* Simple linear regression y = a + b x by least squares over the included
  * points, in three passes:
  *   1. n, the means m_x = Sum x / n and m_y = Sum y / n, and Sum x^2;
- *   2. the centred sums S_xx and S_xy (no cancellation when the x lie far
- *      from zero), giving the covariance S_xy / (n - 1) for n >= 2 and,
- *      when S_xx > 0, the line b = S_xy / S_xx, a = m_y - b m_x;
+ *   2. the centred sums S_xx and S_xy, giving the covariance S_xy / (n - 1)
+ *      for n >= 2 and, when S_xx > 0, the line b = S_xy / S_xx and
+ *      a = m_y - b m_x;
  *   3. only with a line: the residuals and their sums, then the analysis of
  *      variance (n >= 3) and the coefficient of determination (SST > 0).
  * Without a line (S_xx <= 0 or NaN, always so for one point) nothing is
  * written but the record's covariance; no residual, no math-library call.
- * Sums are carried in long double; each field is rounded to double once. */
+ * Means first, then sums about them (the two-pass algorithm; Chan, Golub
+ * and LeVeque, "Algorithms for computing the sample variance", 1983): the
+ * raw forms Sum x^2 - (Sum x)^2 / n lose every digit when the x lie far from
+ * zero, as time stamps do. Sums are carried in long double; each field is
+ * rounded to double once. */
 void trd_linear_regression(const double *x_values, const double *y_values, double *residuals,
                            const int32_t *include_flags, int32_t point_count,
                            OLMTRD_SLR_RESULT *result)
