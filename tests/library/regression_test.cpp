@@ -400,8 +400,10 @@ INSTANTIATE_TEST_SUITE_P(
                         .correlation_pct = -100,
                         .covariance = -4},
                        {0, 0}},
-        RegressionCase{"three points", {1, 2, 3}, {1, 3, 2}, {1, 1, 1}, rising_three, {-0.5, 1, -0.5}},
-        RegressionCase{"falling line", {1, 2, 3}, {2, 3, 1}, {1, 1, 1}, falling_three(), {-0.5, 1, -0.5}},
+        RegressionCase{
+            "three points", {1, 2, 3}, {1, 3, 2}, {1, 1, 1}, rising_three, {-0.5, 1, -0.5}},
+        RegressionCase{
+            "falling line", {1, 2, 3}, {2, 3, 1}, {1, 1, 1}, falling_three(), {-0.5, 1, -0.5}},
         RegressionCase{"first position excluded",
                        {50, 1, 2, 3},
                        {-7, 1, 3, 2},
@@ -442,7 +444,8 @@ INSTANTIATE_TEST_SUITE_P(
                         .df_total = 4,
                         .f_probability = scripted_f_probability},
                        {0, 0, 0, 0, 0}},
-        RegressionCase{"all x equal: no line", {2, 2, 2, 2}, {1, 2, 3, 5}, {1, 1, 1, 1}, {}, {u, u, u, u}},
+        RegressionCase{
+            "all x equal: no line", {2, 2, 2, 2}, {1, 2, 3, 5}, {1, 1, 1, 1}, {}, {u, u, u, u}},
         RegressionCase{"x holds NaN: no line",
                        {1, nan, 3},
                        {1, 2, 3},

@@ -77,7 +77,8 @@ TEST(MathLibrary, FProbabilityWithTwoNumeratorDegreesOfFreedom)
 {
     for (const double df2 : {1.0, 2.0, 3.0, 7.5, 40.0, 1000.0}) {
         for (const double f : {0.01, 0.1, 1.0, 4.1, 50.0}) {
-            const long double expected = std::pow(1 + 2 * static_cast<long double>(f) / df2, -df2 / 2);
+            const long double f_long = f;
+            const long double expected = std::pow(1 + 2 * f_long / df2, -df2 / 2);
             EXPECT_TRUE(within(ComputeFProbability(2.0, df2, f), expected, 1e-12))
                 << "df2 " << df2 << ", f " << f;
         }
@@ -160,7 +161,8 @@ TEST(MathLibrary, FCriticalValueLeavesOneMinusTheLevelAbove)
     for (const auto &[df1, df2] : {std::pair{1, 3}, {3, 7}, {5, 20}, {10, 100}, {2, 1}}) {
         for (const double level : {0.5, 0.9, 0.95, 0.99, 0.999}) {
             const double critical = ComputeFCriticalValue(level, df1, df2);
-            EXPECT_TRUE(within(ComputeFProbability(df1, df2, critical), 1 - static_cast<long double>(level), 1e-11))
+            const long double above = 1 - static_cast<long double>(level);
+            EXPECT_TRUE(within(ComputeFProbability(df1, df2, critical), above, 1e-11))
                 << "(" << df1 << ", " << df2 << ") at " << level;
         }
     }
@@ -184,9 +186,10 @@ TEST(MathLibrary, FCriticalValueBoundaries)
         int32_t df_denominator;
     };
     const std::vector<Case> cases{
-        {95, 0, 3},   {95, 2, 0},     {95, -1, 3},  {95, 2, -2},  {95, 2, std::numeric_limits<int32_t>::min()},
-        {0.0, 2, 3},  {-0.0, 2, 3},   {-5.0, 2, 3}, {100.0, 2, 3}, {150.0, 2, 3},
-        {inf, 2, 3},  {-inf, 2, 3},   {nan, 2, 3}};
+        {95, 0, 3},    {95, 2, 0},   {95, -1, 3},  {95, 2, -2},
+        {95, 2, std::numeric_limits<int32_t>::min()},
+        {0.0, 2, 3},   {-0.0, 2, 3}, {-5.0, 2, 3}, {100.0, 2, 3},
+        {150.0, 2, 3}, {inf, 2, 3},  {-inf, 2, 3}, {nan, 2, 3}};
     for (const Case &c : cases) {
         EXPECT_EQ(ComputeFCriticalValue(c.level, c.df_numerator, c.df_denominator), 0.0)
             << "(" << c.level << ", " << c.df_numerator << ", " << c.df_denominator << ")";
@@ -214,7 +217,8 @@ TEST(MathLibrary, ExtremeArgumentsGiveAnAnswer)
     for (const double level : {tiny, 1e-300, 0.5, 1.0 - 1e-16, 99.99999999999, 100.0 - 1e-13}) {
         for (const auto &[df1, df2] : {std::pair{1, 1}, {1, most}, {most, 1}, {most, most}}) {
             const double critical = ComputeFCriticalValue(level, df1, df2);
-            EXPECT_TRUE(std::isnan(critical) || critical >= 0.0) << level << ", " << df1 << ", " << df2;
+            EXPECT_TRUE(std::isnan(critical) || critical >= 0.0)
+                << level << ", " << df1 << ", " << df2;
         }
     }
 }
