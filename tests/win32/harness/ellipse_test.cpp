@@ -2,7 +2,6 @@
 // that answers the means 0, the standard deviations 1 and the F value 2/3;
 // the five math calls and the trace come first, also in a refused call.
 //
-// Pending (DISABLED_) until the ellipse lands in the library.
 #include "host_fixture.h"
 
 #include "zepTrend6.h"
@@ -42,7 +41,7 @@ protected:
     const double y[4] = {4, 3, 2, 1};
 };
 
-TEST_F(DllEllipse, DISABLED_WorkedExample)
+TEST_F(DllEllipse, WorkedExample)
 {
     double outline_x[9];
     double outline_y[9];
@@ -68,7 +67,7 @@ TEST_F(DllEllipse, DISABLED_WorkedExample)
     EXPECT_EQ(host.call_texts(), calls_for(4));
 }
 
-TEST_F(DllEllipse, DISABLED_RefusedCallStillAsksTheMathLibrary)
+TEST_F(DllEllipse, RefusedCallStillAsksTheMathLibrary)
 {
     double outline[8];
     std::fill(outline, outline + 8, untouched);

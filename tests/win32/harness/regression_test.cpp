@@ -1,8 +1,6 @@
 // The regression worked example through the DLL: the 4-byte-packed result
 // record filled field by field, the residuals, and the F probability from
 // the math DLL, stored as it came.
-//
-// Pending (DISABLED_) until the regression lands in the library.
 #include "host_fixture.h"
 
 #include "zepTrend6.h"
@@ -16,7 +14,7 @@ constexpr double tolerance = 1e-9;
 
 class DllRegression : public HostTest {};
 
-TEST_F(DllRegression, DISABLED_WorkedExample)
+TEST_F(DllRegression, WorkedExample)
 {
     host.math.f_probability = [](double, double, double) { return 0.00006125; };
     const double x[5] = {1, 2, 3, 4, 5};
