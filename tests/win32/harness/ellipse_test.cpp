@@ -1,7 +1,6 @@
 // The confidence ellipse worked example through the DLL, with a math DLL
 // that answers the means 0, the standard deviations 1 and the F value 2/3;
 // the five math calls and the trace come first, also in a refused call.
-//
 #include "host_fixture.h"
 
 #include "zepTrend6.h"
