@@ -3,7 +3,7 @@
 # zepTrend6::zepTrend6) and a pkg-config file, zepTrend6.pc.
 include(CMakePackageConfigHelpers)
 
-get_property(zep_siblings GLOBAL PROPERTY zep_sibling_libraries)
+get_property(zep_siblings GLOBAL PROPERTY zep_reference_siblings)
 set(zep_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/zepTrend6)
 
 # Installed, every library finds its siblings beside it (after whatever a

@@ -4,6 +4,8 @@
 
 #include "frame/trace.h"
 #include "stats/autocorrelation.h"
+#include "stats/ellipse.h"
+#include "stats/regression.h"
 #include "trend/trend_extraction.h"
 
 OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROCESS_LT(
@@ -34,16 +36,12 @@ OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_CONF_ELLIPSE(const double *x_values,
                                                       double *outline_x, double *outline_y,
                                                       int32_t outline_point_count)
 {
-    static_cast<void>(x_values);
-    static_cast<void>(y_values);
-    static_cast<void>(pair_count);
-    static_cast<void>(correlation);
-    static_cast<void>(confidence_level);
-    static_cast<void>(outline_x);
-    static_cast<void>(outline_y);
-    static_cast<void>(outline_point_count);
+    // The math library is asked first; the trace follows its five calls.
+    const EllipseMoments moments =
+        trd_ellipse_moments(x_values, y_values, pair_count, confidence_level);
     trd_trace_entry("OLMTRD_CONF_ELLIPSE");
-    return 0;
+    return trd_ellipse_outline(moments, pair_count, correlation, outline_x, outline_y,
+                               outline_point_count);
 }
 
 OLMTRD_EXTERN void OLMTRD_CALL OLMTRD_SLR(const double *x_values, const double *y_values,
@@ -52,13 +50,8 @@ OLMTRD_EXTERN void OLMTRD_CALL OLMTRD_SLR(const double *x_values, const double *
                                           int32_t reserved)
 {
     trd_trace_entry("OLMTRD_SLR");
-    static_cast<void>(x_values);
-    static_cast<void>(y_values);
-    static_cast<void>(residuals);
-    static_cast<void>(include_flags);
-    static_cast<void>(point_count);
-    static_cast<void>(result);
     static_cast<void>(reserved);
+    trd_linear_regression(x_values, y_values, residuals, include_flags, point_count, result);
 }
 
 OLMTRD_EXTERN void OLMTRD_CALL OLMTRD_AUTOCOR(const double *values, int32_t value_count,

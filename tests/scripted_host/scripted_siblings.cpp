@@ -214,11 +214,14 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL QueryCancel(int32_t owner, int32_t what)
     return ++dialog.queries == dialog.cancel_at_query ? 1 : dialog.go_on_answer;
 }
 
+// On Windows the cursor is user32's, and the trend library calls that.
+#if !defined(_WIN32)
 ZEP_HOST_EXTERN intptr_t ZEP_HOST_CALL SetCursor(intptr_t cursor)
 {
     host().record("SetCursor", {num(cursor)});
     return 0;
 }
+#endif
 
 // ---- capability library ----------------------------------------------------
 
@@ -238,6 +241,9 @@ SCRIPTED_CAPABILITY(E, 170)
 SCRIPTED_CAPABILITY(F, 190)
 
 // ---- Windows global heap ---------------------------------------------------
+
+// On Windows the trend library uses kernel32's global heap.
+#if !defined(_WIN32)
 
 extern "C" HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes)
 {
@@ -286,3 +292,5 @@ extern "C" HGLOBAL GlobalFree(HGLOBAL block)
     host().free_block(block);
     return nullptr;
 }
+
+#endif
