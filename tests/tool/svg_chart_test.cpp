@@ -1,0 +1,54 @@
+#include "svg_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace zeptrend {
+namespace {
+
+std::size_t occurrences(const std::string &text, const std::string &part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+std::string written(const SvgChart &chart)
+{
+    std::ostringstream out;
+    chart.write(out);
+    return out.str();
+}
+
+TEST(SvgChart, ALineBreaksWhereItsRunsDoAndLoneMarksStayMarks)
+{
+    SvgChart chart("Trend of <mean> & more", "interval start", "mean");
+    chart.add_lines({{{0, 1}, {10, 2}}, {{20, 3}}, {{30, 1}, {40, 2}, {50, 3}}}, ChartStyle::data,
+                    "mean");
+    chart.add_points({{0, 1}, {10, 2}, {20, 3}}, ChartStyle::data, "");
+    chart.add_level(3.0, ChartStyle::limit, "max 3");
+    const std::string svg = written(chart);
+    EXPECT_EQ(occurrences(svg, "<polyline"), 2u) << "two runs of two or more points";
+    EXPECT_EQ(occurrences(svg, "<circle"), 3u) << "the points, and no legend entry without a name";
+    EXPECT_EQ(occurrences(svg, ">max 3</text>"), 1u);
+    EXPECT_EQ(occurrences(svg, "Trend of &lt;mean&gt; &amp; more"), 2u) << "title, escaped";
+    EXPECT_EQ(occurrences(svg, ">interval start</text>"), 1u);
+    EXPECT_EQ(svg.rfind("</svg>\n"), svg.size() - 7);
+}
+
+TEST(SvgChart, BarsStandOnAZeroLineAndOutlinesClose)
+{
+    SvgChart chart("Autocorrelation", "lag", "coefficient");
+    chart.add_bars({{1, 0.4}, {2, -0.1}, {3, -0.4}}, ChartStyle::data, "coefficient");
+    chart.add_outline({{0, 0}, {1, 1}, {2, 0}}, ChartStyle::outline, "ellipse");
+    const std::string svg = written(chart);
+    EXPECT_EQ(occurrences(svg, "<rect x="), 5u) << "three bars, the legend swatch, the frame";
+    EXPECT_EQ(occurrences(svg, "<polygon"), 1u);
+    EXPECT_EQ(occurrences(svg, ">-0.5</text>"), 1u) << "a tick below zero, in steps of 0.5";
+}
+
+} // namespace
+} // namespace zeptrend
