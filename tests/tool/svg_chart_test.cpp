@@ -47,7 +47,7 @@ TEST(SvgChart, BarsStandOnAZeroLineAndOutlinesClose)
     const std::string svg = written(chart);
     EXPECT_EQ(occurrences(svg, "<rect x="), 5u) << "three bars, the legend swatch, the frame";
     EXPECT_EQ(occurrences(svg, "<polygon"), 1u);
-    EXPECT_EQ(occurrences(svg, ">-0.5</text>"), 1u) << "a tick below zero, in steps of 0.5";
+    EXPECT_EQ(occurrences(svg, ">-0.5</text>"), 2u) << "a tick below zero on both axes";
 }
 
 } // namespace
