@@ -2,6 +2,7 @@
 
 #include "host/capability_library.h"
 #include "trend/running_range.h"
+#include "trend/trend_constants.h"
 
 #include <cmath>
 
@@ -32,9 +33,7 @@ capability_operation capability_operation_for(int32_t statistic_code)
  * slot as it was. */
 bool is_quotient_code(int32_t statistic_code)
 {
-    return statistic_code == OLMTRD_STAT_MEAN || statistic_code == OLMTRD_STAT_PERCENT ||
-           statistic_code == OLMTRD_STAT_PERCENT_ALT ||
-           statistic_code == OLMTRD_STAT_PERCENT_COMPLEMENT;
+    return statistic_code == OLMTRD_STAT_MEAN || trd_is_percent_code(statistic_code);
 }
 
 /* Result of codes 1 to 7: from n >= 3 values with the sums S1 and S2,
@@ -73,27 +72,21 @@ double interval_result(int32_t statistic_code, int32_t value_count, double value
 {
     const long double n = value_count;
     const long double S1 = value_sum;
-    switch (statistic_code) {
-    case OLMTRD_STAT_MEAN:
+    if (statistic_code == OLMTRD_STAT_MEAN) {
         return static_cast<double>(S1 / n);
-    case OLMTRD_STAT_STD_DEV:
-    case OLMTRD_STAT_CAPABILITY_A:
-    case OLMTRD_STAT_CAPABILITY_B:
-    case OLMTRD_STAT_CAPABILITY_F:
-    case OLMTRD_STAT_CAPABILITY_C:
-    case OLMTRD_STAT_CAPABILITY_D:
-    case OLMTRD_STAT_CAPABILITY_E:
-        return spread_result(statistic_code, value_count, value_sum, value_sum_sq, characteristic);
-    case OLMTRD_STAT_PERCENT:
-    case OLMTRD_STAT_PERCENT_ALT:
-        return static_cast<double>((S1 / n) * 100.0L);
-    case OLMTRD_STAT_PERCENT_COMPLEMENT:
-        return static_cast<double>((1.0L - S1 / n) * 100.0L);
-    default:
-        /* Codes 10 and 11, whose elements the driver stores itself, and
-         * every code outside 0 to 12. */
-        return 0.0;
     }
+    if (trd_is_spread_code(statistic_code)) {
+        return spread_result(statistic_code, value_count, value_sum, value_sum_sq, characteristic);
+    }
+    if (statistic_code == OLMTRD_STAT_PERCENT_COMPLEMENT) {
+        return static_cast<double>((1.0L - S1 / n) * 100.0L);
+    }
+    if (trd_is_percent_code(statistic_code)) {
+        return static_cast<double>((S1 / n) * 100.0L);
+    }
+    /* Codes 10 and 11, whose elements the driver stores itself, and every
+     * code outside 0 to 12. */
+    return 0.0;
 }
 
 } // namespace

@@ -83,26 +83,12 @@ double counted_share(const trd_extraction &x, const DB_VALUE_ENTRY &entry)
 
 void add_value_to_interval(trd_extraction &x, const DB_VALUE_ENTRY &entry)
 {
-    const double value = entry.value;
-    switch (x.in.statistic_code) {
-    case OLMTRD_STAT_MEAN:
-    case OLMTRD_STAT_STD_DEV:
-    case OLMTRD_STAT_CAPABILITY_A:
-    case OLMTRD_STAT_CAPABILITY_B:
-    case OLMTRD_STAT_CAPABILITY_F:
-    case OLMTRD_STAT_CAPABILITY_C:
-    case OLMTRD_STAT_CAPABILITY_D:
-    case OLMTRD_STAT_CAPABILITY_E:
-        x.value_sum += value;
-        x.value_sum_sq += value * value;
-        break;
-    case OLMTRD_STAT_PERCENT:
-    case OLMTRD_STAT_PERCENT_ALT:
-    case OLMTRD_STAT_PERCENT_COMPLEMENT:
+    const int32_t code = x.in.statistic_code;
+    if (code == OLMTRD_STAT_MEAN || trd_is_spread_code(code)) {
+        x.value_sum += entry.value;
+        x.value_sum_sq += entry.value * entry.value;
+    } else if (trd_is_percent_code(code)) {
         x.value_sum += counted_share(x, entry);
-        break;
-    default:
-        break;
     }
 }
 

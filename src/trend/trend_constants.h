@@ -44,6 +44,19 @@ inline constexpr int32_t trd_flag_lower_bound = 0x40;
  * multiple of this. */
 inline constexpr int32_t trd_cancel_stride = 25;
 
+/* Codes 1 to 7: a standard deviation, or a capability index of it. */
+inline constexpr bool trd_is_spread_code(int32_t statistic_code)
+{
+    return statistic_code >= OLMTRD_STAT_STD_DEV && statistic_code <= OLMTRD_STAT_CAPABILITY_E;
+}
+
+/* Codes 8, 9 and 12: a percentage of values with counted keys. */
+inline constexpr bool trd_is_percent_code(int32_t statistic_code)
+{
+    return statistic_code == OLMTRD_STAT_PERCENT || statistic_code == OLMTRD_STAT_PERCENT_ALT ||
+           statistic_code == OLMTRD_STAT_PERCENT_COMPLEMENT;
+}
+
 /* Entry sizes in bytes, as the working blocks are sized. */
 inline constexpr int32_t trd_value_entry_bytes = sizeof(DB_VALUE_ENTRY);
 inline constexpr int32_t trd_subgroup_entry_bytes = sizeof(DB_SUBGROUP_ENTRY);
