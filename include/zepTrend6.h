@@ -62,33 +62,46 @@
 
 /* ---- Simple linear regression result (180 bytes) --------------------- */
 
-/* Every field is 0 unless its condition holds; n is the number of included
- * points, Sxx the centred sum of squares of their x values. */
+/* Every field is 0 unless its condition holds. Over the n included points:
+ *   mx, my the means; Sxx = Sum (x - mx)^2, Sxy = Sum (x - mx)(y - my);
+ *   e_i = y_i - yhat_i, the residual of the fitted value yhat_i = a + b x_i;
+ *   SSE = Sum e^2, SSR = Sum (yhat - my)^2, SST = Sum (y - my)^2,
+ *   MSE = SSE / (n - 2); L = Sum e_i e_(i-1) over the pairs of adjacent
+ *   positions that are both included.
+ * "line" means that a line was fitted: Sxx > 0, which takes at least two
+ * distinct x values, all finite. Without a line only the covariance can be
+ * set. A NaN fails every "> 0" and "!= 0" condition. */
 typedef struct OLMTRD_SLR_RESULT {
-    double intercept;         /*   0  a = my - b mx; n >= 1 and Sxx > 0     */
-    double intercept_std_err; /*   8  sqrt(Sum x^2 / (n Sxx) * MSE); n >= 3 */
-    double intercept_t;       /*  16  intercept / its standard error        */
-    double slope;             /*  24  b = Sxy / Sxx; n >= 1 and Sxx > 0     */
-    double slope_std_err;     /*  32  sqrt(MSE / Sxx); n >= 3               */
-    double slope_t;           /*  40  slope / its standard error            */
-    double std_err_estimate;  /*  48  sqrt(MSE); n >= 3                     */
-    double ss_regression;     /*  56  SSR; n >= 3                           */
-    double ss_residual;       /*  64  SSE; n >= 3                           */
-    double ss_total;          /*  72  SST; n >= 3                           */
-    int32_t df_regression;    /*  80  1; n >= 3                             */
-    int32_t df_residual;      /*  84  n - 2; n >= 3                         */
-    int32_t df_total;         /*  88  n - 1; n >= 3                         */
-    double ms_regression;     /*  92  SSR / 1; n >= 3                       */
-    double ms_residual;       /* 100  MSE = SSE / (n - 2); n >= 3           */
-    double ms_total;          /* 108  SST / (n - 1); n >= 3                 */
-    double f_ratio;           /* 116  SSR / MSE; n >= 3 and MSE != 0        */
-    double f_probability;     /* 124  math library's F probability; n >= 3  */
-    double r_squared_pct;     /* 132  100 SSR / SST; SST > 0                */
-    double correlation_pct;   /* 140  100 sqrt(SSR / SST), sign of slope    */
-    double covariance;        /* 148  Sum dx dy / (n - 1); n >= 2           */
-    double durbin_watson;     /* 156  2 (1 - L / SSE); n >= 3, SSE > 0      */
-    double min_residual;      /* 164  smallest residual                     */
-    double max_residual;      /* 172  largest residual                      */
+    double intercept;         /*   0  a = my - b mx; line                   */
+    double intercept_std_err; /*   8  sqrt(Sum x^2 / (n Sxx) MSE); line,   */
+                              /*      n >= 3                                */
+    double intercept_t;       /*  16  intercept / intercept_std_err; line,  */
+                              /*      n >= 3, intercept_std_err != 0        */
+    double slope;             /*  24  b = Sxy / Sxx; line                   */
+    double slope_std_err;     /*  32  sqrt(MSE / Sxx); line, n >= 3         */
+    double slope_t;           /*  40  slope / slope_std_err; line, n >= 3,  */
+                              /*      slope_std_err != 0                    */
+    double std_err_estimate;  /*  48  sqrt(MSE); line, n >= 3               */
+    double ss_regression;     /*  56  SSR; line, n >= 3                     */
+    double ss_residual;       /*  64  SSE; line, n >= 3                     */
+    double ss_total;          /*  72  SST; line, n >= 3                     */
+    int32_t df_regression;    /*  80  1; line, n >= 3                       */
+    int32_t df_residual;      /*  84  n - 2; line, n >= 3                   */
+    int32_t df_total;         /*  88  n - 1; line, n >= 3                   */
+    double ms_regression;     /*  92  SSR / 1; line, n >= 3                 */
+    double ms_residual;       /* 100  MSE; line, n >= 3                     */
+    double ms_total;          /* 108  SST / (n - 1); line, n >= 3           */
+    double f_ratio;           /* 116  SSR / MSE; line, n >= 3, MSE != 0     */
+    double f_probability;     /* 124  the math library's answer for         */
+                              /*      (1.0, n - 2, f_ratio); line, n >= 3   */
+    double r_squared_pct;     /* 132  100 SSR / SST; line, SST > 0          */
+    double correlation_pct;   /* 140  100 sqrt(SSR / SST), negative when    */
+                              /*      b < 0; line, SST > 0                  */
+    double covariance;        /* 148  Sxy / (n - 1); n >= 2                 */
+    double durbin_watson;     /* 156  2 (1 - L / SSE); line, n >= 3,        */
+                              /*      SSE > 0                               */
+    double min_residual;      /* 164  smallest residual; line               */
+    double max_residual;      /* 172  largest residual; line                */
 } OLMTRD_SLR_RESULT;
 
 /* ---- Trend request and summary --------------------------------------- */
@@ -286,18 +299,31 @@ OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROC(
  * OLMTRD_CONF_ELLIPSE (ordinal 110) writes the outline of the confidence
  * ellipse of pair_count pairs (x_values[i], y_values[i]) for the
  * correlation coefficient `correlation` (within -1 to 1) at
- * `confidence_level`, as the math library's critical F value takes it.
+ * `confidence_level`, which it passes unchanged to the math library.
  *
- * Reads: the pairs, only through the math library's mean and standard
- *   deviation, which it calls in every call, also a refused one.
+ * Reads: the pairs only through the math library, which it asks in every
+ *   call, also a refused one, before anything else and with the counts
+ *   unchecked: ComputeMean and ComputeStandardDeviation of x_values and of
+ *   y_values (pair_count values each), then ComputeFCriticalValue
+ *   (confidence_level, 2, pair_count - 2). The entry trace follows these
+ *   five calls.
  * Writes: elements 0 to 2h - 1 of outline_x and outline_y, h being
- *   outline_point_count / 2 rounded down; with an odd count the last element
- *   is left alone. The first h points run along one half of the ellipse,
- *   the next h back along the other half.
+ *   outline_point_count / 2 rounded down, so each needs room for 2h
+ *   doubles; with an odd count the last element, and every element beyond
+ *   2h - 1, keeps the caller's content. Point i is (outline_x[i],
+ *   outline_y[i]). With n = pair_count, the means mx, my, the standard
+ *   deviations sx, sy, the critical value F and the scale
+ *   c = 2 (n^2 - 1) F / (n (n - 2)), the ellipse has the semi-axis
+ *   sqrt((1 + correlation) c) along the rising and sqrt((1 - correlation) c)
+ *   along the falling diagonal of the coordinates ((x - mx) / sx,
+ *   (y - my) / sy). The first h points run along one half of the outline
+ *   from one end of the rising axis to the other, in equal steps along that
+ *   axis; the next h run back along the other half, so that the outline
+ *   closes on itself.
  * Returns: 1 when it wrote the outline; 0, with nothing written, when
  *   pair_count < 3, outline_point_count < 4, or the outline cannot be formed
- *   (correlation outside -1 to 1, a negative scale, or a mean, standard
- *   deviation or F value that is not finite).
+ *   (correlation outside -1 to 1 or not a number, a negative or not finite
+ *   scale c, or a mean, standard deviation or F value that is not finite).
  */
 OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_CONF_ELLIPSE(
     const double *x_values, const double *y_values, int32_t pair_count,
@@ -306,16 +332,21 @@ OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_CONF_ELLIPSE(
 
 /*
  * OLMTRD_SLR (ordinal 120) fits y = intercept + slope * x by least squares to
- * the points whose include_flags[i] is nonzero.
+ * the points whose include_flags[i] is nonzero (any nonzero value includes).
  *
  * Reads: point_count elements of x_values, y_values and include_flags
- *   (none when point_count <= 0). `reserved` is never read.
- * Writes: all 180 bytes of *result, cleared first and then filled field by
- *   field as OLMTRD_SLR_RESULT says; residuals[i] for every included point
- *   when a line is fitted. Excluded positions keep the caller's content, and
- *   without a line (fewer than two distinct x values) no residual is written.
- * Returns: nothing. The F probability comes from the math library, called
- *   once when at least three points are included and a line is fitted.
+ *   (none when point_count <= 0). `reserved` is never read. The residual
+ *   array is only written.
+ * Writes: all 180 bytes of *result, cleared first, also when there is no
+ *   point, then filled field by field as OLMTRD_SLR_RESULT says;
+ *   residuals[i] for every included point when a line is fitted. Excluded
+ *   positions keep the caller's content, and without a line (fewer than two
+ *   distinct x values, or an x that is not finite) no residual is written.
+ * Calls: ComputeFProbability(1.0, n - 2, result->f_ratio) of the math
+ *   library, exactly once when at least three points are included and a
+ *   line is fitted, and in no other call; its answer goes unchanged into
+ *   result->f_probability.
+ * Returns: nothing.
  */
 OLMTRD_EXTERN void OLMTRD_CALL OLMTRD_SLR(
     const double *x_values, const double *y_values, double *residuals,
@@ -325,14 +356,16 @@ OLMTRD_EXTERN void OLMTRD_CALL OLMTRD_SLR(
 /*
  * OLMTRD_AUTOCOR (ordinal 130) computes the sample autocorrelation
  * coefficients r_k = c_k / S of values[0 .. value_count - 1] for the lags
- * k = 1 .. L, where L is max_lag, or value_count - 1 when max_lag is larger.
- * S is the sum of squared deviations from the mean of the whole series and
- * c_k the lag-k sum of products of deviations.
+ * k = 1 .. L, where L is max_lag, or value_count - 1 when max_lag >=
+ * value_count. S is the sum of squared deviations from the mean of the whole
+ * series and c_k the lag-k sum of products of deviations; the divisor is S
+ * for every lag.
  *
- * Reads: value_count elements of values.
- * Writes: coefficients[k - 1] for k = 1 .. L, all of them, and no other
- *   element. Nothing is written when value_count <= 2, when the series is
- *   constant or holds a NaN or an infinity, or when max_lag < 1.
+ * Reads: value_count elements of values (none when value_count <= 2).
+ * Writes: coefficients[k - 1] for k = 1 .. L, all of them, so it needs room
+ *   for L doubles; no other element. Nothing is written when
+ *   value_count <= 2, when the series is constant or holds a NaN or an
+ *   infinity, or when max_lag < 1.
  * Returns: nothing.
  */
 OLMTRD_EXTERN void OLMTRD_CALL OLMTRD_AUTOCOR(
