@@ -73,7 +73,7 @@
  * set. A NaN fails every "> 0" and "!= 0" condition. */
 typedef struct OLMTRD_SLR_RESULT {
     double intercept;         /*   0  a = my - b mx; line                   */
-    double intercept_std_err; /*   8  sqrt(Sum x^2 / (n Sxx) MSE); line,   */
+    double intercept_std_err; /*   8  sqrt(Sum x^2 / (n Sxx) MSE); line,    */
                               /*      n >= 3                                */
     double intercept_t;       /*  16  intercept / intercept_std_err; line,  */
                               /*      n >= 3, intercept_std_err != 0        */
