@@ -13,60 +13,61 @@ namespace {
 using scripted::definition;
 using Texts = std::vector<std::string>;
 
+// Blocks 1 and 2 hold the values and the subgroups, block 3 the subgroups
+// after the shrink, blocks 4 and 5 the definitions before and after theirs.
 TEST_F(ExtractionTest, OneWholeExtractionCallsTheHostInOrder)
 {
     ask_for(0, 10, 2, OLMTRD_STAT_MEAN);
     deliver({{0, {1, 2}, 2, 7}, {15, {3}, 1, 7}});
     host.database.definitions = {definition(7, 1)};
     host.database.key_columns[7] = {7};
+    host.name_pointer(host.database.key_columns[7].data(), "definition keys");
     EXPECT_EQ(run(), 1);
 
     const Texts expected{
         "TraceFunctionEntry(\"zepTrend\", \"OLMTRD_PROC\")",
         "ShowBusyCursor(0)",
         "SelectStoredData(11, 22, 33, 44, 3)",
-        "GlobalAlloc(66, 96)", "GlobalLock(ptr)",
-        "GlobalAlloc(66, 192)", "GlobalLock(ptr)",
-        "FetchSelectedEntries(ptr, 3, 512)",
-        "FetchSelectedEntries(ptr, 3, 1)",
-        "GlobalUnlock(ptr)", "GlobalReAlloc(ptr, 128, 64)", "GlobalLock(ptr)",
+        "GlobalAlloc(66, 96)", "GlobalLock(handle 1)",
+        "GlobalAlloc(66, 192)", "GlobalLock(handle 2)",
+        "FetchSelectedEntries(block 1, 3, 512)",
+        "FetchSelectedEntries(block 2, 3, 1)",
+        "GlobalUnlock(handle 2)", "GlobalReAlloc(handle 2, 128, 64)", "GlobalLock(handle 3)",
         "EndSelection()",
         "ShowBusyCursor(0)", "QueryCancel(11, 2)",
-        "CollectEntryKeys(ptr, 1, 2, ptr, 10000)",
-        "CollectEntryKeys(ptr, 512, 3, ptr, 10000)",
+        "CollectEntryKeys(block 3, 1, 2, ptr, 10000)",
+        "CollectEntryKeys(block 1, 512, 3, ptr, 10000)",
         "GetKeyList(ptr, 0, 0, 8, 2)", "GetKeyList(ptr, 0, 0, 8, 4)",
         "GetKeyList(ptr, 0, 0, 1, 2)", "GetKeyList(ptr, 0, 0, 1, 4)",
         "GetKeyList(ptr, 0, 0, 7, 2)", "GetKeyList(ptr, 0, 0, 7, 4)",
         "GetKeyList(ptr, 0, 0, 2, 2)", "GetKeyList(ptr, 0, 0, 2, 4)",
-        "CountDefinitionEntries(11, 22, 0, 0, 0, 0, ptr, 1, 66)",
-        "GlobalAlloc(66, 352)", "GlobalLock(ptr)",
-        "ReadDefinitionEntries(11, 22, 0, 0, 0, 0, ptr, 1, 66, ptr, 1)",
-        "GlobalUnlock(ptr)", "GlobalReAlloc(ptr, 352, 64)", "GlobalLock(ptr)",
+        "CountDefinitionEntries(11, 22, 0, 0, 0, 0, definition keys, 1, 66)",
+        "GlobalAlloc(66, 352)", "GlobalLock(handle 4)",
+        "ReadDefinitionEntries(11, 22, 0, 0, 0, 0, definition keys, 1, 66, block 4, 1)",
+        "GlobalUnlock(handle 4)", "GlobalReAlloc(handle 4, 352, 64)", "GlobalLock(handle 5)",
         "ShowBusyCursor(0)", "QueryCancel(11, 2)",
-        "OpenCharacteristicRecords(22, ptr, 2, 0)",
+        "OpenCharacteristicRecords(22, block 3, 2, 0)",
         "ShowBusyCursor(0)", "QueryCancel(11, 2)",
         "ReadCharacteristicRecord(24301, 0, ptr)",
         "ShowBusyCursor(0)", "QueryCancel(11, 2)",
         "ReadCharacteristicRecord(24301, 1, ptr)",
         "SetCursor(192)",
-        "GlobalUnlock(ptr)", "GlobalFree(ptr)",
-        "GlobalUnlock(ptr)", "GlobalFree(ptr)",
-        "GlobalUnlock(ptr)", "GlobalFree(ptr)",
+        "GlobalUnlock(handle 5)", "GlobalFree(handle 5)",
+        "GlobalUnlock(handle 3)", "GlobalFree(handle 3)",
+        "GlobalUnlock(handle 1)", "GlobalFree(handle 1)",
         "CloseCharacteristicRecords(24301)"};
     EXPECT_EQ(host.call_texts(), expected);
 
-    // The addresses that travel: the resized subgroup block to key
-    // collection and the records, the value block from its fetch to key
-    // collection, the key table to every key call, the key list to the
-    // definitions.
-    const auto fetches = host.calls_to("FetchSelectedEntries");
+    // One key table for every key call, one characteristic buffer for every
+    // record read.
     const auto collects = host.calls_to("CollectEntryKeys");
-    EXPECT_EQ(collects[0].pointer(0), host.calls_to("OpenCharacteristicRecords")[0].pointer(1));
-    EXPECT_EQ(collects[1].pointer(0), fetches[0].pointer(0));
-    EXPECT_EQ(collects[0].pointer(3), collects[1].pointer(3));
-    EXPECT_EQ(host.calls_to("GetKeyList")[0].pointer(0), collects[0].pointer(3));
-    EXPECT_EQ(host.calls_to("CountDefinitionEntries")[0].pointer(6),
-              host.database.key_columns[7].data());
+    const void *key_table = collects.at(0).pointer(3);
+    EXPECT_EQ(collects.at(1).pointer(3), key_table);
+    for (const auto &call : host.calls_to("GetKeyList")) {
+        EXPECT_EQ(call.pointer(0), key_table);
+    }
+    const auto reads = host.calls_to("ReadCharacteristicRecord");
+    EXPECT_EQ(reads.at(0).pointer(2), reads.at(1).pointer(2));
     EXPECT_EQ(results, (std::vector<double>{1.5, 3.0}));
 }
 
