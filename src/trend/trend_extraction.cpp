@@ -12,7 +12,6 @@
 #include "trend/trend_constants.h"
 #include "trend/working_block.h"
 
-#include <cstring>
 #include <limits>
 
 namespace {

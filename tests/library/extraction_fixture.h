@@ -8,6 +8,7 @@
 
 #include "host_fixture.h"
 
+#include "trend/running_range.h"
 #include "zepTrend6.h"
 
 #include <algorithm>
@@ -65,6 +66,16 @@ protected:
                 scripted::subgroup(s.interval_key, first, last, stored, s.definition_key));
         }
         db.select_result = static_cast<int32_t>(std::max(db.values.size(), db.subgroups.size()));
+    }
+
+    // The range an earlier extraction left behind, and a summary that shows
+    // whether the extraction writes it.
+    void leave_range_behind(double minimum, double maximum)
+    {
+        trd_range_reset();
+        trd_range_add(minimum);
+        trd_range_add(maximum);
+        summary.minimum = summary.maximum = untouched;
     }
 
     // One characteristic record per subgroup, all alike.

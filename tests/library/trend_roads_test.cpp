@@ -3,8 +3,6 @@
 // the request, the arrays and the summary on each of them.
 #include "extraction_fixture.h"
 
-#include "trend/running_range.h"
-
 #include <cstring>
 #include <limits>
 
@@ -125,11 +123,7 @@ protected:
             subgroups.push_back({key, {static_cast<double>(key)}});
         }
         deliver(subgroups);
-        summary.minimum = summary.maximum = -1.0;
-        // Leave a known range behind, as an earlier extraction would.
-        trd_range_reset();
-        trd_range_add(-50.0);
-        trd_range_add(50.0);
+        leave_range_behind(-50.0, 50.0);
     }
 
     void expect_cancelled(int32_t values_read, int64_t handle)
@@ -240,10 +234,14 @@ TEST_P(NoData, EndsWithNothingReadAndResultZero)
         host.database.select_result = c.select_result;
     }
     host.heap.fail_alloc_number = c.failing_alloc;
+    leave_range_behind(-3.0, 4.0);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(request.subgroups_read, 0);
     EXPECT_EQ(request.values_read, c.values_read);
     EXPECT_EQ(request.interval_count, 0);
+    EXPECT_EQ(summary.value_total, 0);
+    EXPECT_EQ(summary_minimum(), -3.0);
+    EXPECT_EQ(summary_maximum(), 4.0);
     EXPECT_EQ(closed_handle(), 0);
     EXPECT_EQ(host.calls_to("GlobalAlloc").size(), c.allocations);
     EXPECT_EQ(host.calls_to("EndSelection").size(), c.selection_ended ? 1u : 0u);
@@ -258,7 +256,10 @@ INSTANTIATE_TEST_SUITE_P(
         NoDataCase{"selection answers a negative count", -3, 0, {}, -3, 0, false},
         NoDataCase{"value block fails", 0, 1, {{0, {1.0}}}, 0, 1, true},
         NoDataCase{"subgroup block fails", 0, 2, {{0, {1.0}}}, 0, 2, true},
-        NoDataCase{"a count but nothing fetched", 2, 0, {}, 0, 2, true}));
+        NoDataCase{"a count but nothing fetched", 2, 0, {}, 0, 2, true},
+        // N x 32 bytes is 2^32 + 32, which would wrap to 32: no block is
+        // asked for.
+        NoDataCase{"a count too large for a block", (1 << 27) + 1, 0, {{0, {1.0}}}, 0, 0, true}));
 
 TEST_F(ExtractionTest, NoSubgroupFetchedKeepsTheValueCount)
 {
@@ -288,6 +289,7 @@ TEST_F(ExtractionTest, NoElementsMeansNoDatabaseCallAndResultZero)
         host.reset();
         ask_for(0, 0, interval_count, OLMTRD_STAT_MEAN);
         summary.value_total = 99;
+        leave_range_behind(-3.0, 4.0);
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(host.operations(),
                   (Texts{"TraceFunctionEntry", "ShowBusyCursor", "SetCursor",
@@ -301,8 +303,8 @@ TEST_F(ExtractionTest, NoElementsMeansNoDatabaseCallAndResultZero)
         EXPECT_EQ(request.values_read, -1);
         EXPECT_EQ(request.interval_count, 0);
         EXPECT_EQ(summary.value_total, 0);
-        EXPECT_EQ(summary_minimum(), trd_range_min);
-        EXPECT_EQ(summary_maximum(), trd_range_max);
+        EXPECT_EQ(summary_minimum(), -3.0);
+        EXPECT_EQ(summary_maximum(), 4.0);
     }
 }
 
@@ -324,6 +326,20 @@ TEST_F(ExtractionTest, IntervalIndexOfAFarKeyDoesNotOverflow)
     deliver({{bottom, {4.0}}, {top, {1.0}}});
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(results[0], 4.0);
+    EXPECT_EQ(request.interval_count, 1);
+}
+
+// Two stored counts of 2^31 - 1 in one interval: the count and the total
+// wrap to -2, and an interval whose count is not positive is not evaluated.
+TEST_F(ExtractionTest, CountsWrapAsThirtyTwoBitArithmetic)
+{
+    constexpr int32_t top = std::numeric_limits<int32_t>::max();
+    ask_for(0, 10, 1, OLMTRD_STAT_MEAN);
+    deliver({{0, {1.0}, top}, {1, {2.0}, top}});
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(counts[0], -2);
+    EXPECT_EQ(summary.value_total, -2);
+    EXPECT_EQ(results[0], untouched);
     EXPECT_EQ(request.interval_count, 1);
 }
 
