@@ -1,8 +1,8 @@
 // Fixture of the trend extraction tests: a request, the caller's arrays and
 // summary, and a scripted database that delivers a small table of subgroups
 // with their values. Every run checks what must hold on every road out: one
-// trace, the cursor restored with the saved one, the characteristic records
-// closed once, and (in the base fixture) no working block left.
+// trace, the cursor restored with the saved one, no working block left and
+// the characteristic records closed once.
 #ifndef EXTRACTION_FIXTURE_H
 #define EXTRACTION_FIXTURE_H
 
@@ -101,6 +101,7 @@ protected:
         if (!restored.empty()) {
             EXPECT_EQ(restored[0].integer(0), host.dialog.saved_cursor);
         }
+        EXPECT_EQ(host.live_blocks(), 0u) << "a working block was not freed";
         EXPECT_EQ(host.calls_to("CloseCharacteristicRecords").size(), 1u);
         return result;
     }

@@ -343,35 +343,61 @@ TEST_F(ExtractionTest, CountsWrapAsThirtyTwoBitArithmetic)
     EXPECT_EQ(request.interval_count, 1);
 }
 
-TEST_F(ExtractionTest, FetchCountsAreKeptWithinWhatWasAsked)
+// Fetches that answer more than the N entries a block holds are taken as N,
+// and a negative answer as 0. The subgroups are asked for by the value count.
+TEST_F(ExtractionTest, FetchCountsAreKeptWithinTheBlocks)
 {
     ask_for(0, 10, 1, OLMTRD_STAT_MEAN);
-    deliver({{0, {1, 2, 3}}});
+    deliver({{0, {1, 2}}});
+    host.database.select_result = 4;
     host.database.value_fetch_result = 50;
     host.database.subgroup_fetch_result = 40;
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(request.values_read, 3);
-    EXPECT_EQ(request.subgroups_read, 3); // the subgroup fetch was asked for 3
-    EXPECT_EQ(host.calls_to("FetchSelectedEntries").at(1).integer(1), 3);
+    EXPECT_EQ(request.values_read, 4);
+    EXPECT_EQ(request.subgroups_read, 4);
+    EXPECT_EQ(host.calls_to("FetchSelectedEntries").at(1).integer(1), 4);
+    EXPECT_EQ(host.calls_to("GlobalReAlloc").at(0).integer(1), 4 * 64);
+
+    host.reset();
+    ask_for(0, 10, 1, OLMTRD_STAT_MEAN);
+    deliver({{0, {1, 2}}});
+    host.database.select_result = 4;
+    host.database.subgroup_fetch_result = 3;
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(request.values_read, 2);
+    EXPECT_EQ(request.subgroups_read, 3);
+    EXPECT_EQ(host.calls_to("FetchSelectedEntries").at(1).integer(1), 2);
 
     host.reset();
     ask_for(0, 10, 1, OLMTRD_STAT_MEAN);
     deliver({{0, {1, 2, 3}}});
     host.database.value_fetch_result = -4;
+    host.database.subgroup_fetch_result = -5;
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(request.values_read, 0);
+    EXPECT_EQ(request.subgroups_read, 0);
     EXPECT_EQ(host.calls_to("FetchSelectedEntries").at(1).integer(1), 0);
 }
 
-TEST_F(ExtractionTest, SubgroupsWithoutValueEntriesFetchedCountAsNoSubgroups)
+// Subgroups delivered for a value count of 0: they count as read, and the
+// extraction ends before the keys.
+TEST_F(ExtractionTest, SubgroupsWithoutValueEntriesEndAfterTheCounts)
 {
-    // A database that answers subgroups for a count of 0.
-    ask_for(0, 10, 1, OLMTRD_STAT_MEAN);
-    deliver({{0, {1.0}}});
-    host.database.value_fetch_result = 0;
-    host.database.subgroup_fetch_result = 1;
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(request.subgroups_read, 0);
+    for (const auto &[code, delivered] : {std::pair{OLMTRD_STAT_MEAN, 1},
+                                          std::pair{OLMTRD_STAT_INDIVIDUALS, 0},
+                                          std::pair{OLMTRD_STAT_SUBGROUP_MEANS, 0}}) {
+        host.reset();
+        ask_for(0, 10, 2, code);
+        deliver({{0, {1.0}}, {1, {2.0}}});
+        host.database.value_fetch_result = 0;
+        host.database.subgroup_fetch_result = 2;
+        EXPECT_EQ(run(), 1) << "code " << code;
+        EXPECT_EQ(request.subgroups_read, 2);
+        EXPECT_EQ(request.values_read, 0);
+        EXPECT_EQ(request.interval_count, delivered);
+        EXPECT_EQ(closed_handle(), 0);
+        EXPECT_TRUE(host.calls_to("CollectEntryKeys").empty());
+    }
 }
 
 TEST_F(ExtractionTest, ValueRunsAreClippedToTheValueEntries)
