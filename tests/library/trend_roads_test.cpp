@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -343,41 +344,42 @@ TEST_F(ExtractionTest, CountsWrapAsThirtyTwoBitArithmetic)
     EXPECT_EQ(request.interval_count, 1);
 }
 
-// Fetches that answer more than the N entries a block holds are taken as N,
-// and a negative answer as 0. The subgroups are asked for by the value count.
-TEST_F(ExtractionTest, FetchCountsAreKeptWithinTheBlocks)
+struct FetchCase {
+    const char *name;
+    int32_t select_result;
+    std::optional<int32_t> value_answer;
+    int32_t subgroup_answer;
+    int32_t values_read;
+    int32_t subgroups_read;
+    int32_t subgroups_asked_for;
+    friend void PrintTo(const FetchCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class FetchCounts : public ExtractionTest, public ::testing::WithParamInterface<FetchCase> {};
+
+// A fetch that answers more than the N entries its block holds is taken as
+// N, a negative answer as 0; the subgroups are asked for by the value count,
+// and their block shrinks to what was taken.
+TEST_P(FetchCounts, AreKeptWithinTheBlocks)
 {
+    const FetchCase &c = GetParam();
     ask_for(0, 10, 1, OLMTRD_STAT_MEAN);
     deliver({{0, {1, 2}}});
-    host.database.select_result = 4;
-    host.database.value_fetch_result = 50;
-    host.database.subgroup_fetch_result = 40;
-    EXPECT_EQ(run(), 1);
-    EXPECT_EQ(request.values_read, 4);
-    EXPECT_EQ(request.subgroups_read, 4);
-    EXPECT_EQ(host.calls_to("FetchSelectedEntries").at(1).integer(1), 4);
-    EXPECT_EQ(host.calls_to("GlobalReAlloc").at(0).integer(1), 4 * 64);
-
-    host.reset();
-    ask_for(0, 10, 1, OLMTRD_STAT_MEAN);
-    deliver({{0, {1, 2}}});
-    host.database.select_result = 4;
-    host.database.subgroup_fetch_result = 3;
-    EXPECT_EQ(run(), 1);
-    EXPECT_EQ(request.values_read, 2);
-    EXPECT_EQ(request.subgroups_read, 3);
-    EXPECT_EQ(host.calls_to("FetchSelectedEntries").at(1).integer(1), 2);
-
-    host.reset();
-    ask_for(0, 10, 1, OLMTRD_STAT_MEAN);
-    deliver({{0, {1, 2, 3}}});
-    host.database.value_fetch_result = -4;
-    host.database.subgroup_fetch_result = -5;
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(request.values_read, 0);
-    EXPECT_EQ(request.subgroups_read, 0);
-    EXPECT_EQ(host.calls_to("FetchSelectedEntries").at(1).integer(1), 0);
+    host.database.select_result = c.select_result;
+    host.database.value_fetch_result = c.value_answer;
+    host.database.subgroup_fetch_result = c.subgroup_answer;
+    EXPECT_EQ(run(), c.subgroups_read > 0 && c.values_read > 0 ? 1 : 0);
+    EXPECT_EQ(request.values_read, c.values_read);
+    EXPECT_EQ(request.subgroups_read, c.subgroups_read);
+    EXPECT_EQ(host.calls_to("FetchSelectedEntries").at(1).integer(1), c.subgroups_asked_for);
+    EXPECT_EQ(host.calls_to("GlobalReAlloc").at(0).integer(1), c.subgroups_read * 64);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FetchCounts,
+    ::testing::Values(FetchCase{"both above N", 4, 50, 40, 4, 4, 4},
+                      FetchCase{"subgroups above the value count", 4, std::nullopt, 3, 2, 3, 2},
+                      FetchCase{"both negative", 2, -4, -5, 0, 0, 0}));
 
 // Subgroups delivered for a value count of 0: they count as read, and the
 // extraction ends before the keys.
