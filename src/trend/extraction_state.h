@@ -79,12 +79,6 @@ struct trd_extraction {
  * interval, or, when the walk has just evaluated it, with the summary. */
 enum class trd_end_start { evaluate_open_interval, write_summary };
 
-inline bool trd_is_per_value_code(int32_t statistic_code)
-{
-    return statistic_code == OLMTRD_STAT_INDIVIDUALS ||
-           statistic_code == OLMTRD_STAT_SUBGROUP_MEANS;
-}
-
 /* A cancel, or a request without elements: no subgroups count as read,
  * which makes the result 0. */
 inline void trd_report_nothing_read(trd_extraction &x)

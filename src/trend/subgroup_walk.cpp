@@ -67,18 +67,16 @@ value_run values_of(const trd_extraction &x, const DB_SUBGROUP_ENTRY &e)
                      e.last_value >= x.value_count ? x.value_count - 1 : e.last_value};
 }
 
-/* What one accepted value adds to S1 for the percentage codes: for every
- * counted key equal to its value_key, 1.0 or the value itself. */
-double counted_share(const trd_extraction &x, const DB_VALUE_ENTRY &entry)
+/* For the percentage codes: every counted key equal to the value's
+ * value_key adds to S1 1.0, or the value itself. */
+void add_counted_shares(trd_extraction &x, const DB_VALUE_ENTRY &entry)
 {
     const double share = counts_per_value(x) ? 1.0 : entry.value;
-    double sum = 0.0;
     for (int32_t k = 0; k < x.counted_keys.count; ++k) {
         if (x.counted_keys.keys[k] == entry.value_key) {
-            sum += share;
+            x.value_sum += share;
         }
     }
-    return sum;
 }
 
 void add_value_to_interval(trd_extraction &x, const DB_VALUE_ENTRY &entry)
@@ -88,7 +86,7 @@ void add_value_to_interval(trd_extraction &x, const DB_VALUE_ENTRY &entry)
         x.value_sum += entry.value;
         x.value_sum_sq += entry.value * entry.value;
     } else if (trd_is_percent_code(code)) {
-        x.value_sum += counted_share(x, entry);
+        add_counted_shares(x, entry);
     }
 }
 

@@ -57,6 +57,14 @@ inline constexpr bool trd_is_percent_code(int32_t statistic_code)
            statistic_code == OLMTRD_STAT_PERCENT_COMPLEMENT;
 }
 
+/* Codes 10 and 11: every accepted value, or every subgroup's mean, is an
+ * element of its own; intervals play no part. */
+inline constexpr bool trd_is_per_value_code(int32_t statistic_code)
+{
+    return statistic_code == OLMTRD_STAT_INDIVIDUALS ||
+           statistic_code == OLMTRD_STAT_SUBGROUP_MEANS;
+}
+
 /* Entry sizes in bytes, as the working blocks are sized. */
 inline constexpr int32_t trd_value_entry_bytes = sizeof(DB_VALUE_ENTRY);
 inline constexpr int32_t trd_subgroup_entry_bytes = sizeof(DB_SUBGROUP_ENTRY);

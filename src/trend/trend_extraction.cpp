@@ -12,7 +12,6 @@
 #include "trend/trend_constants.h"
 #include "trend/working_block.h"
 
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -87,10 +86,10 @@ void select_and_fetch(trd_extraction &x)
     if (alloc_entries(x.value_block, n, trd_value_entry_bytes) &&
         alloc_entries(x.subgroup_block, n, trd_subgroup_entry_bytes)) {
         x.value_count = within(FetchSelectedEntries(x.value_block.address, n, trd_kind_values), n);
-        // The subgroup fetch is sized by the value count that came back.
+        // The subgroups are asked for by the value count that came back; the
+        // block holds N of them, which bounds what is taken.
         x.subgroup_count = within(
-            FetchSelectedEntries(x.subgroup_block.address, x.value_count, trd_kind_subgroups),
-            x.value_count);
+            FetchSelectedEntries(x.subgroup_block.address, x.value_count, trd_kind_subgroups), n);
         shrink_entries(x.subgroup_block, x.subgroup_count, trd_subgroup_entry_bytes);
     } else {
         x.value_count = 0;

@@ -1,13 +1,14 @@
 // Fixture of the trend extraction tests: a request, the caller's arrays and
 // summary, and a scripted database that delivers a small table of subgroups
 // with their values. Every run checks what must hold on every road out: one
-// trace, the cursor restored with the saved one, the characteristic records
-// closed once, and (in the base fixture) no working block left.
+// trace, the cursor restored with the saved one, no working block left and
+// the characteristic records closed once.
 #ifndef EXTRACTION_FIXTURE_H
 #define EXTRACTION_FIXTURE_H
 
 #include "host_fixture.h"
 
+#include "trend/running_range.h"
 #include "zepTrend6.h"
 
 #include <algorithm>
@@ -67,6 +68,16 @@ protected:
         db.select_result = static_cast<int32_t>(std::max(db.values.size(), db.subgroups.size()));
     }
 
+    // The range an earlier extraction left behind, and a summary that shows
+    // whether the extraction writes it.
+    void leave_range_behind(double minimum, double maximum)
+    {
+        trd_range_reset();
+        trd_range_add(minimum);
+        trd_range_add(maximum);
+        summary.minimum = summary.maximum = untouched;
+    }
+
     // One characteristic record per subgroup, all alike.
     void records_for_all(const DB_CHARACTERISTIC_RECORD &record)
     {
@@ -90,6 +101,7 @@ protected:
         if (!restored.empty()) {
             EXPECT_EQ(restored[0].integer(0), host.dialog.saved_cursor);
         }
+        EXPECT_EQ(host.live_blocks(), 0u) << "a working block was not freed";
         EXPECT_EQ(host.calls_to("CloseCharacteristicRecords").size(), 1u);
         return result;
     }

@@ -3,70 +3,70 @@
 // the request, the arrays and the summary on each of them.
 #include "extraction_fixture.h"
 
-#include "trend/running_range.h"
-
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
 using scripted::definition;
 using Texts = std::vector<std::string>;
 
+// Blocks 1 and 2 hold the values and the subgroups, block 3 the subgroups
+// after the shrink, blocks 4 and 5 the definitions before and after theirs.
 TEST_F(ExtractionTest, OneWholeExtractionCallsTheHostInOrder)
 {
     ask_for(0, 10, 2, OLMTRD_STAT_MEAN);
     deliver({{0, {1, 2}, 2, 7}, {15, {3}, 1, 7}});
     host.database.definitions = {definition(7, 1)};
     host.database.key_columns[7] = {7};
+    host.name_pointer(host.database.key_columns[7].data(), "definition keys");
     EXPECT_EQ(run(), 1);
 
     const Texts expected{
         "TraceFunctionEntry(\"zepTrend\", \"OLMTRD_PROC\")",
         "ShowBusyCursor(0)",
         "SelectStoredData(11, 22, 33, 44, 3)",
-        "GlobalAlloc(66, 96)", "GlobalLock(ptr)",
-        "GlobalAlloc(66, 192)", "GlobalLock(ptr)",
-        "FetchSelectedEntries(ptr, 3, 512)",
-        "FetchSelectedEntries(ptr, 3, 1)",
-        "GlobalUnlock(ptr)", "GlobalReAlloc(ptr, 128, 64)", "GlobalLock(ptr)",
+        "GlobalAlloc(66, 96)", "GlobalLock(handle 1)",
+        "GlobalAlloc(66, 192)", "GlobalLock(handle 2)",
+        "FetchSelectedEntries(block 1, 3, 512)",
+        "FetchSelectedEntries(block 2, 3, 1)",
+        "GlobalUnlock(handle 2)", "GlobalReAlloc(handle 2, 128, 64)", "GlobalLock(handle 3)",
         "EndSelection()",
         "ShowBusyCursor(0)", "QueryCancel(11, 2)",
-        "CollectEntryKeys(ptr, 1, 2, ptr, 10000)",
-        "CollectEntryKeys(ptr, 512, 3, ptr, 10000)",
+        "CollectEntryKeys(block 3, 1, 2, ptr, 10000)",
+        "CollectEntryKeys(block 1, 512, 3, ptr, 10000)",
         "GetKeyList(ptr, 0, 0, 8, 2)", "GetKeyList(ptr, 0, 0, 8, 4)",
         "GetKeyList(ptr, 0, 0, 1, 2)", "GetKeyList(ptr, 0, 0, 1, 4)",
         "GetKeyList(ptr, 0, 0, 7, 2)", "GetKeyList(ptr, 0, 0, 7, 4)",
         "GetKeyList(ptr, 0, 0, 2, 2)", "GetKeyList(ptr, 0, 0, 2, 4)",
-        "CountDefinitionEntries(11, 22, 0, 0, 0, 0, ptr, 1, 66)",
-        "GlobalAlloc(66, 352)", "GlobalLock(ptr)",
-        "ReadDefinitionEntries(11, 22, 0, 0, 0, 0, ptr, 1, 66, ptr, 1)",
-        "GlobalUnlock(ptr)", "GlobalReAlloc(ptr, 352, 64)", "GlobalLock(ptr)",
+        "CountDefinitionEntries(11, 22, 0, 0, 0, 0, definition keys, 1, 66)",
+        "GlobalAlloc(66, 352)", "GlobalLock(handle 4)",
+        "ReadDefinitionEntries(11, 22, 0, 0, 0, 0, definition keys, 1, 66, block 4, 1)",
+        "GlobalUnlock(handle 4)", "GlobalReAlloc(handle 4, 352, 64)", "GlobalLock(handle 5)",
         "ShowBusyCursor(0)", "QueryCancel(11, 2)",
-        "OpenCharacteristicRecords(22, ptr, 2, 0)",
+        "OpenCharacteristicRecords(22, block 3, 2, 0)",
         "ShowBusyCursor(0)", "QueryCancel(11, 2)",
         "ReadCharacteristicRecord(24301, 0, ptr)",
         "ShowBusyCursor(0)", "QueryCancel(11, 2)",
         "ReadCharacteristicRecord(24301, 1, ptr)",
         "SetCursor(192)",
-        "GlobalUnlock(ptr)", "GlobalFree(ptr)",
-        "GlobalUnlock(ptr)", "GlobalFree(ptr)",
-        "GlobalUnlock(ptr)", "GlobalFree(ptr)",
+        "GlobalUnlock(handle 5)", "GlobalFree(handle 5)",
+        "GlobalUnlock(handle 3)", "GlobalFree(handle 3)",
+        "GlobalUnlock(handle 1)", "GlobalFree(handle 1)",
         "CloseCharacteristicRecords(24301)"};
     EXPECT_EQ(host.call_texts(), expected);
 
-    // The addresses that travel: the resized subgroup block to key
-    // collection and the records, the value block from its fetch to key
-    // collection, the key table to every key call, the key list to the
-    // definitions.
-    const auto fetches = host.calls_to("FetchSelectedEntries");
+    // One key table for every key call, one characteristic buffer for every
+    // record read.
     const auto collects = host.calls_to("CollectEntryKeys");
-    EXPECT_EQ(collects[0].pointer(0), host.calls_to("OpenCharacteristicRecords")[0].pointer(1));
-    EXPECT_EQ(collects[1].pointer(0), fetches[0].pointer(0));
-    EXPECT_EQ(collects[0].pointer(3), collects[1].pointer(3));
-    EXPECT_EQ(host.calls_to("GetKeyList")[0].pointer(0), collects[0].pointer(3));
-    EXPECT_EQ(host.calls_to("CountDefinitionEntries")[0].pointer(6),
-              host.database.key_columns[7].data());
+    const void *key_table = collects.at(0).pointer(3);
+    EXPECT_EQ(collects.at(1).pointer(3), key_table);
+    for (const auto &call : host.calls_to("GetKeyList")) {
+        EXPECT_EQ(call.pointer(0), key_table);
+    }
+    const auto reads = host.calls_to("ReadCharacteristicRecord");
+    EXPECT_EQ(reads.at(0).pointer(2), reads.at(1).pointer(2));
     EXPECT_EQ(results, (std::vector<double>{1.5, 3.0}));
 }
 
@@ -124,11 +124,7 @@ protected:
             subgroups.push_back({key, {static_cast<double>(key)}});
         }
         deliver(subgroups);
-        summary.minimum = summary.maximum = -1.0;
-        // Leave a known range behind, as an earlier extraction would.
-        trd_range_reset();
-        trd_range_add(-50.0);
-        trd_range_add(50.0);
+        leave_range_behind(-50.0, 50.0);
     }
 
     void expect_cancelled(int32_t values_read, int64_t handle)
@@ -239,10 +235,14 @@ TEST_P(NoData, EndsWithNothingReadAndResultZero)
         host.database.select_result = c.select_result;
     }
     host.heap.fail_alloc_number = c.failing_alloc;
+    leave_range_behind(-3.0, 4.0);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(request.subgroups_read, 0);
     EXPECT_EQ(request.values_read, c.values_read);
     EXPECT_EQ(request.interval_count, 0);
+    EXPECT_EQ(summary.value_total, 0);
+    EXPECT_EQ(summary_minimum(), -3.0);
+    EXPECT_EQ(summary_maximum(), 4.0);
     EXPECT_EQ(closed_handle(), 0);
     EXPECT_EQ(host.calls_to("GlobalAlloc").size(), c.allocations);
     EXPECT_EQ(host.calls_to("EndSelection").size(), c.selection_ended ? 1u : 0u);
@@ -257,7 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
         NoDataCase{"selection answers a negative count", -3, 0, {}, -3, 0, false},
         NoDataCase{"value block fails", 0, 1, {{0, {1.0}}}, 0, 1, true},
         NoDataCase{"subgroup block fails", 0, 2, {{0, {1.0}}}, 0, 2, true},
-        NoDataCase{"a count but nothing fetched", 2, 0, {}, 0, 2, true}));
+        NoDataCase{"a count but nothing fetched", 2, 0, {}, 0, 2, true},
+        // N x 32 bytes is 2^32 + 32, which would wrap to 32: no block is
+        // asked for.
+        NoDataCase{"a count too large for a block", (1 << 27) + 1, 0, {{0, {1.0}}}, 0, 0, true}));
 
 TEST_F(ExtractionTest, NoSubgroupFetchedKeepsTheValueCount)
 {
@@ -287,6 +290,7 @@ TEST_F(ExtractionTest, NoElementsMeansNoDatabaseCallAndResultZero)
         host.reset();
         ask_for(0, 0, interval_count, OLMTRD_STAT_MEAN);
         summary.value_total = 99;
+        leave_range_behind(-3.0, 4.0);
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(host.operations(),
                   (Texts{"TraceFunctionEntry", "ShowBusyCursor", "SetCursor",
@@ -300,8 +304,8 @@ TEST_F(ExtractionTest, NoElementsMeansNoDatabaseCallAndResultZero)
         EXPECT_EQ(request.values_read, -1);
         EXPECT_EQ(request.interval_count, 0);
         EXPECT_EQ(summary.value_total, 0);
-        EXPECT_EQ(summary_minimum(), trd_range_min);
-        EXPECT_EQ(summary_maximum(), trd_range_max);
+        EXPECT_EQ(summary_minimum(), -3.0);
+        EXPECT_EQ(summary_maximum(), 4.0);
     }
 }
 
@@ -326,35 +330,76 @@ TEST_F(ExtractionTest, IntervalIndexOfAFarKeyDoesNotOverflow)
     EXPECT_EQ(request.interval_count, 1);
 }
 
-TEST_F(ExtractionTest, FetchCountsAreKeptWithinWhatWasAsked)
+// Two stored counts of 2^31 - 1 in one interval: the count and the total
+// wrap to -2, and an interval whose count is not positive is not evaluated.
+TEST_F(ExtractionTest, CountsWrapAsThirtyTwoBitArithmetic)
 {
+    constexpr int32_t top = std::numeric_limits<int32_t>::max();
     ask_for(0, 10, 1, OLMTRD_STAT_MEAN);
-    deliver({{0, {1, 2, 3}}});
-    host.database.value_fetch_result = 50;
-    host.database.subgroup_fetch_result = 40;
+    deliver({{0, {1.0}, top}, {1, {2.0}, top}});
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(request.values_read, 3);
-    EXPECT_EQ(request.subgroups_read, 3); // the subgroup fetch was asked for 3
-    EXPECT_EQ(host.calls_to("FetchSelectedEntries").at(1).integer(1), 3);
-
-    host.reset();
-    ask_for(0, 10, 1, OLMTRD_STAT_MEAN);
-    deliver({{0, {1, 2, 3}}});
-    host.database.value_fetch_result = -4;
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(request.values_read, 0);
-    EXPECT_EQ(host.calls_to("FetchSelectedEntries").at(1).integer(1), 0);
+    EXPECT_EQ(counts[0], -2);
+    EXPECT_EQ(summary.value_total, -2);
+    EXPECT_EQ(results[0], untouched);
+    EXPECT_EQ(request.interval_count, 1);
 }
 
-TEST_F(ExtractionTest, SubgroupsWithoutValueEntriesFetchedCountAsNoSubgroups)
+struct FetchCase {
+    const char *name;
+    int32_t select_result;
+    std::optional<int32_t> value_answer;
+    int32_t subgroup_answer;
+    int32_t values_read;
+    int32_t subgroups_read;
+    int32_t subgroups_asked_for;
+    friend void PrintTo(const FetchCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class FetchCounts : public ExtractionTest, public ::testing::WithParamInterface<FetchCase> {};
+
+// A fetch that answers more than the N entries its block holds is taken as
+// N, a negative answer as 0; the subgroups are asked for by the value count,
+// and their block shrinks to what was taken.
+TEST_P(FetchCounts, AreKeptWithinTheBlocks)
 {
-    // A database that answers subgroups for a count of 0.
+    const FetchCase &c = GetParam();
     ask_for(0, 10, 1, OLMTRD_STAT_MEAN);
-    deliver({{0, {1.0}}});
-    host.database.value_fetch_result = 0;
-    host.database.subgroup_fetch_result = 1;
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(request.subgroups_read, 0);
+    deliver({{0, {1, 2}}});
+    host.database.select_result = c.select_result;
+    host.database.value_fetch_result = c.value_answer;
+    host.database.subgroup_fetch_result = c.subgroup_answer;
+    EXPECT_EQ(run(), c.subgroups_read > 0 && c.values_read > 0 ? 1 : 0);
+    EXPECT_EQ(request.values_read, c.values_read);
+    EXPECT_EQ(request.subgroups_read, c.subgroups_read);
+    EXPECT_EQ(host.calls_to("FetchSelectedEntries").at(1).integer(1), c.subgroups_asked_for);
+    EXPECT_EQ(host.calls_to("GlobalReAlloc").at(0).integer(1), c.subgroups_read * 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FetchCounts,
+    ::testing::Values(FetchCase{"both above N", 4, 50, 40, 4, 4, 4},
+                      FetchCase{"subgroups above the value count", 4, std::nullopt, 3, 2, 3, 2},
+                      FetchCase{"both negative", 2, -4, -5, 0, 0, 0}));
+
+// Subgroups delivered for a value count of 0: they count as read, and the
+// extraction ends before the keys.
+TEST_F(ExtractionTest, SubgroupsWithoutValueEntriesEndAfterTheCounts)
+{
+    for (const auto &[code, delivered] : {std::pair{OLMTRD_STAT_MEAN, 1},
+                                          std::pair{OLMTRD_STAT_INDIVIDUALS, 0},
+                                          std::pair{OLMTRD_STAT_SUBGROUP_MEANS, 0}}) {
+        host.reset();
+        ask_for(0, 10, 2, code);
+        deliver({{0, {1.0}}, {1, {2.0}}});
+        host.database.value_fetch_result = 0;
+        host.database.subgroup_fetch_result = 2;
+        EXPECT_EQ(run(), 1) << "code " << code;
+        EXPECT_EQ(request.subgroups_read, 2);
+        EXPECT_EQ(request.values_read, 0);
+        EXPECT_EQ(request.interval_count, delivered);
+        EXPECT_EQ(closed_handle(), 0);
+        EXPECT_TRUE(host.calls_to("CollectEntryKeys").empty());
+    }
 }
 
 TEST_F(ExtractionTest, ValueRunsAreClippedToTheValueEntries)

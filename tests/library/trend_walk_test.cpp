@@ -42,6 +42,8 @@ struct IntervalCase {
     std::vector<int32_t> counts;
     int32_t records_read;
     int32_t interval_count;
+    double minimum; // of the summary; -1 and 1 are the range left behind
+    double maximum;
     friend void PrintTo(const IntervalCase &c, std::ostream *out) { *out << c.name; }
 };
 
@@ -58,6 +60,7 @@ TEST_P(Intervals, SortSubgroupsByTheOpenIntervalsEnd)
     host.capability.index = [](int32_t, double, double, double, int32_t, double mean, double) {
         return mean;
     };
+    leave_range_behind(-1.0, 1.0);
 
     EXPECT_EQ(run(), 1);
 
@@ -70,6 +73,8 @@ TEST_P(Intervals, SortSubgroupsByTheOpenIntervalsEnd)
     EXPECT_EQ(static_cast<int32_t>(host.calls_to("ReadCharacteristicRecord").size()), c.records_read);
     EXPECT_EQ(request.interval_count, c.interval_count);
     EXPECT_EQ(interval_ends, (std::vector<int32_t>{20, 30, 40}));
+    EXPECT_EQ(summary_minimum(), c.minimum);
+    EXPECT_EQ(summary_maximum(), c.maximum);
     for (size_t g = 0; g < 3; ++g) {
         if (counts[g] == 0) {
             EXPECT_EQ(results[g], untouched) << "interval " << g;
@@ -83,13 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 5 is left out; 12 and 14 form interval 0, evaluated with the record
         // of 31, which opens interval 2; interval 1 stays empty; interval 2
         // is evaluated at the end with the last record read.
-        IntervalCase{"below start, gap, end", {5, 12, 14, 31}, {{1003, 17}, {1003, 32}}, {6, 0, 3}, 4, 3},
+        IntervalCase{"below start, gap, end", {5, 12, 14, 31}, {{1003, 17}, {1003, 32}}, {6, 0, 3}, 4, 3, 17, 32},
         // 45 lies beyond the last interval: interval 2 is evaluated once,
         // with 45's record, and nothing after 45 is read.
-        IntervalCase{"beyond the last interval", {5, 12, 14, 31, 45, 46}, {{1003, 17}, {1004, 32}}, {6, 0, 3}, 5, 3},
+        IntervalCase{"beyond the last interval", {5, 12, 14, 31, 45, 46}, {{1003, 17}, {1004, 32}}, {6, 0, 3}, 5, 3, 17, 32},
         // Keys that decrease join the open interval, whatever their key.
-        IntervalCase{"decreasing keys", {12, 25, 15}, {{1001, 2}, {1002, 17}}, {3, 6, 0}, 3, 2},
-        IntervalCase{"all below the start", {1, 2, 9}, {}, {0, 0, 0}, 3, 1}));
+        IntervalCase{"decreasing keys", {12, 25, 15}, {{1001, 2}, {1002, 17}}, {3, 6, 0}, 3, 2, 2, 17},
+        IntervalCase{"all below the start", {1, 2, 9}, {}, {0, 0, 0}, 3, 1, -1, 1}));
 
 TEST_F(ExtractionTest, IntervalMeansFillResultsCountsAndSummary)
 {
@@ -116,6 +121,7 @@ TEST_F(ExtractionTest, IndividualsFillTheSeriesAndStop)
     EXPECT_EQ(summary.value_total, 3);
     EXPECT_EQ(request.interval_count, 3);
     EXPECT_EQ(host.calls_to("ReadCharacteristicRecord").size(), 1u);
+    EXPECT_EQ(host.dialog.queries, 3) << "no query after the subgroup that fills the series";
     EXPECT_EQ(summary_minimum(), 1.0);
     EXPECT_EQ(summary_maximum(), 3.0);
 }
@@ -235,15 +241,40 @@ TEST_F(ExtractionTest, DefinitionLookupKeepsTheLastMatch)
     EXPECT_EQ(counts, (std::vector<int32_t>{10, 2, 2, 2, 10}));
 }
 
-TEST_F(ExtractionTest, WithoutDefinitionEntriesEverySubgroupCountsItsStoredCount)
+struct NoDefinitionsCase {
+    const char *name;
+    int32_t definition_count; // what CountDefinitionEntries answers
+    int32_t failing_alloc;
+    size_t allocations;
+    friend void PrintTo(const NoDefinitionsCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class NoDefinitions : public ExtractionTest,
+                      public ::testing::WithParamInterface<NoDefinitionsCase> {};
+
+// Without definition entries the definition stays all zero: every subgroup
+// counts its stored count.
+TEST_P(NoDefinitions, EverySubgroupCountsItsStoredCount)
 {
+    const NoDefinitionsCase &c = GetParam();
     ask_for(0, 1, 1, OLMTRD_STAT_MEAN);
     deliver({{0, {1, 2}, 10, 7}});
     host.database.definitions = {definition(7, 1)};
-    host.heap.fail_alloc_number = 3; // the definition block
+    host.database.definition_count_result = c.definition_count;
+    host.heap.fail_alloc_number = c.failing_alloc;
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(counts[0], 10);
+    EXPECT_EQ(host.calls_to("GlobalAlloc").size(), c.allocations);
     EXPECT_TRUE(host.calls_to("ReadDefinitionEntries").empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, NoDefinitions,
+    ::testing::Values(NoDefinitionsCase{"none counted", 0, 0, 2},
+                      NoDefinitionsCase{"a negative count", -1, 0, 2},
+                      // K x 352 bytes is 11 x 2^32 + 352, which would wrap
+                      // to 352.
+                      NoDefinitionsCase{"a count too large for a block", (1 << 27) + 1, 0, 2},
+                      NoDefinitionsCase{"the block fails", 1, 3, 3}));
 
 } // namespace

@@ -22,6 +22,8 @@ void ScriptedHost::reset()
     calls.clear();
     blocks_.clear();
     pointer_names_.clear();
+    heap_names_.clear();
+    blocks_made_ = 0;
 }
 
 void ScriptedHost::name_pointer(const void *pointer, std::string name)
@@ -31,7 +33,14 @@ void ScriptedHost::name_pointer(const void *pointer, std::string name)
 
 void ScriptedHost::record(std::string operation, std::vector<Arg> args)
 {
-    calls.push_back(Call{std::move(operation), std::move(args)});
+    // Named now: once a block is freed, its addresses may serve another.
+    std::vector<std::string> heap_names;
+    for (const Arg &arg : args) {
+        const auto *pointer = std::get_if<const void *>(&arg);
+        const auto name = pointer != nullptr ? heap_names_.find(*pointer) : heap_names_.end();
+        heap_names.push_back(name != heap_names_.end() ? name->second : "");
+    }
+    calls.push_back(Call{std::move(operation), std::move(args), std::move(heap_names)});
 }
 
 std::string ScriptedHost::text(const Call &call) const
@@ -50,8 +59,9 @@ std::string ScriptedHost::text(const Call &call) const
             line += buffer;
         } else if (const auto *pointer = std::get_if<const void *>(&arg)) {
             const auto name = pointer_names_.find(*pointer);
-            line += *pointer == nullptr          ? "null"
+            line += *pointer == nullptr            ? "null"
                     : name != pointer_names_.end() ? name->second
+                    : !call.heap_names[i].empty()  ? call.heap_names[i]
                                                    : "ptr";
         } else {
             line += "\"" + std::get<std::string>(arg) + "\"";
@@ -102,6 +112,9 @@ void *ScriptedHost::new_block(size_t bytes)
     block->bytes.reset(new unsigned char[bytes == 0 ? 1 : bytes]());
     block->size = bytes;
     void *handle = block.get();
+    const std::string number = std::to_string(++blocks_made_);
+    heap_names_[handle] = "handle " + number;
+    heap_names_[block->bytes.get()] = "block " + number;
     blocks_[handle] = std::move(block);
     return handle;
 }
@@ -113,13 +126,17 @@ void *ScriptedHost::move_block(void *handle, size_t bytes)
     HeapBlock *new_block_ptr = block(moved);
     std::memcpy(new_block_ptr->bytes.get(), old_block->bytes.get(),
                 old_block->size < bytes ? old_block->size : bytes);
-    blocks_.erase(handle);
+    free_block(handle);
     return moved;
 }
 
 void ScriptedHost::free_block(void *handle)
 {
-    blocks_.erase(handle);
+    if (HeapBlock *found = block(handle)) {
+        heap_names_.erase(found->bytes.get());
+        heap_names_.erase(handle);
+        blocks_.erase(handle);
+    }
 }
 
 DB_SUBGROUP_ENTRY subgroup(int32_t interval_key, int32_t first_value, int32_t last_value,

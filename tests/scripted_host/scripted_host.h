@@ -30,6 +30,9 @@ using Arg = std::variant<int64_t, double, const void *, std::string>;
 struct Call {
     std::string operation;
     std::vector<Arg> args;
+    // Per argument: the heap block or handle it was when the call was made
+    // ("block 2", "handle 2"), or empty.
+    std::vector<std::string> heap_names;
 
     int64_t integer(size_t index) const { return std::get<int64_t>(args.at(index)); }
     double real(size_t index) const { return std::get<double>(args.at(index)); }
@@ -124,7 +127,9 @@ public:
     void name_pointer(const void *pointer, std::string name);
 
     // One line per call, e.g. "SelectStoredData(1, 2, 3, 4, 3)"; pointers by
-    // their name, "null" or "ptr"; doubles with 17 significant digits.
+    // the name a test gave them, else as the heap block they were ("handle
+    // k" for the k-th block made since the reset, "block k" for its bytes),
+    // else "null" or "ptr"; doubles with 17 significant digits.
     std::vector<std::string> call_texts() const;
     std::string text(const Call &call) const;
     // Only the operations, in order.
@@ -143,6 +148,9 @@ public:
 private:
     std::map<const void *, std::unique_ptr<HeapBlock>> blocks_;
     std::map<const void *, std::string> pointer_names_;
+    // The live blocks' handles and bytes by their names.
+    std::map<const void *, std::string> heap_names_;
+    int blocks_made_ = 0;
 };
 
 ScriptedHost &host();
