@@ -17,10 +17,10 @@
 #
 # Imports: one import library per sibling, made by dlltool from the
 # sibling's module-definition file in host/, whose operations are NONAME
-# ordinals, so the import table names no operation. The DLL links all five:
-# it imports from a sibling only what its code calls. The import libraries
+# ordinals, so the import table names no operation. The import libraries
 # are targets named after the siblings, so that the list of siblings which
-# zepTrend6 links for Linux means the same here.
+# zepTrend6 links for Linux (src/CMakeLists.txt) links them here; the DLL
+# imports from a sibling only what its code calls.
 function(zep_import_library name)
   set(definition ${CMAKE_CURRENT_SOURCE_DIR}/host/${name}.def)
   set(library ${CMAKE_CURRENT_BINARY_DIR}/lib${name}.a)
@@ -49,5 +49,5 @@ target_sources(zepTrend6 PRIVATE frame/dll_runtime.cpp zepTrend6.def
 set(zep_static_constructor_guard ${CMAKE_CURRENT_SOURCE_DIR}/frame/dll_no_static_constructors.ld)
 target_link_options(zepTrend6 PRIVATE -nostdlib -Wl,--entry=_trd_dll_entry@12
                     -Wl,--kill-at -Wl,--disable-stdcall-fixup ${zep_static_constructor_guard})
-target_link_libraries(zepTrend6 PRIVATE ${zep_sibling_libraries} gcc kernel32 user32)
+target_link_libraries(zepTrend6 PRIVATE gcc kernel32 user32)
 set_target_properties(zepTrend6 PROPERTIES PREFIX "" LINK_DEPENDS ${zep_static_constructor_guard})
