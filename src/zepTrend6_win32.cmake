@@ -12,14 +12,15 @@
 # siblings, kernel32 and user32. Its code is therefore built without
 # exceptions, RTTI, guarded statics or errno from the math functions (a
 # square root is one SSE2 instruction); anything that would need the runtime
-# shows as a link error.
+# shows as a link error, and so does an object with a dynamic initialiser
+# (frame/dll_no_static_constructors.ld), since nothing would run it.
 #
 # Imports: one import library per sibling, made by dlltool from the
 # sibling's module-definition file in host/, whose operations are NONAME
-# ordinals, so the import table names no operation. The DLL links all five:
-# it imports from a sibling only what its code calls. The import libraries
+# ordinals, so the import table names no operation. The import libraries
 # are targets named after the siblings, so that the list of siblings which
-# zepTrend6 links for Linux means the same here.
+# zepTrend6 links for Linux (src/CMakeLists.txt) links them here; the DLL
+# imports from a sibling only what its code calls.
 function(zep_import_library name)
   set(definition ${CMAKE_CURRENT_SOURCE_DIR}/host/${name}.def)
   set(library ${CMAKE_CURRENT_BINARY_DIR}/lib${name}.a)
@@ -45,7 +46,8 @@ target_compile_options(zepTrend6 PRIVATE ${zep_freestanding_options})
 configure_file(zepTrend6.rc.in zepTrend6.rc @ONLY)
 target_sources(zepTrend6 PRIVATE frame/dll_runtime.cpp zepTrend6.def
                                  ${CMAKE_CURRENT_BINARY_DIR}/zepTrend6.rc)
+set(zep_static_constructor_guard ${CMAKE_CURRENT_SOURCE_DIR}/frame/dll_no_static_constructors.ld)
 target_link_options(zepTrend6 PRIVATE -nostdlib -Wl,--entry=_trd_dll_entry@12
-                    -Wl,--kill-at -Wl,--disable-stdcall-fixup)
-target_link_libraries(zepTrend6 PRIVATE ${zep_sibling_libraries} gcc kernel32 user32)
-set_target_properties(zepTrend6 PROPERTIES PREFIX "")
+                    -Wl,--kill-at -Wl,--disable-stdcall-fixup ${zep_static_constructor_guard})
+target_link_libraries(zepTrend6 PRIVATE gcc kernel32 user32)
+set_target_properties(zepTrend6 PROPERTIES PREFIX "" LINK_DEPENDS ${zep_static_constructor_guard})
