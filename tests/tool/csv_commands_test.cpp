@@ -195,7 +195,7 @@ TEST(Commands, RefuseBadInputWithTheReasonAndExitCode1)
         {{"autocorrelation", data_file("unterminated_quote.csv"), "--column", "y", "--max-lag",
           "2"},
          "zeptrend: " + data_file("unterminated_quote.csv") +
-             ", line 3, column 2: quoted field without its closing quote\n"},
+             ", line 3, column 2: a quoted field is not closed\n"},
         {{"regress", data_file("not_a_number.csv"), "--x", "x", "--y", "y"},
          "zeptrend: " + data_file("not_a_number.csv") +
              ", line 3, column 2 (\"y\"): \"abc\" is not a finite number\n"},

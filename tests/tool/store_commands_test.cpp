@@ -54,7 +54,7 @@ TEST_F(StoreCommands, AFailedImportNamesFileLineAndReasonAndLeavesTheStoreAsItWa
     const ToolRun run = run_tool({"import", "--store", store, data_file("store/bad_value.csv")});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "zeptrend: " + data_file("store/bad_value.csv") +
-                           ":4: value: field value is not a number: 'ten'\n");
+                           ":4: value: field value is not a finite number: 'ten'\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(read_file(store), before);
 }
