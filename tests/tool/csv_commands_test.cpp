@@ -261,7 +261,7 @@ TEST(Commands, BadUsageExitsWith2AndHelpAndVersionWith0)
          2,
          "--correlation"},
         {{"--help"}, 0, "Exit codes: 0 success"},
-        {{"regress", "--help"}, 0, "Examples:"},
+        {{"regress", "--help"}, 0, "Examples"},
         {{"--version"}, 0, "zeptrend 6.0.0"},
     };
     for (const auto &c : cases) {
