@@ -206,4 +206,37 @@ TEST(SampleStore, DailyMeansAndCpkOfTheFillWeightWithTheirCharts)
     }
 }
 
+// The attributes characteristic counts each shift by its 80 inspected
+// closures (counting mode 0) and the defects whose codes are counted keys:
+// the sample's CSV holds 28, 19, 66 and 24 functional defects (codes 101 to
+// 104; the cosmetic 201 and 202 are not counted) in its four weeks of 21
+// shifts.
+TEST(SampleStore, WeeklyPercentagesOfFunctionalClosureDefects)
+{
+    const double defects[] = {28.0, 19.0, 66.0, 24.0};
+    const struct {
+        const char *statistic;
+        bool complement;
+    } cases[] = {{"percent", false}, {"percent-alt", false}, {"percent-complement", true}};
+    for (const auto &c : cases) {
+        const ToolRun run = run_tool({"trend", "--store", ZEPTREND_SAMPLE_STORE,
+                                      "--characteristic", "closure_defects", "--statistic",
+                                      c.statistic, "--start", "0", "--width", "168", "--intervals",
+                                      "4", "--format", "json"});
+        ASSERT_EQ(run.exit_code, 0) << c.statistic << ": " << run.err;
+        const json report = json::parse(run.out);
+        ASSERT_EQ(report["elements"].size(), 4u) << c.statistic;
+        for (std::size_t week = 0; week < 4; ++week) {
+            const json &element = report["elements"][week];
+            const double percent = 100.0 * defects[week] / 1680.0;
+            EXPECT_EQ(element["count"], 1680) << c.statistic << " week " << week;
+            EXPECT_NEAR(element["result"].get<double>(), c.complement ? 100.0 - percent : percent,
+                        1e-9)
+                << c.statistic << " week " << week;
+        }
+        EXPECT_EQ(report["summary"]["subgroups"], 84) << c.statistic;
+        EXPECT_EQ(report["summary"]["values_used"], 4 * 1680) << c.statistic;
+    }
+}
+
 } // namespace
