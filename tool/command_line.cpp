@@ -15,7 +15,7 @@ namespace zeptrend {
 
 namespace {
 
-constexpr const char *tool_version = "zeptrend 6.0.0";
+constexpr const char *tool_version = "zeptrend " ZEPTREND_VERSION;
 
 // The largest number of trend elements or outline points a command asks for:
 // the tool allocates its arrays before the library fills them.
@@ -231,7 +231,8 @@ Examples (from the top folder of the source tree, after a build with the default
                          "confidence level: a fraction below 1 (0.95) or a percentage (95)")
             ->required()
             ->type_name("P")
-            ->check(CLI::Range(std::numeric_limits<double>::min(), 99.999999));
+            ->check(CLI::Range(std::numeric_limits<double>::min(), 99.999999)
+                        .description("FLOAT above 0 and below 100"));
         command
             ->add_option("--points", ellipse_options.point_count,
                          "number of outline points (an odd number gives one less)")

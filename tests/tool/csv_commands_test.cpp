@@ -262,7 +262,7 @@ TEST(Commands, BadUsageExitsWith2AndHelpAndVersionWith0)
          "--correlation"},
         {{"--help"}, 0, "Exit codes: 0 success"},
         {{"regress", "--help"}, 0, "Examples"},
-        {{"--version"}, 0, "zeptrend 6.0.0"},
+        {{"--version"}, 0, "zeptrend " ZEPTREND_VERSION "\n"},
     };
     for (const auto &c : cases) {
         const ToolRun run = run_tool(c.arguments);
