@@ -15,7 +15,7 @@ namespace zeptrend {
 
 namespace {
 
-constexpr const char *tool_version = "zeptrend 6.0.0";
+constexpr const char *tool_version = "zeptrend " ZEPTREND_VERSION;
 
 // The largest number of trend elements or outline points a command asks for:
 // the tool allocates its arrays before the library fills them.
@@ -82,8 +82,8 @@ struct CommandLine {
         add_output_options(*command, output, false);
         command->footer(R"(A bad line fails the whole import with its file, line and reason, and
 leaves the store as it was.
-Examples:
-  zeptrend import --store plant.db characteristics.csv subgroups.csv values.csv
+Examples (from the top folder of the source tree):
+  zeptrend import --store plant.db data/sample/fill_weight.csv data/sample/closure_defects.csv
 )");
         command->callback([this] { run = [this] { return run_import(import_options); }; });
     }
@@ -129,11 +129,13 @@ Examples:
         add_output_options(*command, output, true);
         command->footer(R"(--start and --width are required except for individuals and
 subgroup-means, where intervals play no part. Ctrl-C stops a long extraction.
-Examples:
+Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend trend --store build/default/data/sample.db --characteristic fill_weight --statistic mean \
       --start 0 --width 24 --intervals 28 --plot means.svg
   zeptrend trend --store build/default/data/sample.db --characteristic 1 --statistic cpk \
       --start 0 --width 168 --intervals 4 --format json
+  zeptrend trend --store build/default/data/sample.db --characteristic closure_defects \
+      --statistic percent --start 0 --width 168 --intervals 4
 )");
         command->callback([this, start, width] {
             trend_options.statistic_code = statistic_code_of(statistic_name);
@@ -178,9 +180,10 @@ Examples:
         command->add_flag("--residuals", regress_options.with_residuals,
                           "list the residual of every included row");
         add_output_options(*command, output, true);
-        command->footer(R"(Examples:
-  zeptrend regress data.csv --x hour --y weight --residuals
-  zeptrend regress data.csv --x hour --y weight --exclude-where status=rejected --plot fit.svg
+        command->footer(R"(Examples (from the top folder of the source tree):
+  zeptrend regress data/sample/fill_weight_hourly.csv --x hour --y mean --plot fit.svg
+  zeptrend regress data/sample/fill_weight_hourly.csv --x hour --y mean --exclude-where nozzle=new \
+      --residuals
 )");
         command->callback([this] { run = [this] { return run_regress(regress_options); }; });
     }
@@ -202,8 +205,9 @@ Examples:
             ->type_name("L")
             ->check(CLI::Range(1, largest_array));
         add_output_options(*command, output, true);
-        command->footer(R"(Examples:
-  zeptrend autocorrelation data.csv --column weight --max-lag 10 --plot acf.svg
+        command->footer(R"(Examples (from the top folder of the source tree):
+  zeptrend autocorrelation data/sample/fill_weight_hourly.csv --column mean --max-lag 24 \
+      --plot acf.svg
 )");
         command->callback(
             [this] { run = [this] { return run_autocorrelation(autocorrelation_options); }; });
@@ -227,7 +231,8 @@ Examples:
                          "confidence level: a fraction below 1 (0.95) or a percentage (95)")
             ->required()
             ->type_name("P")
-            ->check(CLI::Range(std::numeric_limits<double>::min(), 99.999999));
+            ->check(CLI::Range(std::numeric_limits<double>::min(), 99.999999)
+                        .description("FLOAT above 0 and below 100"));
         command
             ->add_option("--points", ellipse_options.point_count,
                          "number of outline points (an odd number gives one less)")
@@ -240,9 +245,11 @@ Examples:
             ->type_name("R")
             ->check(CLI::Range(-1.0, 1.0));
         add_output_options(*command, output, true);
-        command->footer(R"(Examples:
-  zeptrend ellipse data.csv --x width --y height --confidence 0.95 --points 100 --plot ellipse.svg
-  zeptrend ellipse data.csv --x width --y height --confidence 99 --points 36 --correlation 0.5
+        command->footer(R"(Examples (from the top folder of the source tree):
+  zeptrend ellipse data/sample/fill_weight_hourly.csv --x fill_2 --y fill_4 --confidence 0.95 \
+      --points 100 --plot ellipse.svg
+  zeptrend ellipse data/sample/fill_weight_hourly.csv --x fill_2 --y fill_4 --confidence 99 \
+      --points 36 --correlation 0.5
 )");
         command->callback([this] { run = [this] { return run_ellipse(ellipse_options); }; });
     }

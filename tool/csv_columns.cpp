@@ -1,10 +1,10 @@
 #include "csv_columns.h"
 
+#include "csv_record.h"
 #include "tool_errors.h"
 
-#include <charconv>
-#include <cmath>
 #include <limits>
+#include <optional>
 
 namespace zeptrend {
 
@@ -47,18 +47,17 @@ std::vector<double> numeric_column(const CsvTable &table, const std::string &nam
             values.push_back(0.0);
             continue;
         }
-        const std::string_view field = trim_spaces(row.fields[column]);
-        double value = 0.0;
-        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+        const std::string_view field = zep_csv::trimmed(row.fields[column]);
         if (field.empty()) {
             throw DataError(field_location(table, row, column) +
                             ": empty field, a number is expected");
         }
-        if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) {
+        const std::optional<double> value = zep_csv::finite_number(field);
+        if (!value) {
             throw DataError(field_location(table, row, column) + ": \"" + std::string(field) +
                             "\" is not a finite number");
         }
-        values.push_back(value);
+        values.push_back(*value);
     }
     return values;
 }
@@ -73,9 +72,10 @@ std::vector<int32_t> include_flags(const CsvTable &table,
             throw UsageError("--exclude-where expects COLUMN=VALUE, got \"" + condition + "\"");
         }
         const std::size_t column = column_index(table, condition.substr(0, equals));
-        const std::string_view value = trim_spaces(std::string_view(condition).substr(equals + 1));
+        const std::string_view value =
+            zep_csv::trimmed(std::string_view(condition).substr(equals + 1));
         for (std::size_t i = 0; i < table.rows.size(); ++i) {
-            if (trim_spaces(table.rows[i].fields[column]) == value) {
+            if (zep_csv::trimmed(table.rows[i].fields[column]) == value) {
                 flags[i] = 0;
             }
         }

@@ -1,7 +1,9 @@
 #include "csv_reader.h"
 
+#include "csv_record.h"
 #include "tool_errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,157 +15,104 @@ namespace zeptrend {
 
 namespace {
 
-std::string location(const std::string &source, int line, std::size_t column)
+[[noreturn]] void fail(const std::string &source, int line, std::size_t column,
+                       const std::string &reason)
 {
-    return source + ", line " + std::to_string(line) + ", column " + std::to_string(column);
+    throw DataError(source + ", line " + std::to_string(line) + ", column " +
+                    std::to_string(column) + ": " + reason);
 }
 
-class CsvParser {
+// The lines of a text, each without its line end (LF or CRLF), after a
+// byte-order mark.
+class LineCursor {
 public:
-    CsvParser(std::string_view text, const std::string &source) : text_(text), source_(source)
+    explicit LineCursor(std::string_view text) : text_(text)
     {
-        constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-        if (text_.starts_with(byte_order_mark)) {
-            pos_ = byte_order_mark.size();
+        if (text_.starts_with(zep_csv::byte_order_mark)) {
+            pos_ = zep_csv::byte_order_mark.size();
         }
     }
 
     bool at_end() const { return pos_ >= text_.size(); }
 
-    // One row; `line_` moves past it, and past the line breaks inside quoted
-    // fields.
-    CsvRow next_row()
+    // The next line; number() is then its number, from 1.
+    std::string_view next()
     {
-        CsvRow row{line_, {}};
-        bool quoted_seen = false;
-        for (;;) {
-            const std::size_t column = row.fields.size() + 1;
-            bool quoted = false;
-            row.fields.push_back(next_field(column, quoted));
-            quoted_seen = quoted_seen || quoted;
-            if (at_end()) {
-                break;
-            }
-            const char c = text_[pos_];
-            if (c == ',') {
-                ++pos_;
-                continue;
-            }
-            if (c == '\n' || c == '\r') {
-                end_of_line(column);
-                break;
-            }
-            fail(line_, column, "text after the closing quote");
+        const std::size_t end = std::min(text_.find('\n', pos_), text_.size());
+        std::string_view line = text_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        ++number_;
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
         }
-        if (row.fields.size() == 1 && row.fields[0].empty() && !quoted_seen) {
-            fail(row.line, 1, "empty line");
-        }
-        return row;
+        return line;
     }
 
-    [[noreturn]] void fail(int line, std::size_t column, const std::string &reason) const
-    {
-        throw DataError(location(source_, line, column) + ": " + reason);
-    }
+    int number() const { return number_; }
 
 private:
-    std::string next_field(std::size_t column, bool &quoted)
-    {
-        if (!at_end() && text_[pos_] == '"') {
-            quoted = true;
-            return quoted_field(column);
-        }
-        const std::size_t start = pos_;
-        while (!at_end()) {
-            const char c = text_[pos_];
-            if (c == ',' || c == '\n' || c == '\r') {
-                break;
-            }
-            if (c == '"') {
-                fail(line_, column, "quote inside an unquoted field (quote the whole field)");
-            }
-            ++pos_;
-        }
-        return std::string(text_.substr(start, pos_ - start));
-    }
-
-    std::string quoted_field(std::size_t column)
-    {
-        const int start_line = line_;
-        ++pos_;
-        std::string field;
-        while (!at_end()) {
-            const char c = text_[pos_++];
-            if (c != '"') {
-                if (c == '\n') {
-                    ++line_;
-                }
-                field += c;
-            } else if (!at_end() && text_[pos_] == '"') {
-                field += '"';
-                ++pos_;
-            } else {
-                return field;
-            }
-        }
-        fail(start_line, column, "quoted field without its closing quote");
-    }
-
-    void end_of_line(std::size_t column)
-    {
-        if (text_[pos_] == '\r') {
-            ++pos_;
-            if (at_end() || text_[pos_] != '\n') {
-                fail(line_, column, "carriage return without a line feed");
-            }
-        }
-        ++pos_;
-        ++line_;
-    }
-
     std::string_view text_;
-    const std::string &source_;
     std::size_t pos_ = 0;
-    int line_ = 1;
+    int number_ = 0;
 };
+
+std::size_t quote_count(std::string_view line)
+{
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), '"'));
+}
+
+// One row: its first line and, while a quoted field holds a line break, the
+// lines after it.
+CsvRow next_row(LineCursor &lines, const std::string &source)
+{
+    std::string_view line = lines.next();
+    CsvRow row{lines.number(), {}};
+    if (zep_csv::trimmed(line).empty()) {
+        fail(source, row.line, 1, "empty line");
+    }
+    std::string record(line);
+    for (std::size_t quotes = quote_count(line); quotes % 2 == 1 && !lines.at_end();) {
+        line = lines.next();
+        record += '\n';
+        record += line;
+        quotes += quote_count(line);
+    }
+    try {
+        row.fields = zep_csv::split_record(record);
+    } catch (const zep_csv::RecordError &error) {
+        fail(source, row.line, error.field(), error.what());
+    }
+    return row;
+}
 
 } // namespace
 
-std::string_view trim_spaces(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 CsvTable parse_csv(std::string_view text, const std::string &source)
 {
-    CsvParser parser(text, source);
-    if (parser.at_end()) {
+    LineCursor lines(text);
+    if (lines.at_end()) {
         throw DataError(source + ": the file is empty; a header row is expected");
     }
     CsvTable table{source, {}, {}};
-    const CsvRow header = parser.next_row();
+    CsvRow header = next_row(lines, source);
     std::set<std::string> names;
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
-        std::string name(trim_spaces(header.fields[i]));
+        const std::string &name = header.fields[i];
         if (name.empty()) {
-            parser.fail(header.line, i + 1, "empty column name in the header row");
+            fail(source, header.line, i + 1, "empty column name in the header row");
         }
         if (!names.insert(name).second) {
-            parser.fail(header.line, i + 1, "column name \"" + name + "\" appears twice");
+            fail(source, header.line, i + 1, "column name \"" + name + "\" appears twice");
         }
-        table.header.push_back(std::move(name));
     }
-    while (!parser.at_end()) {
-        CsvRow row = parser.next_row();
+    table.header = std::move(header.fields);
+    while (!lines.at_end()) {
+        CsvRow row = next_row(lines, source);
         const std::size_t expected = table.header.size();
         if (row.fields.size() != expected) {
-            parser.fail(row.line, std::min(row.fields.size(), expected) + 1,
-                        std::to_string(row.fields.size()) + " fields, but the header has " +
-                            std::to_string(expected));
+            fail(source, row.line, std::min(row.fields.size(), expected) + 1,
+                 std::to_string(row.fields.size()) + " fields, but the header has " +
+                     std::to_string(expected));
         }
         table.rows.push_back(std::move(row));
     }

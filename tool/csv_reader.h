@@ -1,8 +1,9 @@
 // A strict reader of comma-separated files: a header row of unique, non-empty
-// column names, then rows with exactly as many fields. Fields may be quoted
-// ("a, b", with "" for a quote inside) and may then span lines; rows end with
-// LF or CRLF. Anything else is an error that names the file, the line and the
-// column (the 1-based field number) where it was found.
+// column names, then rows with exactly as many fields, split as csv_record.h
+// says (quoted fields may span lines; spaces around a field are dropped);
+// rows end with LF or CRLF, and a blank line is an error. Every error names
+// the file, the line and the column (the 1-based field number) where it was
+// found.
 #ifndef ZEPTREND_CSV_READER_H
 #define ZEPTREND_CSV_READER_H
 
@@ -22,9 +23,6 @@ struct CsvTable {
     std::vector<std::string> header;
     std::vector<CsvRow> rows;
 };
-
-// `text` without the spaces and tabs around it.
-std::string_view trim_spaces(std::string_view text);
 
 // Parses `text`; `source` names it in error messages. Throws DataError.
 CsvTable parse_csv(std::string_view text, const std::string &source);

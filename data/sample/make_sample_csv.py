@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the sample process data as CSV files in the store's import format.
+"""Writes the sample process data: two CSV files in the store's import format
+and one table of the same fills for the commands that read CSV tables.
 
 fill_weight.csv      a variables characteristic: the fill weight of a filling
                      line in grams, five fills weighed every hour for four
@@ -11,9 +12,15 @@ closure_defects.csv  an attributes characteristic: 80 closures inspected per
                      as value key; the functional codes are the counted keys,
                      the cosmetic ones are not. The defect rate rises while a
                      capping head wears and falls after its maintenance.
+fill_weight_hourly.csv
+                     the fills of fill_weight.csv as a table with a header
+                     row: per hour the five weights, their mean and the
+                     nozzle (old, new), for regress, autocorrelation and
+                     ellipse.
 
-The interval key of both is the hour since the start of the sample, so an
-interval width of 24 gives days and 168 gives weeks. The output is the same
+The interval key of the store files, and the hour of the table, is the hour
+since the start of the sample, so an interval width of 24 gives days and 168
+gives weeks. The output is the same
 on every run (fixed seed, own normal and Poisson draws).
 """
 import datetime
@@ -47,25 +54,49 @@ def stamp(hour):
     return (START + datetime.timedelta(hours=hour)).strftime("%Y-%m-%dT%H:%M:%S")
 
 
-def fill_weight_lines():
+SHIFT_HOUR = 19 * 24 + 8  # nozzle change, day 19 at 08:00
+BOUNDS = (400.0, 600.0)   # the value filter of the characteristic
+
+
+def fill_weight_hours():
+    """The five weights of every hour, as the scale printed them."""
     rng = random.Random(20240304)
-    shift_hour = 19 * 24 + 8  # nozzle change, day 19 at 08:00
     glitches = {(100, 3): 0.0, (333, 1): 998.7, (550, 5): 12.4}
+    hours = []
+    for hour in range(DAYS * 24):
+        level = 500.0 + 0.04 * hour / 24.0 + (2.5 if hour >= SHIFT_HOUR else 0.0)
+        level = normal(rng, level, 0.3)
+        weights = [glitches.get((hour, position), normal(rng, level, 1.0))
+                   for position in range(1, 6)]
+        hours.append((hour, [f"{weight:.2f}" for weight in weights]))
+    return hours
+
+
+def fill_weight_lines(hours):
     yield "# Fill weight of line 2: five fills weighed every hour."
     yield "# characteristic,id,name,unit,upper_bound,lower_bound,upper_limit,lower_limit,target"
-    yield "characteristic,1,fill_weight,g,600,400,510,490,500"
+    yield f"characteristic,1,fill_weight,g,{BOUNDS[1]:g},{BOUNDS[0]:g},510,490,500"
     yield "# definition,definition_key,counting_mode,name"
     yield "definition,1,1,\"weighed fills, each accepted value counts\""
     yield "# subgroup,subgroup_id,characteristic,definition_key,interval_key,stored_count,recorded_at"
     yield "# value,subgroup_id,position,value_key,value"
-    for hour in range(DAYS * 24):
+    for hour, weights in hours:
         subgroup_id = hour + 1
-        level = 500.0 + 0.04 * hour / 24.0 + (2.5 if hour >= shift_hour else 0.0)
-        level = normal(rng, level, 0.3)
         yield f"subgroup,{subgroup_id},fill_weight,1,{hour},5,{stamp(hour)}"
-        for position in range(1, 6):
-            weight = glitches.get((hour, position), normal(rng, level, 1.0))
-            yield f"value,{subgroup_id},{position},0,{weight:.2f}"
+        for position, weight in enumerate(weights, start=1):
+            yield f"value,{subgroup_id},{position},0,{weight}"
+
+
+def fill_weight_table_lines(hours):
+    """The same fills as a table with a header row, one row an hour, for the
+    commands that read such tables: the mean is that of the weights within
+    the value filter's bounds."""
+    yield "hour,recorded_at,nozzle,fill_1,fill_2,fill_3,fill_4,fill_5,mean"
+    for hour, weights in hours:
+        accepted = [float(w) for w in weights if BOUNDS[0] <= float(w) <= BOUNDS[1]]
+        nozzle = "new" if hour >= SHIFT_HOUR else "old"
+        yield (f"{hour},{stamp(hour)},{nozzle},{','.join(weights)},"
+               f"{sum(accepted) / len(accepted):.3f}")
 
 
 FUNCTIONAL = {101: "cap missing", 102: "cap cross-threaded", 103: "seal damaged", 104: "leak"}
@@ -102,5 +133,7 @@ def write(name, lines):
 
 
 if __name__ == "__main__":
-    write("fill_weight.csv", fill_weight_lines())
+    hours = fill_weight_hours()
+    write("fill_weight.csv", fill_weight_lines(hours))
+    write("fill_weight_hourly.csv", fill_weight_table_lines(hours))
     write("closure_defects.csv", closure_defects_lines())

@@ -12,6 +12,7 @@
  * A record may refer only to records of earlier lines or of the store. */
 #include "characteristics.h"
 #include "csv_fields.h"
+#include "csv_record.h"
 #include "process_store.h"
 #include "store_file.h"
 #include "store_message.h"
@@ -141,9 +142,18 @@ constexpr RecordKind record_kinds[] = {
     {"value", 5, import_value},
 };
 
+Fields split_line(std::string_view line)
+{
+    try {
+        return zep_csv::split_record(line);
+    } catch (const zep_csv::RecordError &error) {
+        throw LineFailure("field " + std::to_string(error.field()) + ": " + error.what());
+    }
+}
+
 void import_line(ImportSession &session, std::string_view line)
 {
-    Fields fields = split_csv_line(line);
+    Fields fields = split_line(line);
     for (const RecordKind &kind : record_kinds) {
         if (fields[0] != kind.name) {
             continue;
@@ -165,8 +175,8 @@ void import_line(ImportSession &session, std::string_view line)
 
 bool is_skipped(std::string_view line)
 {
-    size_t first = line.find_first_not_of(" \t");
-    return first == std::string_view::npos || line[first] == '#';
+    std::string_view text = zep_csv::trimmed(line);
+    return text.empty() || text.front() == '#';
 }
 
 // Reports progress at the start, after every 64 KiB and at the end.
@@ -216,8 +226,8 @@ void import_file(ImportSession &session, const std::string &path, ProgressReport
     std::string line;
     for (int64_t number = 1; std::getline(file, line); ++number) {
         report.advance(static_cast<int64_t>(line.size()) + 1);
-        if (number == 1 && line.starts_with("\xEF\xBB\xBF")) {
-            line.erase(0, 3);
+        if (number == 1 && line.starts_with(zep_csv::byte_order_mark)) {
+            line.erase(0, zep_csv::byte_order_mark.size());
         }
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();

@@ -59,8 +59,8 @@ typedef void(ZEP_HOST_CALL *ZEP_IMPORT_PROGRESS)(void *context, int64_t bytes_do
  * Returns 1 on success. Returns 0 when an argument is null or negative, the
  * store is refused as OpenProcessStore refuses it, a CSV file cannot be
  * read, or a line is malformed: GetStoreError() then names the file, the
- * line and the reason ("data.csv:12: value: field value is not a number:
- * 'x'"). On failure the store is as it was, and a store that this call
+ * line and the reason ("data.csv:12: value: field value is not a finite
+ * number: 'x'"). On failure the store is as it was, and a store that this call
  * created is removed again.
  */
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportProcessData(const char *store_path,

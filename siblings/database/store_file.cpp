@@ -142,10 +142,17 @@ void check_identity(const StoreIdentity &identity, const std::string &path)
     }
 }
 
+// SQLite may take a name that begins with "file:" as a URI, which names some
+// other file or none; "./" keeps it the name of the file that was checked.
+std::string sqlite_file_name(const std::string &path)
+{
+    return path.starts_with("file:") ? "./" + path : path;
+}
+
 Database open_file(const std::string &path, int flags)
 {
     sqlite3 *raw = nullptr;
-    int code = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    int code = sqlite3_open_v2(sqlite_file_name(path).c_str(), &raw, flags, nullptr);
     Database db(raw);
     if (code != SQLITE_OK) {
         throw StoreFailure("cannot open store " + quoted(path) + ": " +

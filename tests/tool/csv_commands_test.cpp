@@ -195,7 +195,7 @@ TEST(Commands, RefuseBadInputWithTheReasonAndExitCode1)
         {{"autocorrelation", data_file("unterminated_quote.csv"), "--column", "y", "--max-lag",
           "2"},
          "zeptrend: " + data_file("unterminated_quote.csv") +
-             ", line 3, column 2: quoted field without its closing quote\n"},
+             ", line 3, column 2: a quoted field is not closed\n"},
         {{"regress", data_file("not_a_number.csv"), "--x", "x", "--y", "y"},
          "zeptrend: " + data_file("not_a_number.csv") +
              ", line 3, column 2 (\"y\"): \"abc\" is not a finite number\n"},
@@ -261,8 +261,8 @@ TEST(Commands, BadUsageExitsWith2AndHelpAndVersionWith0)
          2,
          "--correlation"},
         {{"--help"}, 0, "Exit codes: 0 success"},
-        {{"regress", "--help"}, 0, "Examples:"},
-        {{"--version"}, 0, "zeptrend 6.0.0"},
+        {{"regress", "--help"}, 0, "Examples"},
+        {{"--version"}, 0, "zeptrend " ZEPTREND_VERSION "\n"},
     };
     for (const auto &c : cases) {
         const ToolRun run = run_tool(c.arguments);

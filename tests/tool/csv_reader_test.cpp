@@ -21,7 +21,7 @@ TEST(CsvReader, ReadsQuotedFieldsLineBreaksAndTheLineOfEachRow)
 {
     const CsvTable table = parse_csv("\xEF\xBB\xBF"
                                      "a, b ,c\r\n"
-                                     "1,\"x, y\",\"say \"\"hi\"\"\"\r\n"
+                                     "1, \"x, y\" ,\"say \"\"hi\"\"\"\r\n"
                                      "2,\"two\nlines\",\n"
                                      "3,,\"\"",
                                      "in.csv");
@@ -47,8 +47,8 @@ TEST(CsvReader, RefusesMalformedTextNamingLineAndColumn)
         {"a,b\n1,x\"y\n", "in.csv, line 2, column 2: quote inside an unquoted field (quote the "
                           "whole field)"},
         {"a,b\n1,\"xy\"z\n", "in.csv, line 2, column 2: text after the closing quote"},
-        {"a,b\n1,2\n3,\"open\n\n", "in.csv, line 3, column 2: quoted field without its closing "
-                                   "quote"},
+        {"a,b\n1,2\n3,\"open\n\n", "in.csv, line 3, column 2: a quoted field is not closed"},
+        {"a,b\n1,\"two\nlines\"x\n", "in.csv, line 2, column 2: text after the closing quote"},
         {"a,b\n1,2\n\n3,4\n", "in.csv, line 3, column 1: empty line"},
         {"a,b\r1,2\n", "in.csv, line 1, column 2: carriage return without a line feed"},
         {"a,,c\n", "in.csv, line 1, column 2: empty column name in the header row"},
@@ -71,8 +71,8 @@ TEST(CsvReader, ReportsAFileThatCannotBeOpened)
 
 TEST(CsvColumns, ReadsNumbersAndRefusesWhatIsNoFiniteNumber)
 {
-    const CsvTable table = parse_csv("w,s\n 1.5 ,a\n-2e3,b\n", "in.csv");
-    EXPECT_EQ(numeric_column(table, "w"), (std::vector<double>{1.5, -2000.0}));
+    const CsvTable table = parse_csv("w,s\n 1.5 ,a\n-2e3,b\n+.25,c\n\" 4 \",d\n", "in.csv");
+    EXPECT_EQ(numeric_column(table, "w"), (std::vector<double>{1.5, -2000.0, 0.25, 4.0}));
 
     const struct {
         const char *field;
@@ -83,10 +83,11 @@ TEST(CsvColumns, ReadsNumbersAndRefusesWhatIsNoFiniteNumber)
         {"inf", "in.csv, line 2, column 1 (\"w\"): \"inf\" is not a finite number"},
         {"nan", "in.csv, line 2, column 1 (\"w\"): \"nan\" is not a finite number"},
         {"1e999", "in.csv, line 2, column 1 (\"w\"): \"1e999\" is not a finite number"},
+        {"+-1", "in.csv, line 2, column 1 (\"w\"): \"+-1\" is not a finite number"},
         {"  ", "in.csv, line 2, column 1 (\"w\"): empty field, a number is expected"},
     };
     for (const auto &c : cases) {
-        const CsvTable bad = parse_csv("w\n" + std::string(c.field) + "\n", "in.csv");
+        const CsvTable bad = parse_csv("w,s\n" + std::string(c.field) + ",a\n", "in.csv");
         try {
             numeric_column(bad, "w");
             ADD_FAILURE() << c.field << ": no error";

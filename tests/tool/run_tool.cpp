@@ -32,7 +32,7 @@ std::string data_file(const std::string &name)
     return std::string(ZEPTREND_TEST_DATA) + "/" + name;
 }
 
-ToolRun run_tool(const std::vector<std::string> &arguments)
+ToolRun run_tool(const std::vector<std::string> &arguments, const std::string &working_folder)
 {
     // Test programs run side by side, so the files carry the process id.
     static int run_number = 0;
@@ -58,6 +58,9 @@ ToolRun run_tool(const std::vector<std::string> &arguments)
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    if (!working_folder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
+    }
     pid_t child = 0;
     ToolRun run;
     if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {

@@ -12,7 +12,9 @@ struct ToolRun {
     std::string err;
 };
 
-ToolRun run_tool(const std::vector<std::string> &arguments);
+// Runs it in `working_folder`, or in the test's own when that is empty.
+ToolRun run_tool(const std::vector<std::string> &arguments,
+                 const std::string &working_folder = "");
 
 // A fresh folder for the files of one test.
 std::string scratch_folder(const std::string &test_name);

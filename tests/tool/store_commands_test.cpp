@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(StoreCommands, AFailedImportNamesFileLineAndReasonAndLeavesTheStoreAsItWa
     const ToolRun run = run_tool({"import", "--store", store, data_file("store/bad_value.csv")});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "zeptrend: " + data_file("store/bad_value.csv") +
-                           ":4: value: field value is not a number: 'ten'\n");
+                           ":4: value: field value is not a finite number: 'ten'\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(read_file(store), before);
 }
@@ -165,6 +166,67 @@ TEST_F(StoreCommands, RefusesWhatItCannotExtractWithTheReason)
     }
 }
 
+// A capability index that the characteristic's limits and target cannot
+// form is refused, not listed as a 0 for every interval.
+TEST(CapabilityTrend, NeedsTheLimitsAndTargetOfItsIndex)
+{
+    const std::string folder = scratch_folder("capability_inputs");
+    std::string csv = "definition,1,1,d\n";
+    const char *characteristics[] = {"1,none,mm,,,,,", "2,upper,mm,,,12,,",
+                                     "3,lower_and_target,mm,,,,8,10", "4,both,mm,,,12,8,"};
+    for (int id = 1; id <= 4; ++id) {
+        const std::string subgroup = std::to_string(id);
+        csv += "characteristic," + std::string(characteristics[id - 1]) + "\nsubgroup," +
+               subgroup + "," + subgroup + ",1,0,3,2024-01-01T00:00:00\n";
+        for (const char *value : {"1,0,9", "2,0,10", "3,0,11.5"}) {
+            csv += "value," + subgroup + "," + value + "\n";
+        }
+    }
+    const std::string csv_file = folder + "/limits.csv";
+    std::ofstream(csv_file) << csv;
+    const std::string store = folder + "/limits.db";
+    ASSERT_EQ(run_tool({"import", "--store", store, csv_file}).exit_code, 0);
+
+    const struct {
+        const char *characteristic;
+        const char *statistic;
+        const char *needed; // nullptr: formed
+    } cases[] = {
+        {"none", "cpk", "an upper or a lower specification limit"},
+        {"none", "mean", nullptr},
+        {"upper", "cpk", nullptr},
+        {"upper", "cpu", nullptr},
+        {"upper", "cpl", "the lower specification limit"},
+        {"upper", "cp", "both specification limits"},
+        {"upper", "cpmk", "both specification limits, or a target and one of them"},
+        {"lower_and_target", "cpl", nullptr},
+        {"lower_and_target", "cpmk", nullptr},
+        {"lower_and_target", "cpu", "the upper specification limit"},
+        {"lower_and_target", "cpm", "both specification limits"},
+        {"both", "cp", nullptr},
+        {"both", "cpm", nullptr},
+        {"both", "cpmk", nullptr},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run =
+            run_tool({"trend", "--store", store, "--characteristic", c.characteristic,
+                      "--statistic", c.statistic, "--start", "0", "--width", "1", "--intervals",
+                      "1", "--format", "json"});
+        const std::string label = std::string(c.characteristic) + " " + c.statistic;
+        if (c.needed == nullptr) {
+            EXPECT_EQ(run.exit_code, 0) << label << ": " << run.err;
+            EXPECT_NE(json::parse(run.out)["elements"][0]["result"], 0.0) << label;
+            continue;
+        }
+        EXPECT_EQ(run.exit_code, 1) << label;
+        EXPECT_NE(run.err.find(std::string(": it needs ") + c.needed + ", which " +
+                               c.characteristic + " does not have\n"),
+                  std::string::npos)
+            << label << ": " << run.err;
+        EXPECT_EQ(run.out, "") << label;
+    }
+}
+
 TEST_F(StoreCommands, SaysCancelledAndExits130WhenTheUserStops)
 {
     // The host's own dialog library asks to stop at the first cancel query.
@@ -203,6 +265,39 @@ TEST(SampleStore, DailyMeansAndCpkOfTheFillWeightWithTheirCharts)
                       0)
                 << statistic;
         }
+    }
+}
+
+// The attributes characteristic counts each shift by its 80 inspected
+// closures (counting mode 0) and the defects whose codes are counted keys:
+// the sample's CSV holds 28, 19, 66 and 24 functional defects (codes 101 to
+// 104; the cosmetic 201 and 202 are not counted) in its four weeks of 21
+// shifts.
+TEST(SampleStore, WeeklyPercentagesOfFunctionalClosureDefects)
+{
+    const double defects[] = {28.0, 19.0, 66.0, 24.0};
+    const struct {
+        const char *statistic;
+        bool complement;
+    } cases[] = {{"percent", false}, {"percent-alt", false}, {"percent-complement", true}};
+    for (const auto &c : cases) {
+        const ToolRun run = run_tool({"trend", "--store", ZEPTREND_SAMPLE_STORE,
+                                      "--characteristic", "closure_defects", "--statistic",
+                                      c.statistic, "--start", "0", "--width", "168", "--intervals",
+                                      "4", "--format", "json"});
+        ASSERT_EQ(run.exit_code, 0) << c.statistic << ": " << run.err;
+        const json report = json::parse(run.out);
+        ASSERT_EQ(report["elements"].size(), 4u) << c.statistic;
+        for (std::size_t week = 0; week < 4; ++week) {
+            const json &element = report["elements"][week];
+            const double percent = 100.0 * defects[week] / 1680.0;
+            EXPECT_EQ(element["count"], 1680) << c.statistic << " week " << week;
+            EXPECT_NEAR(element["result"].get<double>(), c.complement ? 100.0 - percent : percent,
+                        1e-9)
+                << c.statistic << " week " << week;
+        }
+        EXPECT_EQ(report["summary"]["subgroups"], 84) << c.statistic;
+        EXPECT_EQ(report["summary"]["values_used"], 4 * 1680) << c.statistic;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "zepTrend6.h"
 
 #include <limits>
+#include <string>
 
 namespace zeptrend {
 
@@ -65,6 +66,38 @@ bool has_result(const Extraction &run, std::size_t element)
     return needs_three_values(run.request.statistic_code) ? count >= 3 : count > 0;
 }
 
+// What a capability index needs of the characteristic's specification
+// limits and target, as the capability library forms it, and whether the
+// characteristic's flags say that it has that; the other statistics need
+// nothing of them.
+struct CapabilityInputs {
+    bool present;
+    const char *needed;
+};
+
+CapabilityInputs capability_inputs(int32_t code, int32_t flags)
+{
+    const bool upper = (flags & PROCESS_FLAG_UPPER_LIMIT) != 0;
+    const bool lower = (flags & PROCESS_FLAG_LOWER_LIMIT) != 0;
+    const bool target = (flags & PROCESS_FLAG_TARGET) != 0;
+    switch (code) {
+    case OLMTRD_STAT_CAPABILITY_A: // Cp
+    case OLMTRD_STAT_CAPABILITY_E: // Cpm
+        return {upper && lower, "both specification limits"};
+    case OLMTRD_STAT_CAPABILITY_B: // Cpk
+        return {upper || lower, "an upper or a lower specification limit"};
+    case OLMTRD_STAT_CAPABILITY_C: // Cpu
+        return {upper, "the upper specification limit"};
+    case OLMTRD_STAT_CAPABILITY_D: // Cpl
+        return {lower, "the lower specification limit"};
+    case OLMTRD_STAT_CAPABILITY_F: // Cpmk
+        return {(upper && lower) || (target && (upper || lower)),
+                "both specification limits, or a target and one of them"};
+    default:
+        return {true, ""};
+    }
+}
+
 std::string axis_label(const StatisticName &statistic, const PROCESS_CHARACTERISTIC_RECORD &record)
 {
     const bool in_units =
@@ -86,6 +119,13 @@ CommandOutput run_trend(const TrendOptions &options)
         store.characteristic(options.characteristic);
     const StatisticName &statistic = statistic_of_code(options.statistic_code);
     const std::string name = characteristic.name;
+    // Without them the capability library gives 0.0 for every interval.
+    const CapabilityInputs inputs =
+        capability_inputs(options.statistic_code, characteristic.characteristic_flags);
+    if (!inputs.present) {
+        throw DataError(std::string("no ") + statistic.meaning + " of " + name + ": it needs " +
+                        inputs.needed + ", which " + name + " does not have");
+    }
 
     const Extraction run = extract(store, characteristic.characteristic_id, options);
     if (run.outcome == 0) {

@@ -37,7 +37,7 @@ TEST_F(StoreTest, ImportReadsEveryRecordKindAndTheCsvNiceties)
     std::string csv = write_file(
         "kinds.csv", "\xEF\xBB\xBF# a comment line, then a blank one\r\n"
                      "\r\n"
-                     "characteristic, 5 ,\"bore, inner\",\"\"\"mm\"\"\",+1.5,,2,1,1.5\r\n"
+                     "characteristic, 5 , \"bore, inner\" ,\"\"\"mm\"\"\",+1.5,,2,1,1.5\r\n"
                      "definition,4,0,\r\n"
                      "counted_key,\"bore, inner\",-3\r\n"
                      "subgroup,9,5,4,-20,3,2024-02-29T23:59:59\r\n"
@@ -81,8 +81,9 @@ const BadLine bad_lines[] = {
      "subgroup: field interval_key is not an integer: '1.5'"},
     {"beyond_32_bits", "subgroup,20,diameter,3,2147483648,1,2024-01-01T00:00:00",
      "subgroup: field interval_key is not a 32-bit integer: '2147483648'"},
-    {"not_a_number", "value,11,3,0,ten", "value: field value is not a number: 'ten'"},
-    {"empty_value", "value,11,3,0,", "value: field value is not a number: ''"},
+    {"sign_after_plus", "value,11,3,+-1,1.0", "value: field value_key is not an integer: '+-1'"},
+    {"not_a_number", "value,11,3,0,ten", "value: field value is not a finite number: 'ten'"},
+    {"empty_value", "value,11,3,0,", "value: field value is not a finite number: ''"},
     {"infinite_value", "value,11,3,0,inf", "value: field value is not a finite number: 'inf'"},
     {"overflowing_value", "value,11,3,0,1e999",
      "value: field value is not a finite number: '1e999'"},
@@ -107,8 +108,12 @@ const BadLine bad_lines[] = {
      "recorded_at_is_yyyy_mm_ddThh_mm_ss"},
     {"bad_counting_mode", "definition,8,2,x",
      "definition: rejected by the store: CHECK constraint failed: counting_mode_0_or_1"},
-    {"open_quote", "definition,8,1,\"open", "a quoted field is not closed"},
-    {"text_after_quote", "definition,8,1,\"x\"y", "text follows a quoted field"},
+    {"open_quote", "definition,8,1,\"open", "field 4: a quoted field is not closed"},
+    {"text_after_quote", "definition,8,1,\"x\" y", "field 4: text after the closing quote"},
+    {"quote_in_unquoted_field", "definition,8,1,x\"y",
+     "field 4: quote inside an unquoted field (quote the whole field)"},
+    {"carriage_return_inside", "definition,8,1\r,x",
+     "field 3: carriage return without a line feed"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryReason, BadLineTest, ::testing::ValuesIn(bad_lines), CaseName());

@@ -140,6 +140,23 @@ TEST_F(StoreTest, FindCharacteristicTakesANameOrADecimalId)
     EXPECT_EQ(FindCharacteristic(source, nullptr), 0);
 }
 
+// SQLite may read a name that begins with "file:" as a URI; the store is the
+// file of that name all the same, not an in-memory database.
+TEST_F(StoreTest, ANameLikeAUriIsTheNameOfTheFile)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    const char *name = "file:weights.db?mode=memory";
+    std::string csv = write_file("data.csv", "characteristic,1,weight,g,,,,,\n");
+    const char *paths[] = {csv.c_str()};
+    EXPECT_EQ(ImportProcessData(name, paths, 1, nullptr, nullptr), 1) << GetStoreError();
+    int32_t source = OpenProcessStore(name, 1);
+    EXPECT_EQ(FindCharacteristic(source, "weight"), 1) << GetStoreError();
+    CloseProcessStore(source);
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path(name)));
+}
+
 TEST_F(StoreTest, NullPathsAreRefused)
 {
     EXPECT_EQ(OpenProcessStore(nullptr, 1), 0);
