@@ -68,7 +68,13 @@ std::string escaped(const std::string &text)
             out += "&quot;";
             break;
         default:
-            out += c;
+            // XML allows no control characters but tab and line ends; a name
+            // from a store may hold one.
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                out += "\xEF\xBF\xBD"; // U+FFFD REPLACEMENT CHARACTER
+            } else {
+                out += c;
+            }
         }
     }
     return out;

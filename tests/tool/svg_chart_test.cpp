@@ -25,7 +25,7 @@ std::string written(const SvgChart &chart)
 
 TEST(SvgChart, ALineBreaksWhereItsRunsDoAndLoneMarksStayMarks)
 {
-    SvgChart chart("Trend of <mean> & more", "interval start", "mean");
+    SvgChart chart("Trend of <mean> & more\x01", "interval start", "mean");
     chart.add_lines({{{0, 1}, {10, 2}}, {{20, 3}}, {{30, 1}, {40, 2}, {50, 3}}}, ChartStyle::data,
                     "mean");
     chart.add_points({{0, 1}, {10, 2}, {20, 3}}, ChartStyle::data, "");
@@ -34,7 +34,8 @@ TEST(SvgChart, ALineBreaksWhereItsRunsDoAndLoneMarksStayMarks)
     EXPECT_EQ(occurrences(svg, "<polyline"), 2u) << "two runs of two or more points";
     EXPECT_EQ(occurrences(svg, "<circle"), 3u) << "the points, and no legend entry without a name";
     EXPECT_EQ(occurrences(svg, ">max 3</text>"), 1u);
-    EXPECT_EQ(occurrences(svg, "Trend of &lt;mean&gt; &amp; more"), 2u) << "title, escaped";
+    EXPECT_EQ(occurrences(svg, "Trend of &lt;mean&gt; &amp; more\xEF\xBF\xBD"), 2u)
+        << "title, escaped, its control character replaced";
     EXPECT_EQ(occurrences(svg, ">interval start</text>"), 1u);
     EXPECT_EQ(svg.rfind("</svg>\n"), svg.size() - 7);
 }
