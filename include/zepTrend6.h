@@ -259,24 +259,45 @@ OLMTRD_CHECK_SIZE(DB_KEY_TABLE, 40000);
 
 /*
  * OLMTRD_PROCESS_LT (ordinal 101) builds a trend series from stored process
- * data that it reads through the host's database library.
+ * data that it reads through the host's database library: the selected
+ * subgroups are sorted into consecutive intervals of interval_width keys
+ * from first_start on, and each interval's accepted values give one result
+ * (statistic codes 0 to 9 and 12, and any unknown code, which gives 0.0);
+ * with code 10 every accepted value, with code 11 every subgroup's mean is
+ * an element by itself. Interval i covers the keys from
+ * first_start + i * interval_width up to, not including, interval_ends[i].
  *
  * Reads: request->first_start, interval_width, interval_count (the number of
- *   elements of each output array, at least 1) and statistic_code.
- *   owner, source, selector_1, selector_2 and record_option are passed on to
- *   the database and dialog libraries uninterpreted.
- * Writes: interval_width (a value below 1 becomes 1); counts[i] = 0 and
- *   interval_ends[i] = first_start + (i + 1) * interval_width for every
- *   element before any stored data is read; results[i] and counts[i] for
- *   every element that receives values (an element whose count stays 0
- *   keeps its result); request->subgroups_read, values_read and
- *   interval_count (the number of leading elements delivered); the summary's
- *   value_total, minimum and maximum.
- * Returns: 1 when subgroups were read and the walk ended without a cancel;
- *   0 when nothing was read or the user cancelled, and interval_count is
- *   then 0. A request with interval_count below 1 touches no array element
- *   and returns 0.
- * The busy cursor is shown while it works and always restored.
+ *   elements of each output array) and statistic_code. owner, source,
+ *   selector_1, selector_2 and record_option are passed on to the database
+ *   and dialog libraries uninterpreted.
+ * Writes, in every case:
+ *   - request->interval_width: a value below 1 becomes 1;
+ *   - counts[i] = 0 and interval_ends[i] = first_start + (i + 1) *
+ *     interval_width (32-bit arithmetic) for every element, before any
+ *     stored data is read;
+ *   - summary->value_total (0 at the start, then the values taken in),
+ *     summary->minimum and maximum: the smallest and largest result of this
+ *     call, or those of the previous call (0.0 after loading) when it made
+ *     none;
+ *   - request->subgroups_read: the subgroup entries fetched, 0 when nothing
+ *     was read or the user cancelled;
+ *   - request->interval_count: the number of leading elements reached (up
+ *     to and including the last interval reached; for codes 10 and 11 the
+ *     elements stored), 0 whenever the result is 0.
+ *   results[i] and counts[i] are written for every element that receives
+ *   values; an element whose count stays 0 keeps its result. A result that
+ *   cannot be formed (a standard deviation or capability index of fewer than
+ *   3 values or of values all equal) is stored as 0.0.
+ *   request->values_read: the value entries fetched, or the selection's own
+ *   answer when it is 0 or less; left as it was when the user cancels at the
+ *   first question, and when interval_count is below 1.
+ * Returns: 1 when subgroups were read and no cancel came; 0 otherwise. A
+ *   request with interval_count below 1 reads no stored data, touches no
+ *   array element and returns 0.
+ * The busy cursor is shown while it works and restored on every road out;
+ *   after a cancel, what was written into the arrays so far stays. Two
+ *   trend extractions must not run at the same time.
  */
 OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROCESS_LT(
     int32_t owner, int32_t source, int32_t selector_1, int32_t selector_2,
