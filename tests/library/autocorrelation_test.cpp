@@ -1,4 +1,5 @@
 #include "host_fixture.h"
+#include "reference_series.h"
 
 #include "zepTrend6.h"
 
@@ -115,6 +116,35 @@ TEST_F(HostTest, AutocorrelationMatchesTheSampleAcfOnALongSeries)
         EXPECT_NEAR(coefficients[static_cast<size_t>(k) - 1], expected,
                     4 * std::numeric_limits<double>::epsilon())
             << "lag " << k;
+    }
+}
+
+struct ReferenceSeries {
+    const char *name;
+    const std::vector<double> *values;
+    const std::vector<double> *acf;
+};
+
+// Real series against a statistics package's coefficients: they agree to a
+// few units in the last place of a double (the package sums in double; the
+// long double sums here give the correctly rounded coefficient of the Nile's
+// lags 1, 4 and 7, checked in exact rational arithmetic, where the package is
+// 4 to 5 units off).
+TEST_F(HostTest, AutocorrelationMatchesAStatisticsPackageOnRealSeries)
+{
+    for (const ReferenceSeries &series :
+         {ReferenceSeries{"Nile", &nile_values, &nile_acf},
+          ReferenceSeries{"yearly sunspots", &yearly_sunspots_values, &yearly_sunspots_acf}}) {
+        const auto max_lag = static_cast<int32_t>(series.acf->size());
+        std::vector<double> coefficients(series.acf->size(), untouched);
+        OLMTRD_AUTOCOR(series.values->data(), static_cast<int32_t>(series.values->size()),
+                       coefficients.data(), max_lag);
+        for (size_t k = 0; k < coefficients.size(); ++k) {
+            const double expected = (*series.acf)[k];
+            EXPECT_NEAR(coefficients[k], expected,
+                        8 * std::numeric_limits<double>::epsilon() * std::fabs(expected))
+                << series.name << ", lag " << k + 1;
+        }
     }
 }
 

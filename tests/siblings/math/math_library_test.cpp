@@ -1,11 +1,13 @@
 // The reference math library as a host calls it: mean and standard
 // deviation, and the F distribution's upper tail and critical values
-// against closed forms, with every boundary answer.
+// against closed forms and a statistics package's values, with every
+// boundary answer.
 #include "host/math_library.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -113,6 +115,56 @@ TEST(MathLibrary, FProbabilityWithOneNumeratorDegreeIsTheTwoSidedTTest)
 TEST(MathLibrary, FProbabilityOfTheRegressionWorkedExample)
 {
     EXPECT_TRUE(within(ComputeFProbability(1.0, 3.0, 1110.31), 5.94152638629277e-5L, 1e-12));
+}
+
+// Upper-tail probabilities and critical values as a standard statistics
+// package prints them (R's pf(f, d1, d2, lower.tail = FALSE) and
+// qf(level, d1, d2), to 17 significant digits).
+struct PackageFProbability {
+    double df_numerator;
+    double df_denominator;
+    double f_value;
+    double probability;
+};
+
+TEST(MathLibrary, FProbabilityAgreesWithAStatisticsPackage)
+{
+    const PackageFProbability cases[] = {
+        {1, 3, 1110.31, 5.9415263862927709e-05},  {1, 9, 17.99, 0.0021696073612644763},
+        {1, 1, 1, 0.50000000000000044},           {2, 10, 2.5, 0.13168724279835398},
+        {3, 7, 0.5, 0.69403638756881381},         {5, 20, 4.2, 0.0090028114154102282},
+        {10, 100, 3.1, 0.001773480023884726},     {30, 30, 1.5, 0.13621294866378911},
+        {4, 4, 0.01, 0.99970785236547377},        {2, 2, 50, 0.019607843137254902},
+        {1, 1000, 7.7, 0.0056250034039479332}};
+    for (const PackageFProbability &c : cases) {
+        EXPECT_TRUE(within(ComputeFProbability(c.df_numerator, c.df_denominator, c.f_value),
+                           c.probability, 1e-12))
+            << "F(" << c.df_numerator << ", " << c.df_denominator << ") at " << c.f_value;
+    }
+}
+
+struct PackageFCriticalValue {
+    double level;
+    int32_t df_denominator;
+    double critical_value;
+};
+
+TEST(MathLibrary, FCriticalValueAgreesWithAStatisticsPackage)
+{
+    const PackageFCriticalValue cases[] = {
+        {0.90, 3, 5.4623832504191689},  {0.90, 10, 2.9244659623055669},
+        {0.90, 50, 2.4119549035796273}, {0.95, 3, 9.5520944959211533},
+        {0.95, 10, 4.1028210151304005}, {0.95, 50, 3.1826098520427726},
+        {0.99, 3, 30.816520350478235},  {0.99, 10, 7.5594321575478984},
+        {0.99, 50, 5.0566108654353181}};
+    for (const PackageFCriticalValue &c : cases) {
+        EXPECT_TRUE(within(ComputeFCriticalValue(c.level, 2, c.df_denominator), c.critical_value,
+                           1e-12))
+            << "level " << c.level << ", F(2, " << c.df_denominator << ")";
+        EXPECT_TRUE(within(ComputeFCriticalValue(100.0 * c.level, 2, c.df_denominator),
+                           c.critical_value, 1e-12))
+            << "level " << 100.0 * c.level << " %";
+    }
 }
 
 struct FProbabilityBoundary {
