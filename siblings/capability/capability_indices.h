@@ -5,8 +5,8 @@
  * capability parameters of a characteristic record, its flags word, and the
  * mean m and standard deviation s of the data.
  *
- *   p0  the upper specification limit U   (record offset 304)
- *   p1  the lower specification limit L   (record offset 312)
+ *   p0  the upper tolerance limit U       (record offset 304)
+ *   p1  the lower tolerance limit L       (record offset 312)
  *   p2  the target T                      (record offset 320)
  *
  * Bits of the flags word say which of them apply: bit 1 (value 2) U, bit 2
@@ -44,7 +44,7 @@
 
 enum class cap_index { cp, cpk, cpu, cpl, cpm, cpmk };
 
-/* The index of the data (m, s) against the specification that the three
+/* The index of the data (m, s) against the limits and target that the three
  * parameters and the flags word give, as described above. */
 double cap_compute(cap_index index, double p0, double p1, double p2,
                    int32_t characteristic_flags, double m, double s);

@@ -82,8 +82,8 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FindCharacteristic(int32_t source, const c
  * capability parameters are set. */
 enum {
     PROCESS_FLAG_UPPER_BOUND = 1,  /* bit 0: upper_bound applies            */
-    PROCESS_FLAG_UPPER_LIMIT = 2,  /* bit 1: specification limit U is set   */
-    PROCESS_FLAG_LOWER_LIMIT = 4,  /* bit 2: specification limit L is set   */
+    PROCESS_FLAG_UPPER_LIMIT = 2,  /* bit 1: tolerance limit U is set       */
+    PROCESS_FLAG_LOWER_LIMIT = 4,  /* bit 2: tolerance limit L is set       */
     PROCESS_FLAG_TARGET = 8,       /* bit 3: target T is set                */
     PROCESS_FLAG_LOWER_BOUND = 64  /* bit 6: lower_bound applies            */
 };
