@@ -10,28 +10,10 @@ void throw_sqlite_failure(sqlite3 *db, int code)
     throw StoreFailure(message, extended);
 }
 
-void execute(sqlite3 *db, const char *sql)
-{
-    int code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) {
-        throw_sqlite_failure(db, code);
-    }
-}
-
-Statement::Statement(sqlite3 *db, const char *sql) : db_(db)
-{
-    int code = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
-    if (code != SQLITE_OK) {
-        throw_sqlite_failure(db, code);
-    }
-}
-
-Statement::~Statement() { sqlite3_finalize(statement_); }
-
 namespace
 {
 
-void check_bind(sqlite3 *db, int code)
+void check_ok(sqlite3 *db, int code)
 {
     if (code != SQLITE_OK) {
         throw_sqlite_failure(db, code);
@@ -40,22 +22,34 @@ void check_bind(sqlite3 *db, int code)
 
 } // namespace
 
+void execute(sqlite3 *db, const char *sql)
+{
+    check_ok(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+}
+
+Statement::Statement(sqlite3 *db, const char *sql) : db_(db)
+{
+    check_ok(db, sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr));
+}
+
+Statement::~Statement() { sqlite3_finalize(statement_); }
+
 Statement &Statement::bind(int index, int64_t number)
 {
-    check_bind(db_, sqlite3_bind_int64(statement_, index, number));
+    check_ok(db_, sqlite3_bind_int64(statement_, index, number));
     return *this;
 }
 
 Statement &Statement::bind(int index, double number)
 {
-    check_bind(db_, sqlite3_bind_double(statement_, index, number));
+    check_ok(db_, sqlite3_bind_double(statement_, index, number));
     return *this;
 }
 
 Statement &Statement::bind(int index, std::string_view text)
 {
-    check_bind(db_, sqlite3_bind_text64(statement_, index, text.data(), text.size(),
-                                        SQLITE_TRANSIENT, SQLITE_UTF8));
+    check_ok(db_, sqlite3_bind_text64(statement_, index, text.data(), text.size(),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8));
     return *this;
 }
 
@@ -64,7 +58,7 @@ Statement &Statement::bind(int index, std::optional<double> number)
     if (number) {
         return bind(index, *number);
     }
-    check_bind(db_, sqlite3_bind_null(statement_, index));
+    check_ok(db_, sqlite3_bind_null(statement_, index));
     return *this;
 }
 
