@@ -13,6 +13,7 @@
  *      characteristic (kind 512)
  *   2  all value keys of the value entries, placeholders left out (kind 512)
  * They are filled in this order; keys that do not fit are dropped. */
+#include "entry_kinds.h"
 #include "field_helpers.h"
 #include "process_store.h"
 #include "sqlite_statement.h"
@@ -32,8 +33,6 @@ namespace
 {
 
 constexpr int32_t key_table_magic = 0x4b657954; // "KeyT"
-constexpr int32_t kind_subgroups = 1;
-constexpr int32_t kind_values = 512;
 constexpr int32_t request_count = 2;
 constexpr int32_t request_address = 4;
 
@@ -155,10 +154,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CollectEntryKeys(const void *entries, int3
                                                        int32_t capacity)
 {
     return at_boundary<int32_t>(-1, [&] {
-        if (kind != kind_subgroups && kind != kind_values) {
-            throw StoreFailure("unknown entry kind " + std::to_string(kind) +
-                               " (1: subgroups, 512: values)");
-        }
+        check_entry_kind(kind);
         if (key_table == nullptr || capacity < header_slots) {
             throw StoreFailure("a key table needs at least " + std::to_string(header_slots) +
                                " slots");

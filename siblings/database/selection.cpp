@@ -1,6 +1,7 @@
 /* SelectStoredData, FetchSelectedEntries and EndSelection: one current
  * selection per process, taken from the store in one read transaction and
  * handed out entry by entry. */
+#include "entry_kinds.h"
 #include "field_helpers.h"
 #include "process_store.h"
 #include "store_message.h"
@@ -176,13 +177,12 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FetchSelectedEntries(void *buffer, int32_t
         if (!current_selection) {
             throw StoreFailure("no selection to fetch from");
         }
-        if (kind != 1 && kind != 512) {
-            throw StoreFailure("unknown entry kind " + std::to_string(kind) +
-                               " (1: subgroups, 512: values)");
-        }
+        check_entry_kind(kind);
         Selection &selection = *current_selection;
-        return kind == 1 ? deliver(selection.subgroups, selection.next_subgroup, buffer, count)
-                         : deliver(selection.values, selection.next_value, buffer, count);
+        if (kind == kind_subgroups) {
+            return deliver(selection.subgroups, selection.next_subgroup, buffer, count);
+        }
+        return deliver(selection.values, selection.next_value, buffer, count);
     });
 }
 
