@@ -29,9 +29,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL OpenProcessStore(const char *path, int32_t
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CloseProcessStore(int32_t source)
 {
     return at_boundary<int32_t>(0, [&] {
-        if (!unregister_store(source)) {
-            throw StoreFailure("unknown store handle " + std::to_string(source));
-        }
+        unregister_store(source);
         return 1;
     });
 }

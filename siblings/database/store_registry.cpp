@@ -13,6 +13,11 @@ std::mutex registry_mutex;
 std::map<int32_t, std::shared_ptr<OpenStore>> open_stores;
 int32_t last_handle = 0;
 
+[[noreturn]] void refuse_unknown_handle(int32_t source)
+{
+    throw StoreFailure("unknown store handle " + std::to_string(source));
+}
+
 } // namespace
 
 int32_t register_store(std::shared_ptr<OpenStore> store)
@@ -30,15 +35,17 @@ std::shared_ptr<OpenStore> find_store(int32_t source)
     std::lock_guard lock(registry_mutex);
     auto found = open_stores.find(source);
     if (found == open_stores.end()) {
-        throw StoreFailure("unknown store handle " + std::to_string(source));
+        refuse_unknown_handle(source);
     }
     return found->second;
 }
 
-bool unregister_store(int32_t source)
+void unregister_store(int32_t source)
 {
     std::lock_guard lock(registry_mutex);
-    return open_stores.erase(source) == 1;
+    if (open_stores.erase(source) != 1) {
+        refuse_unknown_handle(source);
+    }
 }
 
 } // namespace zep_store

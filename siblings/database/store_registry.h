@@ -23,8 +23,8 @@ int32_t register_store(std::shared_ptr<OpenStore> store);
 // The store of `source`; throws a StoreFailure for an unknown handle.
 std::shared_ptr<OpenStore> find_store(int32_t source);
 
-// False for an unknown handle.
-bool unregister_store(int32_t source);
+// Forgets the store of `source`; throws a StoreFailure for an unknown handle.
+void unregister_store(int32_t source);
 
 } // namespace zep_store
 
