@@ -20,8 +20,8 @@ fill_weight_hourly.csv
 
 The interval key of the store files, and the hour of the table, is the hour
 since the start of the sample, so an interval width of 24 gives days and 168
-gives weeks. The output is the same
-on every run (fixed seed, own normal and Poisson draws).
+gives weeks. The output is the same on every run (fixed seed, own normal and
+Poisson draws).
 """
 import datetime
 import math
@@ -110,7 +110,7 @@ def closure_defects_lines():
     yield "characteristic,2,closure_defects,defects,,,,,"
     yield "definition,2,0,\"inspected items in stored_count, one value per defect\""
     yield "# Functional defects are counted; cosmetic ones (201, 202) are not."
-    for code, name in FUNCTIONAL.items():
+    for code in FUNCTIONAL:
         yield f"counted_key,closure_defects,{code}"
     for shift in range(DAYS * 3):
         hour = 6 + 8 * shift
