@@ -190,8 +190,7 @@ trd_end_start trd_walk_subgroups(trd_extraction &x)
         if (step == walk_step::end_with_open_interval) {
             return trd_end_start::evaluate_open_interval;
         }
-        if (i % trd_cancel_stride == 0 && trd_user_cancels(x.in.owner)) {
-            trd_report_nothing_read(x);
+        if (i % trd_cancel_stride == 0 && trd_user_cancels(x)) {
             return trd_end_start::evaluate_open_interval;
         }
     }
