@@ -176,7 +176,6 @@ trd_end_start trd_walk_subgroups(trd_extraction &x)
 {
     const bool per_value = trd_is_per_value_code(x.in.statistic_code);
     std::memset(&x.current_definition, 0, sizeof x.current_definition);
-    std::memset(&x.characteristic, 0, sizeof x.characteristic);
     for (int32_t i = 0; i < x.subgroup_count; ++i) {
         const DB_SUBGROUP_ENTRY &e = x.subgroups()[i];
         look_up_definition(x, e.definition_key);
