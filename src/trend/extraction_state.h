@@ -87,8 +87,8 @@ inline void trd_report_nothing_read(trd_extraction &x)
 }
 
 /* A cancel query: the busy cursor once more, then the dialog library's
- * answer; true when the user asked to stop. */
-bool trd_user_cancels(int32_t owner);
+ * answer; true when the user asked to stop, and then nothing counts as read. */
+bool trd_user_cancels(trd_extraction &x);
 
 /* Walks the subgroups from the first, as far as the data, the arrays and
  * the user let it; returns where the end begins. */

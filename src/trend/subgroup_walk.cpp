@@ -176,7 +176,6 @@ trd_end_start trd_walk_subgroups(trd_extraction &x)
 {
     const bool per_value = trd_is_per_value_code(x.in.statistic_code);
     std::memset(&x.current_definition, 0, sizeof x.current_definition);
-    std::memset(&x.characteristic, 0, sizeof x.characteristic);
     for (int32_t i = 0; i < x.subgroup_count; ++i) {
         const DB_SUBGROUP_ENTRY &e = x.subgroups()[i];
         look_up_definition(x, e.definition_key);
@@ -190,8 +189,7 @@ trd_end_start trd_walk_subgroups(trd_extraction &x)
         if (step == walk_step::end_with_open_interval) {
             return trd_end_start::evaluate_open_interval;
         }
-        if (i % trd_cancel_stride == 0 && trd_user_cancels(x.in.owner)) {
-            trd_report_nothing_read(x);
+        if (i % trd_cancel_stride == 0 && trd_user_cancels(x)) {
             return trd_end_start::evaluate_open_interval;
         }
     }

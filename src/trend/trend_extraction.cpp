@@ -148,8 +148,7 @@ void read_definitions(trd_extraction &x)
 trd_end_start select_and_walk(trd_extraction &x)
 {
     select_and_fetch(x);
-    if (trd_user_cancels(x.in.owner)) {
-        trd_report_nothing_read(x);
+    if (trd_user_cancels(x)) {
         return trd_end_start::evaluate_open_interval;
     }
     x.in.request->values_read = x.value_count;
@@ -160,14 +159,12 @@ trd_end_start select_and_walk(trd_extraction &x)
 
     collect_keys(x);
     read_definitions(x);
-    if (trd_user_cancels(x.in.owner)) {
-        trd_report_nothing_read(x);
+    if (trd_user_cancels(x)) {
         return trd_end_start::evaluate_open_interval;
     }
     x.record_handle = OpenCharacteristicRecords(x.in.source, x.subgroup_block.address,
                                                 x.subgroup_count, x.in.record_option);
-    if (trd_user_cancels(x.in.owner)) {
-        trd_report_nothing_read(x);
+    if (trd_user_cancels(x)) {
         return trd_end_start::evaluate_open_interval;
     }
     return trd_walk_subgroups(x);
@@ -200,10 +197,14 @@ int32_t finish(trd_extraction &x, trd_end_start from)
 
 } // namespace
 
-bool trd_user_cancels(int32_t owner)
+bool trd_user_cancels(trd_extraction &x)
 {
     static_cast<void>(ShowBusyCursor(0));
-    return QueryCancel(owner, trd_cancel_question) == trd_cancel_answer;
+    if (QueryCancel(x.in.owner, trd_cancel_question) != trd_cancel_answer) {
+        return false;
+    }
+    trd_report_nothing_read(x);
+    return true;
 }
 
 int32_t trd_extract_trend(int32_t owner, int32_t source, int32_t selector_1,

@@ -125,6 +125,18 @@ Fit fit(const std::vector<double> &x, const std::vector<double> &y)
     return fit(x, y, std::vector<int32_t>(x.size(), 1));
 }
 
+// The math library was asked once, for P(F) with 1 and n - 2 degrees of
+// freedom at the fit's F ratio.
+void expect_one_f_probability_call(const Fit &f, double df_residual, const std::string &context)
+{
+    const auto calls = scripted::host().calls_to("ComputeFProbability");
+    ASSERT_EQ(calls.size(), 1u) << context;
+    EXPECT_EQ(calls[0].real(0), 1.0);
+    EXPECT_EQ(calls[0].real(1), df_residual);
+    const double f_ratio = f.result.f_ratio;
+    EXPECT_EQ(calls[0].real(2), f_ratio);
+}
+
 // ---- Worked example ------------------------------------------------------
 
 TEST_F(HostTest, RegressionWorkedExample)
@@ -157,13 +169,7 @@ TEST_F(HostTest, RegressionWorkedExample)
                           .max_residual = 0.18};
     expect_fields(f.result, expected, 5e-6, "worked example");
     expect_values(f.residuals, {0.06, -0.13, 0.18, -0.21, 0.10}, 1e-12, "residuals");
-
-    const auto calls = host.calls_to("ComputeFProbability");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].real(0), 1.0);
-    EXPECT_EQ(calls[0].real(1), 3.0);
-    const double f_ratio = f.result.f_ratio;
-    EXPECT_EQ(calls[0].real(2), f_ratio);
+    expect_one_f_probability_call(f, 3.0, "worked example");
 }
 
 // ---- Certified reference data -------------------------------------------
@@ -308,15 +314,10 @@ TEST_P(Regression, FillsExactlyTheFieldsWhoseConditionsHold)
     expect_fields(f.result, c.expected, 1e-14, c.name);
     expect_values(f.residuals, c.residuals, 1e-15, c.name);
 
-    const auto calls = host.calls_to("ComputeFProbability");
     if (c.expected.df_regression == 1) {
-        ASSERT_EQ(calls.size(), 1u) << c.name;
-        EXPECT_EQ(calls[0].real(0), 1.0);
-        EXPECT_EQ(calls[0].real(1), static_cast<double>(c.expected.df_residual));
-        const double f_ratio = f.result.f_ratio;
-        EXPECT_EQ(calls[0].real(2), f_ratio);
+        expect_one_f_probability_call(f, static_cast<double>(c.expected.df_residual), c.name);
     } else {
-        EXPECT_TRUE(calls.empty()) << c.name;
+        EXPECT_TRUE(host.calls_to("ComputeFProbability").empty()) << c.name;
     }
 }
 

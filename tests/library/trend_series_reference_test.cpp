@@ -16,19 +16,13 @@ constexpr double upper_bound = 58.0;
 constexpr double lower_bound = 42.0;
 const std::vector<int32_t> counted_keys{1, 3};
 
-struct Stored {
-    int32_t key;
-    int32_t definition_key; // 1: counting mode 1, 2: counting mode 0
-    std::vector<double> values;
-    std::vector<int32_t> value_keys;
-};
-
 // Keys 100, 103, ... 217; five values around 50, some outside the bounds.
-std::vector<Stored> forty_subgroups()
+// Definition key 1 has counting mode 1, key 2 counting mode 0.
+std::vector<StoredSubgroup> forty_subgroups()
 {
-    std::vector<Stored> stored;
+    std::vector<StoredSubgroup> stored;
     for (int32_t i = 0; i < 40; ++i) {
-        Stored s{100 + 3 * i, i % 3 == 0 ? 1 : 2, {}, {}};
+        StoredSubgroup s{100 + 3 * i, {}, -1, i % 3 == 0 ? 1 : 2, {}};
         for (int32_t v = 0; v < 5; ++v) {
             s.values.push_back(50.0 + 9.5 * std::sin(0.7 * i + 1.3 * v) + 0.01 * i);
             s.value_keys.push_back((i + v) % 4);
@@ -97,7 +91,7 @@ double interval_result(int32_t code, int32_t n, double s1, double s2)
     return 0.0;
 }
 
-Series interval_reference(const std::vector<Stored> &stored, int32_t code)
+Series interval_reference(const std::vector<StoredSubgroup> &stored, int32_t code)
 {
     Series series;
     series.results.assign(interval_capacity, untouched);
@@ -105,11 +99,11 @@ Series interval_reference(const std::vector<Stored> &stored, int32_t code)
     std::vector<double> s1(interval_capacity, 0.0);
     std::vector<double> s2(interval_capacity, 0.0);
     int32_t last_index = 0;
-    for (const Stored &s : stored) {
-        if (s.key < first_start) {
+    for (const StoredSubgroup &s : stored) {
+        if (s.interval_key < first_start) {
             continue;
         }
-        const int32_t index = (s.key - first_start) / interval_width;
+        const int32_t index = (s.interval_key - first_start) / interval_width;
         if (index >= interval_capacity) {
             break;
         }
@@ -152,11 +146,11 @@ Series interval_reference(const std::vector<Stored> &stored, int32_t code)
     return series;
 }
 
-Series per_value_reference(const std::vector<Stored> &stored, int32_t code)
+Series per_value_reference(const std::vector<StoredSubgroup> &stored, int32_t code)
 {
     Series series;
     bool first = true;
-    for (const Stored &s : stored) {
+    for (const StoredSubgroup &s : stored) {
         double sum = 0.0;
         int32_t taken = 0;
         for (double x : s.values) {
@@ -189,14 +183,9 @@ TEST_P(WholeSeries, MatchesAnIndependentComputation)
 {
     const int32_t code = GetParam();
     const bool per_value = code == OLMTRD_STAT_INDIVIDUALS || code == OLMTRD_STAT_SUBGROUP_MEANS;
-    const std::vector<Stored> stored = forty_subgroups();
-
-    std::vector<StoredSubgroup> subgroups;
-    for (const Stored &s : stored) {
-        subgroups.push_back({s.key, s.values, -1, s.definition_key, s.value_keys});
-    }
+    const std::vector<StoredSubgroup> stored = forty_subgroups();
     ask_for(first_start, interval_width, per_value ? per_value_capacity : interval_capacity, code);
-    deliver(subgroups);
+    deliver(stored);
     records_for_all(scripted::characteristic(1 | 64, upper_bound, lower_bound, 20.0, 8.0, 14.0));
     host.database.definitions = {scripted::definition(1, 1), scripted::definition(2, 0)};
     host.database.key_columns[8] = counted_keys;
