@@ -31,14 +31,14 @@ void trd_autocorrelation(const double *values, int32_t value_count, double *coef
     if (n <= 2) {
         return;
     }
-    const int32_t lag_limit = max_lag >= n ? n - 1 : max_lag;
-    if (lag_limit < 1) {
-        return;
-    }
     const long double m = series_mean(values, n);
+    const int32_t lag_limit = max_lag >= n ? n - 1 : max_lag;
     const long double S = lagged_sum_of_products(values, n, 0, m);
     // S is NaN exactly when the series holds a NaN or an infinity.
     if (S == 0.0L || S != S) {
+        return;
+    }
+    if (lag_limit < 1) {
         return;
     }
     for (int32_t k = 1; k <= lag_limit; ++k) {
