@@ -43,6 +43,18 @@ void add_output_options(CLI::App &command, OutputOptions &output, bool with_plot
     }
 }
 
+// The process store that import and trend work on.
+void add_store_option(CLI::App &command, std::string &store_path)
+{
+    command.add_option("--store", store_path, "the store file")->required()->type_name("FILE.db");
+}
+
+// The CSV file that regress, autocorrelation and ellipse read.
+void add_csv_argument(CLI::App &command, std::string &csv_path)
+{
+    command.add_option("csv", csv_path, "CSV file with a header row")->required()->type_name("CSV");
+}
+
 // Each command's option definitions, and what runs it once they are parsed.
 struct CommandLine {
     CLI::App app{"zeptrend: trend statistics, regression, autocorrelation and confidence "
@@ -73,9 +85,7 @@ struct CommandLine {
     {
         auto *command = app.add_subcommand(
             "import", "create or extend a process store from CSV files, in one transaction");
-        command->add_option("--store", import_options.store_path, "the store file")
-            ->required()
-            ->type_name("FILE.db");
+        add_store_option(*command, import_options.store_path);
         command->add_option("csv", import_options.csv_paths, "CSV files to import")
             ->required()
             ->type_name("CSV...");
@@ -92,9 +102,7 @@ Examples (from the top folder of the source tree):
     {
         auto *command = app.add_subcommand("trend", "a trend series of one statistic over "
                                                     "intervals of stored subgroups");
-        command->add_option("--store", trend_options.store_path, "the store file")
-            ->required()
-            ->type_name("FILE.db");
+        add_store_option(*command, trend_options.store_path);
         command
             ->add_option("--characteristic", trend_options.characteristic,
                          "the characteristic's name or id")
@@ -163,9 +171,7 @@ Examples (from the top folder of the source tree, after a build with the default
         auto *command = app.add_subcommand(
             "regress", "least-squares line of one column on another, with its analysis of "
                        "variance");
-        command->add_option("csv", regress_options.csv_path, "CSV file with a header row")
-            ->required()
-            ->type_name("CSV");
+        add_csv_argument(*command, regress_options.csv_path);
         command->add_option("--x", regress_options.x_column, "column of the regressor")
             ->required()
             ->type_name("COL");
@@ -192,9 +198,7 @@ Examples (from the top folder of the source tree, after a build with the default
     {
         auto *command = app.add_subcommand(
             "autocorrelation", "sample autocorrelation of a column for the lags 1 to L");
-        command->add_option("csv", autocorrelation_options.csv_path, "CSV file with a header row")
-            ->required()
-            ->type_name("CSV");
+        add_csv_argument(*command, autocorrelation_options.csv_path);
         command->add_option("--column", autocorrelation_options.column, "the series")
             ->required()
             ->type_name("COL");
@@ -217,9 +221,7 @@ Examples (from the top folder of the source tree, after a build with the default
     {
         auto *command =
             app.add_subcommand("ellipse", "outline of the confidence ellipse of two columns");
-        command->add_option("csv", ellipse_options.csv_path, "CSV file with a header row")
-            ->required()
-            ->type_name("CSV");
+        add_csv_argument(*command, ellipse_options.csv_path);
         command->add_option("--x", ellipse_options.x_column, "column of x")
             ->required()
             ->type_name("COL");

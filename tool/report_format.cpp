@@ -49,18 +49,14 @@ void write_text_rows(std::ostream &out, const Table &table)
     for (const auto &column : table.columns) {
         widths.push_back(column.label.size());
     }
+    // A column is right-aligned, heading included, when its cells are numbers.
+    std::vector<bool> right(table.columns.size(), true);
     std::vector<std::vector<std::string>> texts;
     for (const auto &row : table.rows) {
         auto &line = texts.emplace_back();
         for (std::size_t c = 0; c < row.size(); ++c) {
             line.push_back(table_cell_text(row[c]));
             widths[c] = std::max(widths[c], line.back().size());
-        }
-    }
-    // A column is right-aligned, heading included, when its cells are numbers.
-    std::vector<bool> right(table.columns.size(), true);
-    for (const auto &row : table.rows) {
-        for (std::size_t c = 0; c < row.size(); ++c) {
             right[c] = right[c] && right_aligned(row[c]);
         }
     }

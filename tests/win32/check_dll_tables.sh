@@ -66,7 +66,7 @@ import kernel32.dll name GlobalLock
 import kernel32.dll name GlobalReAlloc
 import kernel32.dll name GlobalUnlock
 import user32.dll name SetCursor"
-allowed=$(printf '%s\n%s\n' "$sibling_ordinals" "$windows_functions" | sed '/^$/d' | sort)
+allowed=$(sorted "$sibling_ordinals" "$windows_functions")
 
 imports=$(printf '%s\n' "$tables" | grep '^import ' | sort || true)
 for library in $(printf '%s\n' "$imports" | awk '{ print $2 }' | sort -u); do
