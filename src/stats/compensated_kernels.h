@@ -1,0 +1,87 @@
+#ifndef TRD_COMPENSATED_KERNELS_H
+#define TRD_COMPENSATED_KERNELS_H
+
+#include <cstdint>
+
+/* The vector passes of the regression and the autocorrelation. They are
+ * built once per instruction set from compensated_kernels_body.h and
+ * chosen at run time (trd_compensated_kernels). Every build runs the same
+ * sequence of correctly rounded operations on four lanes: element i goes to
+ * lane i mod 4, and a fused multiply-add appears only where it forms the
+ * exact error of a product, which Dekker's product forms as well. So every
+ * build gives the same bits, the 32-bit DLL's included. */
+
+inline constexpr int trd_lanes = 4;
+
+/* One compensated sum per lane: the sum is hi[j] + lo[j] over lane j. */
+struct trd_lane_sums {
+    double hi[trd_lanes];
+    double lo[trd_lanes];
+};
+
+/* A double-double as two doubles, hi + lo. */
+struct trd_split_value {
+    double hi;
+    double lo;
+};
+
+/* First pass: n and Sum (x_i - K_x), Sum (y_i - K_y) over included points. */
+struct trd_point_sums {
+    int32_t n;
+    trd_lane_sums dx;
+    trd_lane_sums dy;
+};
+
+/* Second pass: S_xx = Sum dx^2 and S_xy = Sum dx dy about the means. */
+struct trd_centred_sums {
+    trd_lane_sums xx;
+    trd_lane_sums xy;
+};
+
+/* Third pass: SSE = Sum e_i^2, L = Sum e_i e_{i-1} over adjacent included
+ * positions, and per lane the smallest and largest residual (+inf and -inf
+ * in a lane without one; a NaN residual takes no part). */
+struct trd_residual_sums {
+    trd_lane_sums ee;
+    trd_lane_sums lag_one;
+    double min[trd_lanes];
+    double max[trd_lanes];
+};
+
+/* The sample autocorrelation's deviations D_i = scale x_i - M, where the
+ * scale is a power of two that brings the deviations near 1 and M the mean
+ * of the scaled series; omega is a power of two at least 8 n, the offset of
+ * the lag sums' accumulators. */
+struct trd_centred_series {
+    const double *x;
+    int32_t n;
+    double scale;
+    trd_split_value mean;
+    double omega;
+};
+
+struct trd_kernel_table {
+    void (*point_sums)(const double *x, const double *y, const int32_t *flags, int32_t count,
+                       double K_x, double K_y, trd_point_sums *out);
+    void (*centred_sums)(const double *x, const double *y, const int32_t *flags, int32_t count,
+                         trd_split_value m_x, trd_split_value m_y, trd_centred_sums *out);
+    /* e_i = (y_i - m_y) - b (x_i - m_x), written rounded at every included
+     * position. */
+    void (*residual_sums)(const double *x, const double *y, double *residuals,
+                          const int32_t *flags, int32_t count, trd_split_value m_x,
+                          trd_split_value m_y, trd_split_value b, trd_residual_sums *out);
+    /* c_k = Sum D_i D_{i+k} for k = first_lag .. first_lag + lag_count - 1,
+     * into c[0 .. lag_count - 1]. */
+    void (*lagged_products)(const trd_centred_series *series, int32_t first_lag,
+                            int32_t lag_count, trd_split_value *c);
+};
+
+extern const trd_kernel_table trd_kernels_baseline;
+#ifdef TRD_HAVE_AVX2_FMA_KERNELS
+extern const trd_kernel_table trd_kernels_avx2_fma;
+#endif
+
+/* AVX2 with FMA where the processor has them, the baseline otherwise. */
+const trd_kernel_table &trd_compensated_kernels();
+
+#endif
