@@ -25,20 +25,18 @@ struct trd_split_value {
     double lo;
 };
 
-/* First pass: n and Sum (x_i - K_x), Sum (y_i - K_y) over included points. */
+/* First pass, over the included points, with dx_i = x_i - K_x and
+ * dy_i = y_i - K_y about a point (K_x, K_y): n, Sum dx, Sum dy, Sum dx^2 and
+ * Sum dx dy. */
 struct trd_point_sums {
     int32_t n;
     trd_lane_sums dx;
     trd_lane_sums dy;
-};
-
-/* Second pass: S_xx = Sum dx^2 and S_xy = Sum dx dy about the means. */
-struct trd_centred_sums {
     trd_lane_sums xx;
     trd_lane_sums xy;
 };
 
-/* Third pass: SSE = Sum e_i^2, L = Sum e_i e_{i-1} over adjacent included
+/* Second pass: SSE = Sum e_i^2, L = Sum e_i e_{i-1} over adjacent included
  * positions, and per lane the smallest and largest residual (+inf and -inf
  * in a lane without one; a NaN residual takes no part). */
 struct trd_residual_sums {
@@ -63,8 +61,6 @@ struct trd_centred_series {
 struct trd_kernel_table {
     void (*point_sums)(const double *x, const double *y, const int32_t *flags, int32_t count,
                        double K_x, double K_y, trd_point_sums *out);
-    void (*centred_sums)(const double *x, const double *y, const int32_t *flags, int32_t count,
-                         trd_split_value m_x, trd_split_value m_y, trd_centred_sums *out);
     /* e_i = (y_i - m_y) - b (x_i - m_x), written rounded at every included
      * position. */
     void (*residual_sums)(const double *x, const double *y, double *residuals,

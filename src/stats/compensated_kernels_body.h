@@ -1,7 +1,7 @@
 /* The vector passes, included once per instruction set: the including file
- * names the table (TRD_KERNEL_TABLE) and says whether the exact error of a
- * product comes from a fused multiply-add (TRD_PRODUCT_ERROR_BY_FMA) or from
- * Dekker's product. No include guard: each build is its own translation
+ * names the table (TRD_KERNEL_TABLE) and says whether it is built for AVX2
+ * with FMA (TRD_KERNELS_AVX2_FMA: the exact error of a product from a fused
+ * multiply-add, masked stores) or for any processor (Dekker's product). No include guard: each build is its own translation
  * unit, and all of it has internal linkage but the table.
  *
  * Sums of products follow Ogita, Rump and Oishi, "Accurate sum and dot
@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#if TRD_PRODUCT_ERROR_BY_FMA
+#if TRD_KERNELS_AVX2_FMA
 #include <immintrin.h>
 #endif
 
@@ -27,7 +27,6 @@ typedef double v4d __attribute__((vector_size(32)));
 typedef int64_t v4i __attribute__((vector_size(32)));
 typedef int32_t v4i32 __attribute__((vector_size(16)));
 
-using exact::two_sum;
 
 inline v4d load(const double *p)
 {
@@ -49,11 +48,43 @@ inline v4d broadcast(double v)
 /* a b - p exactly, for p = fl(a b). */
 inline v4d product_error(v4d a, v4d b, v4d p)
 {
-#if TRD_PRODUCT_ERROR_BY_FMA
+#if TRD_KERNELS_AVX2_FMA
     return _mm256_fmsub_pd(a, b, p);
 #else
     return exact::product_error(a, b, p);
 #endif
+}
+
+/* a + b and a - b, rounded once. The AVX2 build does them on the multiply
+ * units as fma(a, 1, b) and fma(a, 1, -b), which round the same exact sum
+ * once and give the same bits: the kernels are mostly additions, and this
+ * lets the adders and the multipliers share them. */
+inline v4d add_on_multiplier(v4d a, v4d b)
+{
+#if TRD_KERNELS_AVX2_FMA
+    return _mm256_fmadd_pd(a, broadcast(1.0), b);
+#else
+    return a + b;
+#endif
+}
+
+inline v4d subtract_on_multiplier(v4d a, v4d b)
+{
+#if TRD_KERNELS_AVX2_FMA
+    return _mm256_fmsub_pd(a, broadcast(1.0), b);
+#else
+    return a - b;
+#endif
+}
+
+/* a + b = s + e exactly (Knuth's TwoSum, half of it on the multipliers). */
+inline v4d sum_exactly(v4d a, v4d b, v4d &e)
+{
+    const v4d s = a + b;
+    const v4d b_virtual = subtract_on_multiplier(s, a);
+    const v4d a_virtual = s - b_virtual;
+    e = add_on_multiplier(a - a_virtual, subtract_on_multiplier(b, b_virtual));
+    return s;
 }
 
 /* A double-double per lane. */
@@ -74,14 +105,14 @@ struct Dot2 {
         const v4d p = a.hi * b.hi;
         const v4d q = product_error(a.hi, b.hi, p);
         v4d e;
-        s = two_sum(s, p, e);
+        s = sum_exactly(s, p, e);
         c = c + (e + (q + (a.hi * b.lo + a.lo * b.hi)));
     }
 
     void add(v4d hi, v4d lo)
     {
         v4d e;
-        s = two_sum(s, hi, e);
+        s = sum_exactly(s, hi, e);
         c = c + (e + lo);
     }
 
@@ -97,9 +128,9 @@ struct Dot2 {
 inline Lanes deviation(v4d x, trd_split_value m)
 {
     v4d t;
-    const v4d s = two_sum(x, broadcast(-m.hi), t);
+    const v4d s = sum_exactly(x, broadcast(-m.hi), t);
     Lanes d;
-    d.hi = two_sum(s, t - m.lo, d.lo);
+    d.hi = sum_exactly(s, t - m.lo, d.lo);
     return d;
 }
 
@@ -109,116 +140,160 @@ inline Lanes masked(Lanes d, v4i included)
     return {included ? d.hi : zero, included ? d.lo : zero};
 }
 
-/* Points i .. i+3 of the paired arrays; lanes past the count are excluded. */
-struct Points {
-    v4d x;
-    v4d y;
-    v4i included;
-};
-
-inline Points points_at(const double *x, const double *y, const int32_t *flags, int32_t i,
-                        int32_t count)
+/* All bits set in the lanes of included points. */
+inline v4i included_at(const int32_t *flags)
 {
-    Points p;
     v4i32 f;
-    if (count - i >= trd_lanes) {
-        p.x = load(x + i);
-        p.y = load(y + i);
-        __builtin_memcpy(&f, flags + i, sizeof f);
-    } else {
-        p.x = broadcast(0.0);
-        p.y = broadcast(0.0);
-        f = v4i32{0, 0, 0, 0};
-        for (int32_t j = 0; i + j < count; ++j) {
-            p.x[j] = x[i + j];
-            p.y[j] = y[i + j];
-            f[j] = flags[i + j];
-        }
-    }
-    p.included = __builtin_convertvector(f != 0, v4i);
-    return p;
+    __builtin_memcpy(&f, flags, sizeof f);
+#if TRD_KERNELS_AVX2_FMA
+    return reinterpret_cast<v4i>(_mm256_cvtepi32_epi64(reinterpret_cast<__m128i>(f != 0)));
+#else
+    return __builtin_convertvector(f != 0, v4i);
+#endif
 }
 
+/* Calls step(x, y, flags, i) for the groups of four points i .. i+3 of
+ * [0, length): on the caller's arrays where the group is whole, and on a
+ * copy padded with excluded points for a last, partial group. */
+template <class Step>
+inline void for_each_group(const double *x, const double *y, const int32_t *flags,
+                           int32_t length, Step step)
+{
+    int32_t i = 0;
+    for (; i + trd_lanes <= length; i += trd_lanes) {
+        step(x + i, y + i, flags + i, i);
+    }
+    if (i < length) {
+        double padded_x[trd_lanes] = {};
+        double padded_y[trd_lanes] = {};
+        int32_t padded_flags[trd_lanes] = {};
+        for (int32_t j = 0; i + j < length; ++j) {
+            padded_x[j] = x[i + j];
+            padded_y[j] = y[i + j];
+            padded_flags[j] = flags[i + j];
+        }
+        step(padded_x, padded_y, padded_flags, i);
+    }
+}
+
+/* The passes over the paired arrays go block by block, each block in two
+ * loops with a tile of intermediate values on the stack between them, so
+ * that each loop's accumulators fit the vector registers. */
+constexpr int32_t block = 256;
+
+/* The deviations from K are split exactly into hi + lo by TwoSum; an
+ * excluded point's are 0. */
 void point_sums(const double *x, const double *y, const int32_t *flags, int32_t count,
                 double K_x, double K_y, trd_point_sums *out)
 {
     Dot2 dx;
+    Dot2 xx;
     Dot2 dy;
+    Dot2 xy;
     v4i n = v4i{0, 0, 0, 0};
     const v4d K_xs = broadcast(K_x);
     const v4d K_ys = broadcast(K_y);
-    for (int32_t i = 0; i < count; i += trd_lanes) {
-        const Points p = points_at(x, y, flags, i, count);
-        v4d t;
-        const v4d s_x = two_sum(p.included ? p.x : K_xs, -K_xs, t);
-        dx.add(s_x, t);
-        const v4d s_y = two_sum(p.included ? p.y : K_ys, -K_ys, t);
-        dy.add(s_y, t);
-        n -= p.included;
+    double dx_hi[block];
+    double dx_lo[block];
+    for (int32_t b = 0; b < count; b += block) {
+        const int32_t length = count - b < block ? count - b : block;
+        for_each_group(x + b, y + b, flags + b, length,
+                       [&](const double *xs, const double *, const int32_t *fs,
+                           int32_t i) __attribute__((always_inline)) {
+                           const v4i included = included_at(fs);
+                           Lanes d;
+                           d.hi = sum_exactly(included ? load(xs) : K_xs, -K_xs, d.lo);
+                           dx.add(d.hi, d.lo);
+                           xx.add_product(d, d);
+                           store(dx_hi + i, d.hi);
+                           store(dx_lo + i, d.lo);
+                           n -= included;
+                       });
+        for_each_group(x + b, y + b, flags + b, length,
+                       [&](const double *, const double *ys, const int32_t *fs,
+                           int32_t i) __attribute__((always_inline)) {
+                           Lanes d;
+                           d.hi = sum_exactly(included_at(fs) ? load(ys) : K_ys, -K_ys, d.lo);
+                           dy.add(d.hi, d.lo);
+                           xy.add_product(Lanes{load(dx_hi + i), load(dx_lo + i)}, d);
+                       });
     }
     out->n = static_cast<int32_t>(n[0] + n[1] + n[2] + n[3]);
     dx.store_to(&out->dx);
     dy.store_to(&out->dy);
-}
-
-void centred_sums(const double *x, const double *y, const int32_t *flags, int32_t count,
-                  trd_split_value m_x, trd_split_value m_y, trd_centred_sums *out)
-{
-    Dot2 xx;
-    Dot2 xy;
-    for (int32_t i = 0; i < count; i += trd_lanes) {
-        const Points p = points_at(x, y, flags, i, count);
-        const Lanes dx = masked(deviation(p.x, m_x), p.included);
-        const Lanes dy = masked(deviation(p.y, m_y), p.included);
-        xx.add_product(dx, dx);
-        xy.add_product(dx, dy);
-    }
     xx.store_to(&out->xx);
     xy.store_to(&out->xy);
 }
 
-/* The lanes of v moved up by one, the lowest taking the highest of before. */
-inline v4d shifted_in(v4d before, v4d v)
+/* v[j] into to[j] for every included lane j. */
+inline void store_included(double *to, v4d v, v4i included, int32_t lanes)
 {
-    return __builtin_shufflevector(before, v, 3, 4, 5, 6);
+#if TRD_KERNELS_AVX2_FMA
+    if (lanes == trd_lanes) {
+        _mm256_maskstore_pd(to, reinterpret_cast<__m256i>(included), v);
+        return;
+    }
+#endif
+    for (int32_t j = 0; j < lanes; ++j) {
+        if (included[j] != 0) {
+            to[j] = v[j];
+        }
+    }
 }
 
+/* e = (y - m_y) - b (x - m_x) with x - m_x.hi = s_x + t_x and y - m_y.hi =
+ * s_y + t_y exact by TwoSum; the means' low parts enter through
+ * k0 = b.hi m_x.lo - m_y.lo, and the pair is normalised at the end. The
+ * residuals go into a tile one place up, after the block before's last, so
+ * that the lag-one products read e_i and e_{i-1} side by side. */
 void residual_sums(const double *x, const double *y, double *residuals, const int32_t *flags,
                    int32_t count, trd_split_value m_x, trd_split_value m_y, trd_split_value b,
                    trd_residual_sums *out)
 {
     Dot2 ee;
     Dot2 lag_one;
-    Lanes previous{broadcast(0.0), broadcast(0.0)};
     v4d min = broadcast(__builtin_inf());
     v4d max = broadcast(-__builtin_inf());
     const v4d b_hi = broadcast(b.hi);
-    for (int32_t i = 0; i < count; i += trd_lanes) {
-        const Points p = points_at(x, y, flags, i, count);
-        const Lanes dx = deviation(p.x, m_x);
-        const Lanes dy = deviation(p.y, m_y);
-        // b dx = bdx + bdx_error; e = dy - b dx.
-        const v4d bdx = b_hi * dx.hi;
-        const v4d bdx_error = product_error(b_hi, dx.hi, bdx) + (b_hi * dx.lo + b.lo * dx.hi);
-        v4d t;
-        const v4d s = two_sum(dy.hi, -bdx, t);
-        Lanes e;
-        e.hi = two_sum(s, t + (dy.lo - bdx_error), e.lo);
-        e = masked(e, p.included);
-
-        for (int j = 0; j < trd_lanes; ++j) {
-            if (p.included[j] != 0) {
-                residuals[i + j] = e.hi[j];
-            }
+    const v4d minus_m_x = broadcast(-m_x.hi);
+    const v4d minus_m_y = broadcast(-m_y.hi);
+    const double k0 = b.hi * m_x.lo - m_y.lo;
+    double e_hi[block + trd_lanes] = {};
+    double e_lo[block + trd_lanes] = {};
+    for (int32_t base = 0; base < count; base += block) {
+        const int32_t length = count - base < block ? count - base : block;
+        for_each_group(x + base, y + base, flags + base, length,
+                       [&](const double *xs, const double *ys, const int32_t *fs,
+                           int32_t i) __attribute__((always_inline)) {
+            const v4i included = included_at(fs);
+            v4d t_x;
+            const v4d s_x = sum_exactly(load(xs), minus_m_x, t_x);
+            v4d t_y;
+            const v4d s_y = sum_exactly(load(ys), minus_m_y, t_y);
+            const v4d p = b_hi * s_x;
+            const v4d q = product_error(b_hi, s_x, p);
+            v4d t;
+            const v4d s = sum_exactly(s_y, -p, t);
+            const v4d lo = ((t + t_y) - (q + (b_hi * t_x + b.lo * s_x))) + k0;
+            Lanes e;
+            e.hi = sum_exactly(s, lo, e.lo);
+            e = masked(e, included);
+            const int32_t lanes = length - i < trd_lanes ? length - i : trd_lanes;
+            store_included(residuals + base + i, e.hi, included, lanes);
+            min = ((included != 0) & (e.hi < min)) ? e.hi : min;
+            max = ((included != 0) & (e.hi > max)) ? e.hi : max;
+            store(e_hi + 1 + i, e.hi);
+            store(e_lo + 1 + i, e.lo);
+        });
+        for (int32_t i = 0; i < length; i += trd_lanes) {
+            const Lanes e{load(e_hi + 1 + i), load(e_lo + 1 + i)};
+            // An excluded neighbour has e = 0 and adds nothing.
+            const Lanes before{load(e_hi + i), load(e_lo + i)};
+            ee.add_product(e, e);
+            lag_one.add_product(e, before);
         }
-        min = ((p.included != 0) & (e.hi < min)) ? e.hi : min;
-        max = ((p.included != 0) & (e.hi > max)) ? e.hi : max;
-
-        ee.add_product(e, e);
-        // An excluded neighbour has e = 0 and adds nothing.
-        const Lanes before{shifted_in(previous.hi, e.hi), shifted_in(previous.lo, e.lo)};
-        lag_one.add_product(e, before);
-        previous = e;
+        e_hi[0] = e_hi[length];
+        e_lo[0] = e_lo[length];
     }
     ee.store_to(&out->ee);
     lag_one.store_to(&out->lag_one);
@@ -238,18 +313,21 @@ constexpr int32_t lag_block = 128;
 void fill_deviations(const trd_centred_series &s, int32_t first, int32_t count, double *hi,
                      double *lo)
 {
-    for (int32_t j = 0; j < count; j += trd_lanes) {
-        v4d x = broadcast(0.0);
-        v4i inside = v4i{0, 0, 0, 0};
-        for (int k = 0; k < trd_lanes; ++k) {
-            if (first + j + k < s.n) {
-                x[k] = s.x[first + j + k];
-                inside[k] = -1;
-            }
-        }
-        const Lanes d = masked(deviation(s.scale * x, s.mean), inside);
+    const int32_t inside = s.n - first < count ? s.n - first : count;
+    int32_t j = 0;
+    for (; j + trd_lanes <= inside; j += trd_lanes) {
+        const Lanes d = deviation(s.scale * load(s.x + first + j), s.mean);
         store(hi + j, d.hi);
         store(lo + j, d.lo);
+    }
+    for (; j < count; ++j) {
+        const bool in_series = j < inside;
+        double t;
+        const double v = exact::two_sum(in_series ? s.scale * s.x[first + j] : 0.0, -s.mean.hi, t);
+        double l;
+        const double h = exact::two_sum(v, t - s.mean.lo, l);
+        hi[j] = in_series ? h : 0.0;
+        lo[j] = in_series ? l : 0.0;
     }
 }
 
@@ -257,31 +335,42 @@ void fill_deviations(const trd_centred_series &s, int32_t first, int32_t count, 
  * high products runs in an accumulator offset by omega, which stays so far
  * above every product and partial sum that Dekker's FastTwoSum gives each
  * addition's error exactly. */
+struct LagSum {
+    v4d a;
+    v4d c;
+
+    void add(v4d ph, v4d pl, const double *q_hi, const double *q_lo)
+    {
+        const v4d qh = load(q_hi);
+        const v4d ql = load(q_lo);
+        const v4d p = ph * qh;
+        const v4d q = product_error(ph, qh, p);
+        const v4d a_new = a + p;
+        const v4d e = p - subtract_on_multiplier(a_new, a);
+        a = a_new;
+        c = c + (add_on_multiplier(e, q) + (ph * ql + pl * qh));
+    }
+};
+
 void add_four_lags(const double *p_hi, const double *p_lo, const double *q_hi,
                    const double *q_lo, int32_t length, double *A, double *C)
 {
-    v4d a[4];
-    v4d c[4];
-    for (int j = 0; j < 4; ++j) {
-        a[j] = load(A + trd_lanes * j);
-        c[j] = load(C + trd_lanes * j);
-    }
+    LagSum k0{load(A), load(C)};
+    LagSum k1{load(A + trd_lanes), load(C + trd_lanes)};
+    LagSum k2{load(A + 2 * trd_lanes), load(C + 2 * trd_lanes)};
+    LagSum k3{load(A + 3 * trd_lanes), load(C + 3 * trd_lanes)};
     for (int32_t i = 0; i < length; i += trd_lanes) {
         const v4d ph = load(p_hi + i);
         const v4d pl = load(p_lo + i);
-        for (int j = 0; j < 4; ++j) {
-            const v4d qh = load(q_hi + i + j);
-            const v4d ql = load(q_lo + i + j);
-            const v4d p = ph * qh;
-            const v4d q = product_error(ph, qh, p);
-            v4d e;
-            a[j] = exact::fast_two_sum(a[j], p, e);
-            c[j] = c[j] + ((e + q) + (ph * ql + pl * qh));
-        }
+        k0.add(ph, pl, q_hi + i, q_lo + i);
+        k1.add(ph, pl, q_hi + i + 1, q_lo + i + 1);
+        k2.add(ph, pl, q_hi + i + 2, q_lo + i + 2);
+        k3.add(ph, pl, q_hi + i + 3, q_lo + i + 3);
     }
+    const LagSum *sums[4] = {&k0, &k1, &k2, &k3};
     for (int j = 0; j < 4; ++j) {
-        store(A + trd_lanes * j, a[j]);
-        store(C + trd_lanes * j, c[j]);
+        store(A + trd_lanes * j, sums[j]->a);
+        store(C + trd_lanes * j, sums[j]->c);
     }
 }
 
@@ -329,5 +418,4 @@ void lagged_products(const trd_centred_series *series, int32_t first_lag, int32_
 
 } // namespace
 
-const trd_kernel_table TRD_KERNEL_TABLE = {point_sums, centred_sums, residual_sums,
-                                           lagged_products};
+const trd_kernel_table TRD_KERNEL_TABLE = {point_sums, residual_sums, lagged_products};

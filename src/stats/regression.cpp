@@ -129,13 +129,17 @@ void fill_determination(const Fit &f, OLMTRD_SLR_RESULT *result)
 } // namespace
 
 /* Simple linear regression y = a + b x by least squares over the included
- * points, in three vector passes (compensated_kernels.h):
- *   1. n and the means m = K + Sum (v_i - K) / n about the first included
- *      point K, so that equal values give their own value as mean exactly;
- *   2. the centred sums S_xx = Sum (x_i - m_x)^2 and S_xy, giving the
+ * points, in two vector passes (compensated_kernels.h):
+ *   1. n and the sums of dx = x - K_x and dy = y - K_y, dx^2 and dx dy about
+ *      the first included point K, giving the means m = K + Sum d / n and
+ *      the centred sums S_xx = Sum dx^2 - (Sum dx)^2 / n and
+ *      S_xy = Sum dx dy - Sum dx Sum dy / n (the shifted-data form: equal
+ *      values give their own value as mean and S_xx = 0 exactly, and since
+ *      K is one of the points, (m_x - K_x)^2 n <= n S_xx, so the
+ *      subtraction costs at most log2 n of the sums' 106 bits); then the
  *      covariance S_xy / (n - 1) for n >= 2 and, when S_xx > 0, the line
  *      b = S_xy / S_xx and a = m_y - b m_x;
- *   3. only with a line: the residuals e_i = (y_i - m_y) - b (x_i - m_x),
+ *   2. only with a line: the residuals e_i = (y_i - m_y) - b (x_i - m_x),
  *      SSE = Sum e_i^2 and the lag-one sum L; then SSR = b S_xy and
  *      SST = SSR + SSE (the least-squares identities), the analysis of
  *      variance (n >= 3) and the coefficient of determination (SST > 0).
@@ -163,14 +167,12 @@ void trd_linear_regression(const double *x_values, const double *y_values, doubl
     kernels.point_sums(x_values, y_values, include_flags, point_count, K_x, K_y, &s);
     Fit f;
     f.n = s.n;
-    f.m_x = total(s.dx) / pair(f.n) + pair(K_x);
-    const Pair m_y = total(s.dy) / pair(f.n) + pair(K_y);
-
-    trd_centred_sums c;
-    kernels.centred_sums(x_values, y_values, include_flags, point_count, split_value(f.m_x),
-                         split_value(m_y), &c);
-    f.S_xx = total(c.xx);
-    f.S_xy = total(c.xy);
+    const Pair sum_dx = total(s.dx);
+    const Pair sum_dy = total(s.dy);
+    f.m_x = sum_dx / pair(f.n) + pair(K_x);
+    const Pair m_y = sum_dy / pair(f.n) + pair(K_y);
+    f.S_xx = total(s.xx) - sum_dx * sum_dx / pair(f.n);
+    f.S_xy = total(s.xy) - sum_dx * sum_dy / pair(f.n);
     if (s.n >= 2) {
         result->covariance = exact::rounded(f.S_xy / pair(f.n - 1));
     }

@@ -9,6 +9,7 @@
 #include "zepTrend6.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -90,37 +91,44 @@ TEST_F(HostTest, AutocorrelationOfASeriesScaledByAPowerOfTwoIsTheSame)
     }
 }
 
-using Field = double OLMTRD_SLR_RESULT::*;
-
 struct FieldTolerance {
     const char *name;
-    Field field;
+    size_t offset;
     int64_t ulps;
 };
+
+// A field of the record, copied: the doubles from offset 92 on are not
+// 8-byte aligned.
+double field_at(const OLMTRD_SLR_RESULT &r, size_t offset)
+{
+    double v;
+    std::memcpy(&v, reinterpret_cast<const char *>(&r) + offset, sizeof v);
+    return v;
+}
 
 // Slope, intercept, sums of squares and covariance within 2 ulp; the fields
 // formed from them by a division or a square root within 4.
 const std::vector<FieldTolerance> regression_fields{
-    {"intercept", &OLMTRD_SLR_RESULT::intercept, 2},
-    {"slope", &OLMTRD_SLR_RESULT::slope, 2},
-    {"ss_regression", &OLMTRD_SLR_RESULT::ss_regression, 2},
-    {"ss_residual", &OLMTRD_SLR_RESULT::ss_residual, 2},
-    {"ss_total", &OLMTRD_SLR_RESULT::ss_total, 2},
-    {"covariance", &OLMTRD_SLR_RESULT::covariance, 2},
-    {"intercept_std_err", &OLMTRD_SLR_RESULT::intercept_std_err, 4},
-    {"intercept_t", &OLMTRD_SLR_RESULT::intercept_t, 4},
-    {"slope_std_err", &OLMTRD_SLR_RESULT::slope_std_err, 4},
-    {"slope_t", &OLMTRD_SLR_RESULT::slope_t, 4},
-    {"std_err_estimate", &OLMTRD_SLR_RESULT::std_err_estimate, 4},
-    {"ms_regression", &OLMTRD_SLR_RESULT::ms_regression, 4},
-    {"ms_residual", &OLMTRD_SLR_RESULT::ms_residual, 4},
-    {"ms_total", &OLMTRD_SLR_RESULT::ms_total, 4},
-    {"f_ratio", &OLMTRD_SLR_RESULT::f_ratio, 4},
-    {"r_squared_pct", &OLMTRD_SLR_RESULT::r_squared_pct, 4},
-    {"correlation_pct", &OLMTRD_SLR_RESULT::correlation_pct, 4},
-    {"durbin_watson", &OLMTRD_SLR_RESULT::durbin_watson, 4},
-    {"min_residual", &OLMTRD_SLR_RESULT::min_residual, 2},
-    {"max_residual", &OLMTRD_SLR_RESULT::max_residual, 2}};
+    {"intercept", offsetof(OLMTRD_SLR_RESULT, intercept), 2},
+    {"slope", offsetof(OLMTRD_SLR_RESULT, slope), 2},
+    {"ss_regression", offsetof(OLMTRD_SLR_RESULT, ss_regression), 2},
+    {"ss_residual", offsetof(OLMTRD_SLR_RESULT, ss_residual), 2},
+    {"ss_total", offsetof(OLMTRD_SLR_RESULT, ss_total), 2},
+    {"covariance", offsetof(OLMTRD_SLR_RESULT, covariance), 2},
+    {"intercept_std_err", offsetof(OLMTRD_SLR_RESULT, intercept_std_err), 4},
+    {"intercept_t", offsetof(OLMTRD_SLR_RESULT, intercept_t), 4},
+    {"slope_std_err", offsetof(OLMTRD_SLR_RESULT, slope_std_err), 4},
+    {"slope_t", offsetof(OLMTRD_SLR_RESULT, slope_t), 4},
+    {"std_err_estimate", offsetof(OLMTRD_SLR_RESULT, std_err_estimate), 4},
+    {"ms_regression", offsetof(OLMTRD_SLR_RESULT, ms_regression), 4},
+    {"ms_residual", offsetof(OLMTRD_SLR_RESULT, ms_residual), 4},
+    {"ms_total", offsetof(OLMTRD_SLR_RESULT, ms_total), 4},
+    {"f_ratio", offsetof(OLMTRD_SLR_RESULT, f_ratio), 4},
+    {"r_squared_pct", offsetof(OLMTRD_SLR_RESULT, r_squared_pct), 4},
+    {"correlation_pct", offsetof(OLMTRD_SLR_RESULT, correlation_pct), 4},
+    {"durbin_watson", offsetof(OLMTRD_SLR_RESULT, durbin_watson), 4},
+    {"min_residual", offsetof(OLMTRD_SLR_RESULT, min_residual), 2},
+    {"max_residual", offsetof(OLMTRD_SLR_RESULT, max_residual), 2}};
 
 // Every residual within 2 ulp of the largest residual of its fit.
 TEST_F(HostTest, RegressionIsCorrectlyRoundedOnNorrisAndTimeStamps)
@@ -133,8 +141,8 @@ TEST_F(HostTest, RegressionIsCorrectlyRoundedOnNorrisAndTimeStamps)
         OLMTRD_SLR(reference.x.data(), reference.y.data(), residuals.data(), flags.data(),
                    static_cast<int32_t>(n), &result, 0);
         for (const FieldTolerance &f : regression_fields) {
-            const double actual = result.*f.field;
-            const double expected = reference.fields.*f.field;
+            const double actual = field_at(result, f.offset);
+            const double expected = field_at(reference.fields, f.offset);
             EXPECT_LE(ulps_between(actual, expected), f.ulps)
                 << reference.name << ": " << f.name << " " << actual << " against " << expected;
         }
