@@ -29,7 +29,7 @@ TEST(SvgChart, ALineBreaksWhereItsRunsDoAndLoneMarksStayMarks)
     chart.add_lines({{{0, 1}, {10, 2}}, {{20, 3}}, {{30, 1}, {40, 2}, {50, 3}}}, ChartStyle::data,
                     "mean");
     chart.add_points({{0, 1}, {10, 2}, {20, 3}}, ChartStyle::data, "");
-    chart.add_level(3.0, ChartStyle::limit, "max 3");
+    chart.add_level(3.0, ChartStyle::centre_line, "max 3");
     const std::string svg = written(chart);
     EXPECT_EQ(occurrences(svg, "<polyline"), 2u) << "two runs of two or more points";
     EXPECT_EQ(occurrences(svg, "<circle"), 3u) << "the points, and no legend entry without a name";
