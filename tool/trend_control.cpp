@@ -6,8 +6,8 @@ namespace zeptrend {
 
 namespace {
 
-constexpr const char *pooled_method = "pooled within-subgroup s / c4";
-constexpr const char *moving_range_method = "average moving range / 1.128";
+constexpr const char *pooled_method = "pooled s / c4";
+constexpr const char *moving_range_method = "MR-bar / 1.128";
 
 // Whether a subgroup of key `key` falls into one of the requested intervals.
 bool in_intervals(std::int32_t key, const TrendOptions &options)
