@@ -37,9 +37,8 @@ int decimal_exponent(double value)
     return value == 0.0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(value))));
 }
 
-} // namespace
-
-AxisScale nice_scale(double data_low, double data_high, int target_ticks)
+// The data's range within the doubles, an empty one widened around its value.
+AxisScale widened(double data_low, double data_high)
 {
     data_low = std::clamp(data_low, -largest, largest);
     data_high = std::clamp(data_high, -largest, largest);
@@ -49,27 +48,48 @@ AxisScale nice_scale(double data_low, double data_high, int target_ticks)
         data_low = std::max(data_low - half_width, -largest);
         data_high = std::min(data_high + half_width, largest);
     }
-    // Steps of at least 2^-50 of the data's magnitude keep the ticks distinct
-    // doubles and their multiples k exact.
-    const double finest = std::max(std::fabs(data_low), std::fabs(data_high)) * 0x1p-50;
-    const double rough = span_over(data_low, data_high, std::max(target_ticks - 1, 1));
-    const double step = nice_step(std::clamp(std::max(rough, finest), smallest_step, largest));
+    return {data_low, data_high, 1.0};
+}
+
+// A round step for about `target_ticks` ticks over the data. Steps of at
+// least 2^-50 of the data's magnitude keep the ticks distinct doubles and
+// their multiples k exact.
+double round_step(const AxisScale &data, int target_ticks)
+{
+    const double finest = std::max(std::fabs(data.low), std::fabs(data.high)) * 0x1p-50;
+    const double rough = span_over(data.low, data.high, std::max(target_ticks - 1, 1));
+    return nice_step(std::clamp(std::max(rough, finest), smallest_step, largest));
+}
+
+} // namespace
+
+AxisScale nice_scale(double data_low, double data_high, int target_ticks)
+{
+    const AxisScale data = widened(data_low, data_high);
+    const double step = round_step(data, target_ticks);
     // A quotient that underflows can leave an end a step short of the data.
-    double low = std::floor(data_low / step) * step;
-    low -= low > data_low ? step : 0.0;
-    double high = std::ceil(data_high / step) * step;
-    high += high < data_high ? step : 0.0;
-    return {std::isfinite(low) ? low : data_low, std::isfinite(high) ? high : data_high, step};
+    double low = std::floor(data.low / step) * step;
+    low -= low > data.low ? step : 0.0;
+    double high = std::ceil(data.high / step) * step;
+    high += high < data.high ? step : 0.0;
+    return {std::isfinite(low) ? low : data.low, std::isfinite(high) ? high : data.high, step};
+}
+
+AxisScale hugging_scale(double data_low, double data_high, int target_ticks)
+{
+    AxisScale scale = widened(data_low, data_high);
+    scale.step = round_step(scale, target_ticks);
+    return scale;
+}
 }
 
 std::vector<double> tick_values(const AxisScale &scale)
 {
-    // The multiples k * step inside the scale; the tolerance keeps the ends
-    // whose quotient rounds just past a whole number.
-    constexpr double tolerance = 1e-9;
+    // A tick that the rounding of low or high puts a hair outside still counts.
+    const double slack = 1e-9;
     constexpr double most_ticks = 1000;
-    const double first = std::ceil(scale.low / scale.step - tolerance);
-    const double last = std::floor(scale.high / scale.step + tolerance);
+    const double first = std::ceil(scale.low / scale.step - slack);
+    const double last = std::floor(scale.high / scale.step + slack);
     std::vector<double> ticks;
     for (double i = 0; i <= std::min(last - first, most_ticks); ++i) {
         ticks.push_back((first + i) * scale.step);
