@@ -81,7 +81,6 @@ AxisScale hugging_scale(double data_low, double data_high, int target_ticks)
     scale.step = round_step(scale, target_ticks);
     return scale;
 }
-}
 
 std::vector<double> tick_values(const AxisScale &scale)
 {
