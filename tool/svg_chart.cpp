@@ -211,7 +211,10 @@ std::string point_list(const Frame &frame, const std::vector<ChartPoint> &run)
 {
     std::string points;
     for (const auto &p : run) {
-        points += (points.empty() ? "" : " ") + frame.point(p);
+        if (!points.empty()) {
+            points += ' ';
+        }
+        points += frame.point(p);
     }
     return points;
 }
