@@ -297,6 +297,8 @@ void import_files(const std::string &store_path, const std::vector<std::string> 
         Transaction import(db.get(), "BEGIN IMMEDIATE");
         if (empty) {
             create_schema(db.get());
+        } else {
+            bring_schema_up_to_date(db.get(), store_path);
         }
         ImportSession session(db.get());
         ProgressReport report(progress, context, total);
