@@ -297,6 +297,52 @@ TEST(CapabilityTrend, NeedsTheLimitsAndTargetOfItsIndex)
     }
 }
 
+// Selections that used to come out as a success with wrong figures, or as
+// "no stored data": keys beyond the library's key table (one definition and
+// one counted key per subgroup), and stored counts whose 32-bit sum wraps.
+TEST(UntakeableSelections, AreRefusedWithTheReason)
+{
+    const std::string folder = scratch_folder("untakeable_selections");
+    std::string many_keys = "characteristic,1,many_keys,,,,,,\n";
+    for (int s = 1; s <= 3330; ++s) {
+        const std::string id = std::to_string(s);
+        many_keys += "definition," + id + ",1,d\ncounted_key,many_keys," + id + "\nsubgroup," +
+                     id + ",many_keys," + id + ",0,1,2024-01-01T00:00:00\nvalue," + id + ",1," +
+                     id + ",1\n";
+    }
+    const std::string huge_counts = "characteristic,1,huge_counts,,,,,,\n"
+                                    "definition,1,0,\"counted by stored_count\"\n"
+                                    "subgroup,1,huge_counts,1,0,2000000000,2024-01-01T00:00:00\n"
+                                    "value,1,1,0,1\n"
+                                    "subgroup,2,huge_counts,1,0,2000000000,2024-01-01T01:00:00\n"
+                                    "value,2,1,0,2\n";
+    const struct {
+        std::string name;
+        std::string csv;
+        std::string message;
+    } cases[] = {
+        {"many_keys", many_keys,
+         "the selection has 9991 keys (definition keys, characteristic ids and value keys), more "
+         "than the 9990 that a key table of 10000 slots holds"},
+        {"huge_counts", huge_counts,
+         "the count of element 1 wrapped past the 32-bit range (stored counts too large)"},
+    };
+    for (const auto &c : cases) {
+        const std::string csv_file = folder + "/" + c.name + ".csv";
+        std::ofstream(csv_file) << c.csv;
+        const std::string store = folder + "/" + c.name + ".db";
+        ASSERT_EQ(run_tool({"import", "--store", store, csv_file}).exit_code, 0) << c.name;
+        const ToolRun run =
+            run_tool({"trend", "--store", store, "--characteristic", c.name, "--statistic",
+                      "percent", "--start", "0", "--width", "1", "--intervals", "1"});
+        EXPECT_EQ(run.exit_code, 1) << c.name;
+        const std::string context =
+            c.name == "many_keys" ? "no trend of many_keys from " + store + ": " : "";
+        EXPECT_EQ(run.err, "zeptrend: " + context + c.message + "\n");
+        EXPECT_EQ(run.out, "") << c.name;
+    }
+}
+
 TEST_F(StoreCommands, SaysCancelledAndExits130WhenTheUserStops)
 {
     // The host's own dialog library asks to stop at the first cancel query.
