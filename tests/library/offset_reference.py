@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Measurements far from zero and their exact interval statistics.
 
-Three characteristics whose mean is large against their spread: a 10 MHz
+Characteristics whose mean is large against their spread: a 10 MHz
 oscillator read to 1 mHz, a 1 kg fill weighed to 0.01 mg and a 25 mm shaft
-measured to 0.1 um. Each has 8 intervals of 20 values, in 4 subgroups of 5.
-The values are drawn once with a fixed seed and written as the decimal text
-that a store holds; every figure is then formed in exact rational arithmetic
+measured to 0.1 um, each with 8 intervals of 20 values drawn once with a
+fixed seed; and the annual flow of the Nile (reference_series.h) raised by
+1e8, 5 intervals of 20. Values come in subgroups of 5, 4 to an interval, as
+the decimal text that a store holds; every figure is then formed in exact
+rational arithmetic
 from the doubles that this text gives (square roots to 50 digits) and
 printed as the nearest double:
 
@@ -15,23 +17,35 @@ printed as the nearest double:
 Run once; it writes offset_reference.h beside it.
 """
 import random
+import re
 from decimal import Decimal, getcontext
 from fractions import Fraction
 from pathlib import Path
 
 getcontext().prec = 50
 
-INTERVALS = 8
+DRAWN_INTERVALS = 8
 SUBGROUPS_PER_INTERVAL = 4
 VALUES_PER_SUBGROUP = 5
 
 # name, unit, centre, spread (sd), resolution (decimal places), half width
-# of the specification (in sd of the process, 3: Cp near 1)
-DATA_SETS = [
+# of the specification (about 3 sd of the process: Cp near 1)
+DRAWN_SETS = [
     ("oscillator", "Hz", "10000000", 0.1, 3, "0.3"),
     ("fill", "g", "1000", 1e-4, 5, "0.0003"),
     ("shaft", "mm", "25", 7e-4, 4, "0.002"),
 ]
+NILE_OFFSET = 10**8
+NILE_CENTRE = "100000900"
+NILE_HALF_WIDTH = "500"
+
+
+def nile_values():
+    """The Nile's flow as reference_series.h holds it, raised by 1e8."""
+    header = Path(__file__).with_name("reference_series.h").read_text()
+    body = re.search(r"nile_values\{([^}]*)\}", header).group(1)
+    return [str(Decimal(v.strip()).normalize() + NILE_OFFSET)
+            for v in body.split(",") if v.strip()]
 
 
 def nearest_double(value):
@@ -51,7 +65,7 @@ def c_double(value):
 def draw(rng, centre, spread, places):
     """Values as a gauge of `places` decimals shows them, as decimal text."""
     texts = []
-    for _ in range(INTERVALS * SUBGROUPS_PER_INTERVAL * VALUES_PER_SUBGROUP):
+    for _ in range(DRAWN_INTERVALS * SUBGROUPS_PER_INTERVAL * VALUES_PER_SUBGROUP):
         offset = Decimal(repr(rng.gauss(0.0, spread))).quantize(Decimal(1).scaleb(-places))
         texts.append(str(Decimal(centre) + offset))
     return texts
@@ -61,7 +75,7 @@ def interval_figures(values, upper, lower):
     """Exact mean, sd, Cp and Cpk of each interval of stored doubles."""
     per_interval = SUBGROUPS_PER_INTERVAL * VALUES_PER_SUBGROUP
     figures = []
-    for g in range(INTERVALS):
+    for g in range(len(values) // per_interval):
         xs = [Fraction(v) for v in values[g * per_interval:(g + 1) * per_interval]]
         n = len(xs)
         S1 = sum(xs)
@@ -95,7 +109,8 @@ def main():
         "    double cpk;",
         "};",
         "",
-        "// Values in subgroups of 5 in stored order, 4 subgroups to an interval.",
+        "// Values in subgroups of 5 in stored order, 4 subgroups to an interval;",
+        "// one exact figure of each interval.",
         "struct OffsetDataSet {",
         "    const char *name;",
         "    const char *unit;",
@@ -105,14 +120,15 @@ def main():
         "    std::vector<OffsetInterval> exact;",
         "};",
         "",
-        "inline constexpr int offset_intervals = %d;" % INTERVALS,
         "inline constexpr int offset_subgroups_per_interval = %d;" % SUBGROUPS_PER_INTERVAL,
         "inline constexpr int offset_values_per_subgroup = %d;" % VALUES_PER_SUBGROUP,
         "",
         "inline const std::vector<OffsetDataSet> offset_data_sets{",
     ]
-    for name, unit, centre, spread, places, half_width in DATA_SETS:
-        values = draw(rng, centre, spread, places)
+    data_sets = [(name, unit, draw(rng, centre, spread, places), centre, half_width)
+                 for name, unit, centre, spread, places, half_width in DRAWN_SETS]
+    data_sets.append(("nile", "1e8 m3", nile_values(), NILE_CENTRE, NILE_HALF_WIDTH))
+    for name, unit, values, centre, half_width in data_sets:
         upper = float(Decimal(centre) + Decimal(half_width))
         lower = float(Decimal(centre) - Decimal(half_width))
         out.append('    {"%s", "%s", %s, %s,' % (name, unit, c_double(upper), c_double(lower)))
@@ -121,6 +137,7 @@ def main():
             row = ", ".join(c_double(float(v)) for v in values[i:i + VALUES_PER_SUBGROUP])
             out.append("         %s," % row)
         out.append("     },")
+        out.append("     // the exact mean, sd, Cp and Cpk of each interval")
         out.append("     {")
         for m, s, cp, cpk in interval_figures([float(v) for v in values], upper, lower):
             out.append("         {%s, %s, %s, %s}," % tuple(c_double(v) for v in (m, s, cp, cpk)))

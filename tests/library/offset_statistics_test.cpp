@@ -2,7 +2,8 @@
 // values (offset_reference.h): the standard deviation that the trend stores,
 // and the mean and standard deviation that it hands to the capability
 // library. From the plain sums Sum x and Sum x^2 the oscillator's standard
-// deviations came out as 0.0 or as twice their value.
+// deviations came out as 0.0 or as twice their value, and the Nile's
+// flow raised by 1e8 kept 4 digits.
 #include "extraction_fixture.h"
 #include "offset_reference.h"
 
@@ -11,8 +12,8 @@
 
 namespace {
 
-// Each data set stored as 32 subgroups of 5 values with the interval keys
-// 0 to 31, so that intervals of width 4 hold 20 values each.
+// Each data set stored as subgroups of 5 values with the interval keys 0,
+// 1, 2 and so on, so that intervals of width 4 hold 20 values each.
 std::vector<StoredSubgroup> stored(const OffsetDataSet &data)
 {
     std::vector<StoredSubgroup> subgroups;
@@ -39,7 +40,8 @@ class OffsetStatistics : public ExtractionTest,
 protected:
     void extract(int32_t statistic_code)
     {
-        ask_for(0, offset_subgroups_per_interval, offset_intervals, statistic_code);
+        ask_for(0, offset_subgroups_per_interval, static_cast<int32_t>(GetParam().exact.size()),
+                statistic_code);
         deliver(stored(GetParam()));
         records_for_all(scripted::characteristic());
         host.database.definitions = {scripted::definition(1, 1)};

@@ -24,9 +24,9 @@ std::string exact_text(double value)
     return std::string(text, end);
 }
 
-// The data set as a store's CSV: 32 subgroups of 5 values with the interval
-// keys 0 to 31, every accepted value counted once, the specification limits
-// of the set and no value filter.
+// The data set as a store's CSV: subgroups of 5 values with the interval
+// keys 0, 1, 2 and so on, every accepted value counted once, the
+// specification limits of the set and no value filter.
 std::string store_csv(const OffsetDataSet &data)
 {
     std::string csv = "characteristic,1," + std::string(data.name) + "," + data.unit + ",,," +
@@ -65,7 +65,7 @@ protected:
         const ToolRun run = run_tool({"trend", "--store", store, "--characteristic", data.name,
                                       "--statistic", statistic, "--start", "0", "--width",
                                       std::to_string(offset_subgroups_per_interval),
-                                      "--intervals", std::to_string(offset_intervals),
+                                      "--intervals", std::to_string(data.exact.size()),
                                       "--format", "json"});
         EXPECT_EQ(run.exit_code, 0) << run.err;
         const nlohmann::json report = nlohmann::json::parse(run.out);
