@@ -153,6 +153,42 @@ TEST_F(StoreCommands, IndividualValuesUpToTheElementsAskedWithTheirSubgroups)
     EXPECT_DOUBLE_EQ(report["summary"]["sigma"].get<double>(), 1.0 / 1.128);
 }
 
+TEST_F(StoreCommands, StatisticsByNameInAnyCaseOrByCodeAndMistypedOnesWithASuggestion)
+{
+    const std::vector<std::string> intervals{"--start", "0", "--width", "10", "--intervals", "1",
+                                             "--format", "csv"};
+    const std::string means = trend("mean", intervals).out;
+    EXPECT_EQ(trend("MEAN", intervals).out, means);
+    EXPECT_EQ(trend("0", intervals).out, means);
+    EXPECT_EQ(trend("Subgroup-Means", {"--intervals", "2", "--format", "csv"}).out,
+              trend("11", {"--intervals", "2", "--format", "csv"}).out);
+
+    const ToolRun mistyped = trend("cpkk", intervals);
+    EXPECT_EQ(mistyped.exit_code, 2);
+    EXPECT_EQ(mistyped.err.rfind("zeptrend: --statistic: unknown statistic \"cpkk\" (did you "
+                                 "mean \"cpk\"?); the statistics are mean (0), sd (1), ",
+                                 0),
+              0u)
+        << mistyped.err;
+    EXPECT_EQ(trend("13", intervals).exit_code, 2);
+}
+
+// The data end before the intervals or elements asked for do: the tool lists
+// those there are and says so.
+TEST_F(StoreCommands, SaysWhenTheDataEndBeforeTheElementsAskedFor)
+{
+    const ToolRun intervals =
+        trend("mean", {"--start", "0", "--width", "10", "--intervals", "9", "--format", "csv"});
+    ASSERT_EQ(intervals.exit_code, 0) << intervals.err;
+    EXPECT_EQ(intervals.err, "zeptrend: 4 of the 9 intervals asked for: the subgroups of gauge "
+                             "end there\n");
+    const ToolRun values = trend("individuals", {"--intervals", "20", "--format", "csv"});
+    ASSERT_EQ(values.exit_code, 0) << values.err;
+    EXPECT_EQ(values.err, "zeptrend: 8 of the 20 elements asked for: the accepted values of "
+                          "gauge end there\n");
+    EXPECT_EQ(trend("mean", {"--start", "0", "--width", "10", "--intervals", "4"}).err, "");
+}
+
 TEST_F(StoreCommands, RefusesWhatItCannotExtractWithTheReason)
 {
     const struct {
