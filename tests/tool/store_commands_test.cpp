@@ -227,15 +227,13 @@ TEST_F(StoreCommands, RefusesWhatItCannotExtractWithTheReason)
     }
 }
 
-// A capability index that the characteristic's limits and target cannot
-// form is refused, not listed as a 0 for every interval.
 // An output naming an input used to overwrite it silently.
 TEST_F(StoreCommands, RefusesAnOutputThatWouldOverwriteAnInput)
 {
     const std::string csv = folder + "/gauge.csv";
     std::filesystem::copy_file(data_file("store/gauge.csv"), csv);
     std::filesystem::create_hard_link(csv, folder + "/linked.csv");
-    std::filesystem::create_symlink(store, folder + "/store-link.db");
+    std::filesystem::create_symlink(store, folder + "/store-link.svg");
     const std::string series = folder + "/series.csv";
     std::filesystem::copy_file(data_file("series.csv"), series);
     const std::string store_before = read_file(store);
@@ -253,15 +251,16 @@ TEST_F(StoreCommands, RefusesAnOutputThatWouldOverwriteAnInput)
          "--output " + store + "-wal would overwrite the store's write-ahead log " + store +
              "-wal"},
         {{"trend", "--store", store, "--characteristic", "gauge", "--statistic", "individuals",
-          "--intervals", "3", "--plot", folder + "/store-link.db"},
-         "--plot " + folder + "/store-link.db would overwrite the store " + store},
+          "--intervals", "3", "--plot", folder + "/store-link.svg"},
+         "--plot " + folder + "/store-link.svg would overwrite the store " + store},
         {{"autocorrelation", series, "--column", "value", "--max-lag", "2", "--output",
           folder + "/../" + std::filesystem::path(folder).filename().string() + "/series.csv"},
          "--output " + folder + "/../" + std::filesystem::path(folder).filename().string() +
              "/series.csv would overwrite the CSV file " + series},
         {{"autocorrelation", series, "--column", "value", "--max-lag", "2", "--output",
-          folder + "/out", "--plot", folder + "/out"},
-         "--plot " + folder + "/out would overwrite the report of --output " + folder + "/out"},
+          folder + "/out.svg", "--plot", folder + "/out.svg"},
+         "--plot " + folder + "/out.svg would overwrite the report of --output " + folder +
+             "/out.svg"},
     };
     for (const auto &c : cases) {
         const ToolRun run = run_tool(c.arguments);
@@ -274,6 +273,8 @@ TEST_F(StoreCommands, RefusesAnOutputThatWouldOverwriteAnInput)
     EXPECT_FALSE(std::filesystem::exists(folder + "/new.db"));
 }
 
+// A capability index that the characteristic's limits and target cannot
+// form is refused, not listed as a 0 for every interval.
 TEST(CapabilityTrend, NeedsTheLimitsAndTargetOfItsIndex)
 {
     const std::string folder = scratch_folder("capability_inputs");
