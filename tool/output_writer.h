@@ -1,14 +1,17 @@
 // Where a command's report and chart go: the report to standard output or to
-// --output FILE in the --format asked for, the chart to --plot FILE.svg.
-// Without --format the report is a text table when it goes to a terminal and
-// CSV otherwise (a file or a pipe).
+// --output FILE in the --format asked for, the chart to --plot FILE.svg or
+// FILE.png. Without --format the report is a text table when it goes to a
+// terminal, JSON, CSV or a text table in a file named .json, .csv or .txt,
+// and CSV otherwise (another file, or a pipe).
 #ifndef ZEPTREND_OUTPUT_WRITER_H
 #define ZEPTREND_OUTPUT_WRITER_H
 
 #include "commands.h"
 #include "report_format.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zeptrend {
 
@@ -18,7 +21,34 @@ struct OutputOptions {
     std::string plot_path;   // empty: no chart
 };
 
+// A file that a command reads, and what it is to the command.
+struct InputFile {
+    std::string role; // "the store", "the CSV file"
+    std::string path;
+};
+
+// The store at `path` and the files that SQLite keeps beside it.
+std::vector<InputFile> store_files(const std::string &path);
+
+// UsageError when --output or --plot names one of the inputs, or both name
+// the same file. Files are compared by identity (device and inode), so that
+// links and other spellings of a path are caught; a file that does not exist
+// yet, such as a store to be created, by its absolute path.
+void refuse_outputs_over_inputs(const OutputOptions &options, const std::vector<InputFile> &inputs);
+
 OutputFormat chosen_format(const std::string &requested, bool to_terminal);
+
+// The format of the report written to the file at `path`.
+OutputFormat chosen_file_format(const std::string &requested, const std::string &path);
+
+enum class PlotFormat { svg, png };
+
+// The chart format that the extension of `path` names, .svg or .png in any
+// case; nothing for any other.
+std::optional<PlotFormat> plot_format(const std::string &path);
+
+// Why `path` is refused as the name of a chart.
+std::string plot_format_refusal(const std::string &path);
 
 // Writes both; DataError when a file cannot be written.
 void deliver(const CommandOutput &output, const OutputOptions &options);
