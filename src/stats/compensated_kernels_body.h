@@ -1,8 +1,9 @@
 /* The vector passes, included once per instruction set: the including file
  * names the table (TRD_KERNEL_TABLE) and says whether it is built for AVX2
  * with FMA (TRD_KERNELS_AVX2_FMA: the exact error of a product from a fused
- * multiply-add, masked stores) or for any processor (Dekker's product). No include guard: each build is its own translation
- * unit, and all of it has internal linkage but the table.
+ * multiply-add, masked stores) or for any processor (Dekker's product).
+ * No include guard: each build is its own translation unit, and all of it
+ * has internal linkage but the table.
  *
  * Sums of products follow Ogita, Rump and Oishi, "Accurate sum and dot
  * product" (SIAM J. Sci. Comput. 26(6), 2005), Dot2: each product is split

@@ -131,6 +131,8 @@ const std::vector<FieldTolerance> regression_fields{
     {"max_residual", offsetof(OLMTRD_SLR_RESULT, max_residual), 2}};
 
 // Every residual within 2 ulp of the largest residual of its fit.
+// From the raw sums Sum x^2 - (Sum x)^2 / n, the times 1e9 on lost every
+// digit: S_xx came out 0 and no line was fitted.
 TEST_F(HostTest, RegressionIsCorrectlyRoundedOnNorrisAndTimeStamps)
 {
     for (const ExactRegression &reference : exact_regressions) {

@@ -39,7 +39,9 @@ MICHELSO = [(299000 + v) / 1000 for v in [
     920, 890, 860, 880, 720, 840, 850, 850, 780, 890, 840, 780, 810, 760, 810, 790, 810, 820,
     850, 870, 870, 810, 740, 810, 940, 950, 800, 810, 870]]
 
-# Hourly time stamps in seconds since 1970 (from 2025-12-23 00:00 UTC).
+# Irregular whole-number times with a response to two places, as given,
+# 1e9 on, and as hourly time stamps in seconds since 1970 (from 2025-12-23
+# 00:00 UTC).
 TIME_STAMP_HOURS = [1, 2, 4, 7, 8, 11, 13, 16, 17, 20]
 TIME_STAMP_Y = [2.61, 3.95, 6.13, 9.87, 9.64, 14.33, 15.90, 19.12, 20.87, 23.41]
 
@@ -192,11 +194,14 @@ def vector(values, per_line=4):
 def regression_cases():
     norris_y = [float(v) for v in NORRIS_YX[0::2]]
     norris_x = [float(v) for v in NORRIS_YX[1::2]]
+    hours = [float(h) for h in TIME_STAMP_HOURS]
     stamps = [1766448000.0 + 3600.0 * h for h in TIME_STAMP_HOURS]
     return [
         ("Norris", norris_x, norris_y),
         ("Norris, x + 1e9", [v + 1e9 for v in norris_x], norris_y),
         ("Norris, x and y + 1e9", [v + 1e9 for v in norris_x], [v + 1e9 for v in norris_y]),
+        ("times", hours, TIME_STAMP_Y),
+        ("times, x + 1e9", [h + 1e9 for h in hours], TIME_STAMP_Y),
         ("hourly time stamps", stamps, TIME_STAMP_Y),
     ]
 
