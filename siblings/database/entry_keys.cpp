@@ -117,30 +117,29 @@ std::optional<KeyTableHeader> filled_header(const void *table)
 
 int32_t collect_subgroup_keys(KeyTable &table, const void *entries, int32_t count)
 {
-    std::vector<int32_t> definition, characteristic;
-    for (const PROCESS_SUBGROUP_ENTRY &entry :
-         read_entries<PROCESS_SUBGROUP_ENTRY>(entries, count)) {
-        definition.push_back(entry.definition_key);
-        characteristic.push_back(entry.characteristic_id);
-    }
-    return table.put_column(definition_keys, ascending_distinct(definition)) +
-           table.put_column(characteristics, ascending_distinct(characteristic));
+    DistinctKeys definition, characteristic;
+    for_each_entry<PROCESS_SUBGROUP_ENTRY>(entries, count, [&](const PROCESS_SUBGROUP_ENTRY &entry) {
+        definition.add(entry.definition_key);
+        characteristic.add(entry.characteristic_id);
+    });
+    return table.put_column(definition_keys, definition.ascending()) +
+           table.put_column(characteristics, characteristic.ascending());
 }
 
 int32_t collect_value_keys(KeyTable &table, const void *entries, int32_t count)
 {
-    std::vector<int32_t> counted, all;
-    for (const PROCESS_VALUE_ENTRY &entry : read_entries<PROCESS_VALUE_ENTRY>(entries, count)) {
+    DistinctKeys counted, all;
+    for_each_entry<PROCESS_VALUE_ENTRY>(entries, count, [&](const PROCESS_VALUE_ENTRY &entry) {
         if ((entry.entry_flags & PROCESS_VALUE_PLACEHOLDER) != 0) {
-            continue;
+            return;
         }
-        all.push_back(entry.value_key);
+        all.add(entry.value_key);
         if ((entry.entry_flags & PROCESS_VALUE_COUNTED) != 0) {
-            counted.push_back(entry.value_key);
+            counted.add(entry.value_key);
         }
-    }
-    return table.put_column(counted_keys, ascending_distinct(counted)) +
-           table.put_column(all_value_keys, ascending_distinct(all));
+    });
+    return table.put_column(counted_keys, counted.ascending()) +
+           table.put_column(all_value_keys, all.ascending());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <iterator>
 
 namespace zep_store
 {
@@ -10,11 +11,12 @@ namespace zep_store
 namespace
 {
 
-// Keys, constraints and indexes of a process store. Integer columns that the
-// trend library's records carry as int32 are held to that range; a
-// characteristic's name is never all digits, so a name and a decimal id
-// cannot be mistaken for each other.
-constexpr const char *schema_sql = R"sql(
+// Keys, constraints and indexes of a process store of version 1. Integer
+// columns that the trend library's records carry as int32 are held to that
+// range; a characteristic's name is never all digits, so a name and a
+// decimal id cannot be mistaken for each other. A new store is made of this
+// and the steps after it, so that a new store and a migrated one are alike.
+constexpr const char *version_1_schema_sql = R"sql(
 CREATE TABLE characteristic (
     characteristic_id INTEGER PRIMARY KEY
         CONSTRAINT characteristic_id_range CHECK (characteristic_id BETWEEN 1 AND 2147483647),
@@ -78,6 +80,36 @@ CREATE TABLE counted_key (
 ) STRICT, WITHOUT ROWID;
 )sql";
 
+// Version 2: each subgroup carries the number of its values, which the
+// import keeps, and the index in selection order holds every column that a
+// selection reads of a subgroup. A selection then knows its size before it
+// reads a value, and reads its subgroups from the index alone.
+constexpr const char *version_2_step_sql = R"sql(
+ALTER TABLE subgroup ADD COLUMN value_count INTEGER NOT NULL DEFAULT 0
+    CONSTRAINT value_count_range CHECK (value_count BETWEEN 0 AND 2147483647);
+UPDATE subgroup SET value_count =
+    (SELECT count(*) FROM value WHERE value.subgroup_id = subgroup.subgroup_id);
+DROP INDEX subgroup_in_selection_order;
+CREATE INDEX subgroup_in_selection_order
+    ON subgroup (characteristic_id, interval_key, recorded_at, subgroup_id,
+                 definition_key, stored_count, value_count);
+)sql";
+
+// The steps from each version to the next: schema_steps[v - 1] makes version
+// v + 1 of version v.
+constexpr const char *schema_steps[] = {version_2_step_sql};
+static_assert(std::size(schema_steps) == store_schema_version - 1);
+
+// A version-1 store opened for reading only cannot be migrated; a temporary
+// view (temporary objects live outside the file) gives its subgroups the
+// columns of the current version, computed.
+constexpr const char *version_1_read_view_sql = R"sql(
+CREATE TEMP VIEW subgroup AS
+    SELECT s.*, (SELECT count(*) FROM main.value v WHERE v.subgroup_id = s.subgroup_id)
+                AS value_count
+    FROM main.subgroup s;
+)sql";
+
 std::string quoted(const std::string &path) { return "'" + path + "'"; }
 
 // Refuses a path that names nothing or something other than a file.
@@ -135,11 +167,26 @@ void check_identity(const StoreIdentity &identity, const std::string &path)
     if (identity.application_id != store_application_id) {
         throw StoreFailure(quoted(path) + " is a SQLite database but not a process store");
     }
-    if (identity.schema_version != store_schema_version) {
+    if (identity.schema_version < 1 || identity.schema_version > store_schema_version) {
         throw StoreFailure("store " + quoted(path) + " has schema version " +
                            std::to_string(identity.schema_version) +
-                           "; this library reads version " + std::to_string(store_schema_version));
+                           "; this library reads versions 1 to " +
+                           std::to_string(store_schema_version));
     }
+}
+
+void set_schema_version(sqlite3 *db, int64_t version)
+{
+    execute(db, ("PRAGMA user_version = " + std::to_string(version)).c_str());
+}
+
+// Runs the steps from `version` on, inside the caller's write transaction.
+void run_schema_steps(sqlite3 *db, int64_t version)
+{
+    for (; version < store_schema_version; ++version) {
+        execute(db, schema_steps[version - 1]);
+    }
+    set_schema_version(db, store_schema_version);
 }
 
 // SQLite may take a name that begins with "file:" as a URI, which names some
@@ -171,7 +218,15 @@ Database open_store(const std::string &path, bool read_only)
 {
     check_regular_file(path);
     Database db = open_file(path, read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-    check_identity(read_identity(db.get(), path), path);
+    const StoreIdentity identity = read_identity(db.get(), path);
+    check_identity(identity, path);
+    if (identity.schema_version < store_schema_version) {
+        if (read_only) {
+            execute(db.get(), version_1_read_view_sql);
+        } else {
+            migrate_store(db.get());
+        }
+    }
     return db;
 }
 
@@ -198,9 +253,24 @@ bool check_store_for_import(sqlite3 *db, const std::string &path)
 
 void create_schema(sqlite3 *db)
 {
-    execute(db, schema_sql);
+    execute(db, version_1_schema_sql);
     execute(db, ("PRAGMA application_id = " + std::to_string(store_application_id)).c_str());
-    execute(db, ("PRAGMA user_version = " + std::to_string(store_schema_version)).c_str());
+    run_schema_steps(db, 1);
+}
+
+void bring_schema_up_to_date(sqlite3 *db)
+{
+    const int64_t version = pragma_value(db, "PRAGMA user_version");
+    if (version < store_schema_version) {
+        run_schema_steps(db, version);
+    }
+}
+
+void migrate_store(sqlite3 *db)
+{
+    Transaction migration(db, "BEGIN IMMEDIATE");
+    bring_schema_up_to_date(db);
+    migration.commit();
 }
 
 } // namespace zep_store

@@ -48,7 +48,7 @@ TEST_F(StoreTest, ImportReadsEveryRecordKindAndTheCsvNiceties)
     EXPECT_EQ(dump(path("kinds.db")), "5|bore, inner|\"mm\"|1.5|NULL|2.0|1.0|1.5\n"
                                       "4|0|\n"
                                       "5|-3\n"
-                                      "9|5|4|-20|3|2024-02-29T23:59:59\n"
+                                      "9|5|4|-20|3|2024-02-29T23:59:59|2\n"
                                       "9|1|0|-0.5\n"
                                       "9|2|-3|1.25\n");
 }

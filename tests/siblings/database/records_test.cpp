@@ -65,8 +65,9 @@ TEST_F(StoreTest, CharacteristicRecordsCarryBoundsLimitsAndFlags)
     EXPECT_EQ(ours.characteristic_id, 1);
     EXPECT_STREQ(ours.name, "width");
     EXPECT_STREQ(ours.unit, "cm");
-    EXPECT_EQ(ours.subgroup_count, 1);
-    EXPECT_EQ(ours.value_count, 1);
+    // The trend library reads no counts; ListCharacteristics has them.
+    EXPECT_EQ(ours.subgroup_count, 0);
+    EXPECT_EQ(ours.value_count, 0);
 
     ASSERT_EQ(ReadCharacteristicRecord(records, 1, &record), 1);
     EXPECT_EQ(record.characteristic_flags, PROCESS_FLAG_LOWER_BOUND);
