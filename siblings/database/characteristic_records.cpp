@@ -77,7 +77,7 @@ ZEP_HOST_EXTERN intptr_t ZEP_HOST_CALL OpenCharacteristicRecords(int32_t source,
         if (subgroups == nullptr || subgroup_count <= 0) {
             throw StoreFailure("no subgroup entries to open characteristic records for");
         }
-        std::shared_ptr<OpenStore> store = find_store(source);
+        StoreInUse store = find_store(source);
         RecordSet set = open_record_set(store->db.get(), subgroups, subgroup_count);
         std::lock_guard lock(record_sets_mutex);
         record_sets.emplace(++last_record_handle, std::move(set));

@@ -44,8 +44,10 @@ struct LineRef {
 }
 
 // Runs an insertion; a key that is already there or a reference to nothing
-// becomes a LineFailure in the words of the record kind.
-void insert(Statement &insertion, const std::string &duplicate, const std::string &unknown)
+// becomes a LineFailure in the words of the record kind. The words are made
+// only then: `duplicate` names the key, `unknown` says what is missing.
+template <typename Duplicate, typename Unknown>
+void insert(Statement &insertion, Duplicate &&duplicate, Unknown &&unknown)
 {
     try {
         insertion.run();
@@ -53,9 +55,9 @@ void insert(Statement &insertion, const std::string &duplicate, const std::strin
         switch (failure.code()) {
         case SQLITE_CONSTRAINT_PRIMARYKEY:
         case SQLITE_CONSTRAINT_UNIQUE:
-            throw LineFailure("duplicate key: " + duplicate + " is already stored");
+            throw LineFailure("duplicate key: " + duplicate() + " is already stored");
         case SQLITE_CONSTRAINT_FOREIGNKEY:
-            throw LineFailure(unknown);
+            throw LineFailure(unknown());
         default:
             throw LineFailure(std::string("rejected by the store: ") + failure.what());
         }
@@ -180,8 +182,10 @@ void ImportSession::import_characteristic(const LineRef &, const Fields &f)
         .bind(6, parse_optional_real(f[6], "upper_limit"))
         .bind(7, parse_optional_real(f[7], "lower_limit"))
         .bind(8, parse_optional_real(f[8], "target"));
-    insert(characteristic_, "characteristic id " + text(f[1]) + " or name '" + text(f[2]) + "'",
-           "");
+    insert(
+        characteristic_,
+        [&] { return "characteristic id " + text(f[1]) + " or name '" + text(f[2]) + "'"; },
+        [] { return std::string(); });
 }
 
 void ImportSession::import_definition(const LineRef &, const Fields &f)
@@ -189,14 +193,18 @@ void ImportSession::import_definition(const LineRef &, const Fields &f)
     definition_.bind(1, int64_t{parse_int32(f[1], "definition_key")})
         .bind(2, int64_t{parse_int32(f[2], "counting_mode")})
         .bind(3, f[3]);
-    insert(definition_, "definition key " + text(f[1]), "");
+    insert(
+        definition_, [&] { return "definition key " + text(f[1]); },
+        [] { return std::string(); });
 }
 
 void ImportSession::import_counted_key(const LineRef &, const Fields &f)
 {
     counted_key_.bind(1, int64_t{characteristic_of(f[1])})
         .bind(2, int64_t{parse_int32(f[2], "value_key")});
-    insert(counted_key_, "counted key " + text(f[2]) + " of '" + text(f[1]) + "'", "");
+    insert(
+        counted_key_, [&] { return "counted key " + text(f[2]) + " of '" + text(f[1]) + "'"; },
+        [] { return std::string(); });
 }
 
 void ImportSession::import_subgroup(const LineRef &line, const Fields &f)
@@ -220,9 +228,13 @@ void ImportSession::insert_value(int32_t subgroup_id, int32_t position, int32_t 
         .bind(2, int64_t{position})
         .bind(3, int64_t{value_key})
         .bind(4, value);
-    insert(value_, "position " + std::to_string(position) + " of subgroup " +
-                       std::to_string(subgroup_id),
-           "unknown subgroup " + std::to_string(subgroup_id));
+    insert(
+        value_,
+        [&] {
+            return "position " + std::to_string(position) + " of subgroup " +
+                   std::to_string(subgroup_id);
+        },
+        [&] { return "unknown subgroup " + std::to_string(subgroup_id); });
 }
 
 void ImportSession::import_value(const LineRef &line, const Fields &f)
@@ -259,8 +271,9 @@ void ImportSession::flush_subgroup()
             .bind(5, int64_t{p.stored_count})
             .bind(6, std::string_view(p.recorded_at))
             .bind(7, static_cast<int64_t>(p.values.size()));
-        insert(subgroup_, "subgroup " + std::to_string(p.subgroup_id),
-               "unknown definition key " + std::to_string(p.definition_key));
+        insert(
+            subgroup_, [&] { return "subgroup " + std::to_string(p.subgroup_id); },
+            [&] { return "unknown definition key " + std::to_string(p.definition_key); });
     } catch (const LineFailure &failure) {
         fail_at(p.line, std::string("subgroup: ") + failure.what());
     }

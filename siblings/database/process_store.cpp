@@ -67,7 +67,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL DescribeCharacteristic(int32_t source,
         if (record == nullptr) {
             throw StoreFailure("no record to describe the characteristic in");
         }
-        std::shared_ptr<OpenStore> store = find_store(source);
+        StoreInUse store = find_store(source);
         int32_t id = find_named(*store, name_or_id);
         PROCESS_CHARACTERISTIC_RECORD found{};
         if (!read_characteristic_record(store->db.get(), id, StoredCounts::left_out, found)) {
@@ -84,7 +84,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCharacteristics(int32_t source,
                                                           int32_t capacity)
 {
     return at_boundary<int32_t>(-1, [&] {
-        std::shared_ptr<OpenStore> store = find_store(source);
+        StoreInUse store = find_store(source);
         std::vector<PROCESS_CHARACTERISTIC_RECORD> found =
             read_characteristic_records(store->db.get(), StoredCounts::counted);
         copy_entries(found, 0, records, capacity);

@@ -259,8 +259,7 @@ struct Selection {
 std::mutex selection_mutex;
 std::optional<Selection> current_selection;
 
-Selection select_from_store(std::shared_ptr<OpenStore> store, int32_t characteristic_id,
-                            int32_t latest)
+Selection select_from_store(const StoreInUse &store, int32_t characteristic_id, int32_t latest)
 {
     Selection selection;
     sqlite3 *db = store->db.get();
@@ -277,8 +276,21 @@ Selection select_from_store(std::shared_ptr<OpenStore> store, int32_t characteri
     selection.size = static_cast<int32_t>(std::max(size.subgroups, size.values));
     selection.subgroups = std::make_unique<SubgroupStream>(db, characteristic_id, start);
     selection.values = std::make_unique<ValueStream>(*store, characteristic_id, start, size);
-    selection.store = std::move(store);
+    selection.store = store.shared();
     return selection;
+}
+
+// Ends the current selection, if there is one, with its store locked while
+// its queries and its read transaction end.
+bool end_selection()
+{
+    if (!current_selection) {
+        return false;
+    }
+    std::shared_ptr<OpenStore> store = current_selection->store;
+    std::lock_guard in_use(store->in_use);
+    current_selection.reset();
+    return true;
 }
 
 } // namespace
@@ -294,7 +306,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL SelectStoredData(int32_t owner, int32_t so
     static_cast<void>(owner);
     return at_boundary<int32_t>(-1, [&] {
         std::lock_guard lock(selection_mutex);
-        current_selection.reset();
+        end_selection();
         if (mode != subgroups_with_values) {
             throw StoreFailure("selection mode " + std::to_string(mode) +
                                " is not supported (3: subgroups with their values)");
@@ -320,6 +332,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FetchSelectedEntries(void *buffer, int32_t
         if (buffer == nullptr || count <= 0) {
             return 0;
         }
+        std::lock_guard in_use(current_selection->store->in_use);
         if (kind == kind_subgroups) {
             return current_selection->subgroups->fetch(buffer, count);
         }
@@ -330,7 +343,5 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FetchSelectedEntries(void *buffer, int32_t
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL EndSelection(void)
 {
     std::lock_guard lock(selection_mutex);
-    bool had_selection = current_selection.has_value();
-    current_selection.reset();
-    return had_selection ? 1 : 0;
+    return end_selection() ? 1 : 0;
 }

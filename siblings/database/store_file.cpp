@@ -199,7 +199,11 @@ std::string sqlite_file_name(const std::string &path)
 Database open_file(const std::string &path, int flags)
 {
     sqlite3 *raw = nullptr;
-    int code = sqlite3_open_v2(sqlite_file_name(path).c_str(), &raw, flags, nullptr);
+    // A connection serves one thread at a time (the store registry and the
+    // import see to it), so SQLite's own locking around every call would
+    // only cost time.
+    int code = sqlite3_open_v2(sqlite_file_name(path).c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX,
+                               nullptr);
     Database db(raw);
     if (code != SQLITE_OK) {
         throw StoreFailure("cannot open store " + quoted(path) + ": " +
