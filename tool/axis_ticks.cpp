@@ -17,25 +17,42 @@ double nice_step(double rough)
     return nice * magnitude;
 }
 
-} // namespace
-
-AxisScale nice_scale(double data_low, double data_high, int target_ticks)
+// An empty range widened around its value.
+AxisScale widened(double data_low, double data_high)
 {
     if (!(data_high > data_low)) {
         const double half_width = data_low == 0.0 ? 1.0 : std::fabs(data_low) * 0.1;
         data_low -= half_width;
         data_high += half_width;
     }
-    const double step = nice_step((data_high - data_low) / (target_ticks - 1));
-    return {std::floor(data_low / step) * step, std::ceil(data_high / step) * step, step};
+    return {data_low, data_high, 1.0};
+}
+
+} // namespace
+
+AxisScale nice_scale(double data_low, double data_high, int target_ticks)
+{
+    const AxisScale data = widened(data_low, data_high);
+    const double step = nice_step((data.high - data.low) / (target_ticks - 1));
+    return {std::floor(data.low / step) * step, std::ceil(data.high / step) * step, step};
+}
+
+AxisScale hugging_scale(double data_low, double data_high, int target_ticks)
+{
+    AxisScale scale = widened(data_low, data_high);
+    scale.step = nice_step((scale.high - scale.low) / (target_ticks - 1));
+    return scale;
 }
 
 std::vector<double> tick_values(const AxisScale &scale)
 {
+    // A tick that the rounding of low or high puts a hair outside still counts.
+    const double slack = 1e-9;
+    const double first = std::ceil(scale.low / scale.step - slack);
+    const double last = std::floor(scale.high / scale.step + slack);
     std::vector<double> ticks;
-    const long count = std::lround((scale.high - scale.low) / scale.step);
-    for (long i = 0; i <= count; ++i) {
-        ticks.push_back(scale.low + static_cast<double>(i) * scale.step);
+    for (double i = first; i <= last; ++i) {
+        ticks.push_back(i * scale.step);
     }
     return ticks;
 }

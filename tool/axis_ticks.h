@@ -18,7 +18,12 @@ struct AxisScale {
 // An empty range (equal bounds) is widened around its value.
 AxisScale nice_scale(double data_low, double data_high, int target_ticks = 6);
 
-// The ticks from low to high.
+// A scale over data_low to data_high as they are, not widened to round
+// numbers, with about `target_ticks` ticks at the round numbers within it. An
+// empty range is widened around its value.
+AxisScale hugging_scale(double data_low, double data_high, int target_ticks = 6);
+
+// The multiples of the step from low to high.
 std::vector<double> tick_values(const AxisScale &scale);
 
 // A tick's label with as many decimals as the step needs.

@@ -134,6 +134,11 @@ Examples (from the top folder of the source tree):
             ->required()
             ->type_name("N")
             ->check(CLI::Range(1, largest_array));
+        command
+            ->add_option("--capability-reference", trend_options.capability_reference,
+                         "level of the reference line on charts of a capability index")
+            ->capture_default_str()
+            ->type_name("INDEX");
         add_output_options(*command, output, true);
         command->footer(R"(--start and --width are required except for individuals and
 subgroup-means, where intervals play no part. Ctrl-C stops a long extraction.

@@ -10,77 +10,108 @@ namespace zeptrend {
 
 namespace {
 
-std::string field_location(const CsvTable &table, const CsvRow &row, std::size_t column)
+std::size_t column_index(const CsvReader &reader, const std::string &name)
 {
-    return table.source + ", line " + std::to_string(row.line) + ", column " +
-           std::to_string(column + 1) + " (\"" + table.header[column] + "\")";
-}
-
-} // namespace
-
-std::size_t column_index(const CsvTable &table, const std::string &name)
-{
-    for (std::size_t i = 0; i < table.header.size(); ++i) {
-        if (table.header[i] == name) {
+    const std::vector<std::string> &header = reader.header();
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (header[i] == name) {
             return i;
         }
     }
     std::string known;
-    for (const auto &column : table.header) {
+    for (const auto &column : header) {
         known += (known.empty() ? "" : ", ") + column;
     }
-    throw DataError(table.source + ": no column \"" + name + "\"; the columns are " + known);
+    throw DataError(reader.source() + ": no column \"" + name + "\"; the columns are " + known);
 }
 
-std::vector<double> numeric_column(const CsvTable &table, const std::string &name,
-                                   const std::vector<int32_t> *included)
-{
-    if (table.rows.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
-        throw DataError(table.source + ": too many rows");
-    }
-    const std::size_t column = column_index(table, name);
-    std::vector<double> values;
-    values.reserve(table.rows.size());
-    for (std::size_t i = 0; i < table.rows.size(); ++i) {
-        const CsvRow &row = table.rows[i];
-        if (included != nullptr && (*included)[i] == 0) {
-            values.push_back(0.0);
-            continue;
-        }
-        const std::string_view field = zep_csv::trimmed(row.fields[column]);
-        if (field.empty()) {
-            throw DataError(field_location(table, row, column) +
-                            ": empty field, a number is expected");
-        }
-        const std::optional<double> value = zep_csv::finite_number(field);
-        if (!value) {
-            throw DataError(field_location(table, row, column) + ": \"" + std::string(field) +
-                            "\" is not a finite number");
-        }
-        values.push_back(*value);
-    }
-    return values;
-}
+struct Condition {
+    std::size_t column;
+    std::string value;
+};
 
-std::vector<int32_t> include_flags(const CsvTable &table,
-                                   const std::vector<std::string> &exclude_conditions)
+std::vector<Condition> exclude_conditions(const CsvReader &reader,
+                                          const std::vector<std::string> &conditions)
 {
-    std::vector<int32_t> flags(table.rows.size(), 1);
-    for (const auto &condition : exclude_conditions) {
+    std::vector<Condition> parsed;
+    for (const auto &condition : conditions) {
         const auto equals = condition.find('=');
         if (equals == std::string::npos) {
             throw UsageError("--exclude-where expects COLUMN=VALUE, got \"" + condition + "\"");
         }
-        const std::size_t column = column_index(table, condition.substr(0, equals));
-        const std::string_view value =
-            zep_csv::trimmed(std::string_view(condition).substr(equals + 1));
-        for (std::size_t i = 0; i < table.rows.size(); ++i) {
-            if (zep_csv::trimmed(table.rows[i].fields[column]) == value) {
-                flags[i] = 0;
-            }
+        parsed.push_back({column_index(reader, condition.substr(0, equals)),
+                          std::string(zep_csv::trimmed(
+                              std::string_view(condition).substr(equals + 1)))});
+    }
+    return parsed;
+}
+
+bool is_excluded(const CsvRow &row, const std::vector<Condition> &conditions)
+{
+    for (const auto &condition : conditions) {
+        if (zep_csv::trimmed(row.fields[condition.column]) == condition.value) {
+            return true;
         }
     }
-    return flags;
+    return false;
+}
+
+std::string field_location(const CsvReader &reader, const CsvRow &row, std::size_t column)
+{
+    return reader.source() + ", line " + std::to_string(row.line) + ", column " +
+           std::to_string(column + 1) + " (\"" + reader.header()[column] + "\")";
+}
+
+double number_in(const CsvReader &reader, const CsvRow &row, std::size_t column)
+{
+    const std::string_view field = zep_csv::trimmed(row.fields[column]);
+    if (field.empty()) {
+        throw DataError(field_location(reader, row, column) +
+                        ": empty field, a number is expected");
+    }
+    const std::optional<double> value = zep_csv::finite_number(field);
+    if (!value) {
+        throw DataError(field_location(reader, row, column) + ": \"" + std::string(field) +
+                        "\" is not a finite number");
+    }
+    return *value;
+}
+
+} // namespace
+
+NumericColumns read_numeric_columns(CsvReader &reader, const ColumnRequest &request)
+{
+    const std::vector<Condition> conditions =
+        exclude_conditions(reader, request.exclude_conditions);
+    std::vector<std::size_t> columns;
+    for (const auto &name : request.numeric) {
+        columns.push_back(column_index(reader, name));
+    }
+    NumericColumns table;
+    table.values.resize(columns.size());
+    std::size_t row_count = 0;
+    for (CsvRow row; reader.next(row);) {
+        if (row_count == static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+            throw DataError(reader.source() + ": too many rows");
+        }
+        ++row_count;
+        const bool excluded = is_excluded(row, conditions);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            table.values[i].push_back(excluded ? 0.0 : number_in(reader, row, columns[i]));
+        }
+        if (request.row_details) {
+            table.included.push_back(excluded ? 0 : 1);
+            table.lines.push_back(row.line);
+        }
+    }
+    return table;
+}
+
+NumericColumns read_numeric_csv_file(const std::string &path, const ColumnRequest &request)
+{
+    std::ifstream file = open_csv_file(path);
+    CsvReader reader(file, path);
+    return read_numeric_columns(reader, request);
 }
 
 } // namespace zeptrend

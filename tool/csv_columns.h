@@ -1,6 +1,7 @@
-// The columns of a CSV table that a command uses: found by name, their
-// fields read as finite numbers, and the rows that --exclude-where leaves
-// out.
+// The columns of a CSV file that a command uses: found by name in the header,
+// their fields parsed as finite numbers while the rows are read, and the rows
+// that --exclude-where leaves out. Only the numbers asked for are kept, so a
+// command needs memory for its numbers, not for the file.
 #ifndef ZEPTREND_CSV_COLUMNS_H
 #define ZEPTREND_CSV_COLUMNS_H
 
@@ -12,22 +13,31 @@
 
 namespace zeptrend {
 
-// Index of the column called `name`; DataError naming the columns there are
-// when there is none.
-std::size_t column_index(const CsvTable &table, const std::string &name);
+struct ColumnRequest {
+    std::vector<std::string> numeric;            // the columns to read as numbers
+    std::vector<std::string> exclude_conditions; // "COL=VALUE": rows to leave out
+    bool row_details = false;                    // keep each row's line and include flag
+};
 
-// Every row's field of the column called `name`, as a finite number (spaces
-// around it are allowed). DataError with line and column for a field that is
-// not one. With `included`, only the rows whose flag is nonzero are read and
-// the others give 0. At most INT32_MAX rows, as the library counts in 32 bits.
-std::vector<double> numeric_column(const CsvTable &table, const std::string &name,
-                                   const std::vector<int32_t> *included = nullptr);
+struct NumericColumns {
+    // Per column of the request, in its order, one number per row; 0 in a
+    // row that a condition leaves out, whose fields are not read.
+    std::vector<std::vector<double>> values;
+    std::vector<int32_t> included; // with row_details: per row, 1 or 0 if left out
+    std::vector<int32_t> lines;    // with row_details: per row, the line it starts on
+};
 
-// One flag per row: 1 to include it, 0 for a row whose field in COL equals
-// VALUE (compared as text, spaces around the field ignored) for any of the
-// conditions "COL=VALUE". UsageError for a condition without "=".
-std::vector<int32_t> include_flags(const CsvTable &table,
-                                   const std::vector<std::string> &exclude_conditions);
+// Reads the rest of `reader`'s rows. A row is left out when its field in COL
+// equals VALUE (compared as text, spaces around the field ignored) for any of
+// the conditions; the other rows' fields in the numeric columns must be
+// finite numbers (spaces around them allowed). Throws UsageError for a
+// condition without "=", DataError for a column that is not in the header
+// (naming those that are), for a field that is not a number (with its line
+// and column) and beyond INT32_MAX rows, as the library counts in 32 bits.
+NumericColumns read_numeric_columns(CsvReader &reader, const ColumnRequest &request);
+
+// The same for the CSV file at `path`.
+NumericColumns read_numeric_csv_file(const std::string &path, const ColumnRequest &request);
 
 } // namespace zeptrend
 

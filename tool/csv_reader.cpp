@@ -7,9 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace zeptrend {
 
@@ -22,57 +20,80 @@ namespace {
                     std::to_string(column) + ": " + reason);
 }
 
-// The lines of a text, each without its line end (LF or CRLF), after a
-// byte-order mark.
-class LineCursor {
-public:
-    explicit LineCursor(std::string_view text) : text_(text)
-    {
-        if (text_.starts_with(zep_csv::byte_order_mark)) {
-            pos_ = zep_csv::byte_order_mark.size();
-        }
-    }
-
-    bool at_end() const { return pos_ >= text_.size(); }
-
-    // The next line; number() is then its number, from 1.
-    std::string_view next()
-    {
-        const std::size_t end = std::min(text_.find('\n', pos_), text_.size());
-        std::string_view line = text_.substr(pos_, end - pos_);
-        pos_ = end + 1;
-        ++number_;
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
-        return line;
-    }
-
-    int number() const { return number_; }
-
-private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    int number_ = 0;
-};
-
 std::size_t quote_count(std::string_view line)
 {
     return static_cast<std::size_t>(std::count(line.begin(), line.end(), '"'));
 }
 
+} // namespace
+
+CsvReader::CsvReader(std::istream &in, std::string source) : in_(in), source_(std::move(source))
+{
+    std::string line;
+    if (!next_line(line)) {
+        throw DataError(source_ + ": the file is empty; a header row is expected");
+    }
+    if (line.starts_with(zep_csv::byte_order_mark)) {
+        line.erase(0, zep_csv::byte_order_mark.size());
+    }
+    CsvRow header = read_row(std::move(line));
+    std::set<std::string_view> names;
+    for (std::size_t i = 0; i < header.fields.size(); ++i) {
+        const std::string &name = header.fields[i];
+        if (name.empty()) {
+            fail(source_, header.line, i + 1, "empty column name in the header row");
+        }
+        if (!names.insert(name).second) {
+            fail(source_, header.line, i + 1, "column name \"" + name + "\" appears twice");
+        }
+    }
+    header_ = std::move(header.fields);
+}
+
+bool CsvReader::next(CsvRow &row)
+{
+    std::string line;
+    if (!next_line(line)) {
+        return false;
+    }
+    row = read_row(std::move(line));
+    const std::size_t expected = header_.size();
+    if (row.fields.size() != expected) {
+        fail(source_, row.line, std::min(row.fields.size(), expected) + 1,
+             std::to_string(row.fields.size()) + " fields, but the header has " +
+                 std::to_string(expected));
+    }
+    return true;
+}
+
+// The next line without its line end (LF or CRLF); false at the end of the
+// text. A text that ends with a line feed has no empty line after it.
+bool CsvReader::next_line(std::string &line)
+{
+    if (!std::getline(in_, line)) {
+        if (in_.bad()) {
+            throw DataError("cannot read " + source_);
+        }
+        return false;
+    }
+    ++line_number_;
+    if (line.ends_with('\r')) {
+        line.pop_back();
+    }
+    return true;
+}
+
 // One row: its first line and, while a quoted field holds a line break, the
 // lines after it.
-CsvRow next_row(LineCursor &lines, const std::string &source)
+CsvRow CsvReader::read_row(std::string first_line)
 {
-    std::string_view line = lines.next();
-    CsvRow row{lines.number(), {}};
-    if (zep_csv::trimmed(line).empty()) {
-        fail(source, row.line, 1, "empty line");
+    CsvRow row{line_number_, {}};
+    if (zep_csv::trimmed(first_line).empty()) {
+        fail(source_, row.line, 1, "empty line");
     }
-    std::string record(line);
-    for (std::size_t quotes = quote_count(line); quotes % 2 == 1 && !lines.at_end();) {
-        line = lines.next();
+    std::string record = std::move(first_line);
+    std::string line;
+    for (std::size_t quotes = quote_count(record); quotes % 2 == 1 && next_line(line);) {
         record += '\n';
         record += line;
         quotes += quote_count(line);
@@ -80,46 +101,12 @@ CsvRow next_row(LineCursor &lines, const std::string &source)
     try {
         row.fields = zep_csv::split_record(record);
     } catch (const zep_csv::RecordError &error) {
-        fail(source, row.line, error.field(), error.what());
+        fail(source_, row.line, error.field(), error.what());
     }
     return row;
 }
 
-} // namespace
-
-CsvTable parse_csv(std::string_view text, const std::string &source)
-{
-    LineCursor lines(text);
-    if (lines.at_end()) {
-        throw DataError(source + ": the file is empty; a header row is expected");
-    }
-    CsvTable table{source, {}, {}};
-    CsvRow header = next_row(lines, source);
-    std::set<std::string> names;
-    for (std::size_t i = 0; i < header.fields.size(); ++i) {
-        const std::string &name = header.fields[i];
-        if (name.empty()) {
-            fail(source, header.line, i + 1, "empty column name in the header row");
-        }
-        if (!names.insert(name).second) {
-            fail(source, header.line, i + 1, "column name \"" + name + "\" appears twice");
-        }
-    }
-    table.header = std::move(header.fields);
-    while (!lines.at_end()) {
-        CsvRow row = next_row(lines, source);
-        const std::size_t expected = table.header.size();
-        if (row.fields.size() != expected) {
-            fail(source, row.line, std::min(row.fields.size(), expected) + 1,
-                 std::to_string(row.fields.size()) + " fields, but the header has " +
-                     std::to_string(expected));
-        }
-        table.rows.push_back(std::move(row));
-    }
-    return table;
-}
-
-CsvTable read_csv_file(const std::string &path)
+std::ifstream open_csv_file(const std::string &path)
 {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
@@ -129,12 +116,7 @@ CsvTable read_csv_file(const std::string &path)
     if (!file) {
         throw DataError("cannot open " + path + ": " + std::strerror(errno));
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        throw DataError("cannot read " + path);
-    }
-    return parse_csv(text.str(), path);
+    return file;
 }
 
 } // namespace zeptrend

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,33 @@ struct PendingSubgroup {
 // time; its value_count grows by the run at the run's end.
 struct ValueRun {
     int32_t subgroup_id = 0;
+    int32_t characteristic_id = 0;
     int64_t count = 0;
+};
+
+// The value keys of each characteristic that this import has seen, so that
+// stored_value_key is written once for each, not once for every value.
+class SeenValueKeys
+{
+public:
+    // True the first time the pair is seen.
+    bool first_time(int32_t characteristic_id, int32_t value_key)
+    {
+        const uint64_t pair = static_cast<uint64_t>(static_cast<uint32_t>(characteristic_id))
+                                  << 32 |
+                              static_cast<uint32_t>(value_key);
+        if (any_ && pair == last_) {
+            return false;
+        }
+        any_ = true;
+        last_ = pair;
+        return seen_.insert(pair).second;
+    }
+
+private:
+    std::unordered_set<uint64_t> seen_;
+    uint64_t last_ = 0;
+    bool any_ = false;
 };
 
 // The prepared statements of one import, its look-ups, and the subgroup and
@@ -122,6 +149,7 @@ private:
     void import_value(const LineRef &line, const Fields &f);
     int32_t characteristic_of(std::string_view name_or_id);
     void insert_value(int32_t subgroup_id, int32_t position, int32_t value_key, double value);
+    void note_value_key(int32_t characteristic_id, int32_t value_key);
     void flush_subgroup();
     void flush_run();
 
@@ -142,12 +170,17 @@ private:
         INSERT INTO value (subgroup_id, position, value_key, value) VALUES (?1, ?2, ?3, ?4))sql"};
     Statement add_values_{db_, R"sql(
         UPDATE subgroup SET value_count = value_count + ?2 WHERE subgroup_id = ?1)sql"};
+    Statement characteristic_of_subgroup_{db_, R"sql(
+        SELECT characteristic_id FROM subgroup WHERE subgroup_id = ?1)sql"};
+    Statement value_key_{db_, R"sql(
+        INSERT OR IGNORE INTO stored_value_key (characteristic_id, value_key) VALUES (?1, ?2))sql"};
     CharacteristicFinder finder_;
     // Names and ids of characteristics found, by the text that named them.
     std::map<std::string, int32_t, std::less<>> known_characteristics_;
     zep_csv::RecordSplitter splitter_;
     PendingSubgroup pending_;
     ValueRun run_;
+    SeenValueKeys seen_value_keys_;
 };
 
 const ImportSession::RecordKind ImportSession::record_kinds[5] = {
@@ -252,8 +285,20 @@ void ImportSession::import_value(const LineRef &line, const Fields &f)
     if (subgroup_id != run_.subgroup_id) {
         flush_run();
         run_.subgroup_id = subgroup_id;
+        characteristic_of_subgroup_.bind(1, int64_t{subgroup_id}).step();
+        run_.characteristic_id = static_cast<int32_t>(characteristic_of_subgroup_.integer(0));
+        characteristic_of_subgroup_.reset();
     }
     ++run_.count;
+    note_value_key(run_.characteristic_id, value_key);
+}
+
+void ImportSession::note_value_key(int32_t characteristic_id, int32_t value_key)
+{
+    if (seen_value_keys_.first_time(characteristic_id, value_key)) {
+        value_key_.bind(1, int64_t{characteristic_id}).bind(2, int64_t{value_key});
+        value_key_.run();
+    }
 }
 
 void ImportSession::flush_subgroup()
@@ -280,6 +325,7 @@ void ImportSession::flush_subgroup()
     for (const PendingValue &v : p.values) {
         try {
             insert_value(p.subgroup_id, v.position, v.value_key, v.value);
+            note_value_key(p.characteristic_id, v.value_key);
         } catch (const LineFailure &failure) {
             fail_at(v.line, std::string("value: ") + failure.what());
         }
@@ -465,7 +511,7 @@ void import_files(const std::string &store_path, const std::vector<std::string> 
         if (empty) {
             create_schema(db.get());
         } else {
-            bring_schema_up_to_date(db.get());
+            bring_schema_up_to_date(db.get(), store_path);
         }
         ImportSession session(db.get());
         ProgressReport report(progress, context, total);

@@ -12,7 +12,10 @@
  *   8  the value keys of the value entries that are counted keys of their
  *      characteristic (kind 512)
  *   2  all value keys of the value entries, placeholders left out (kind 512)
- * They are filled in this order; keys that do not fit are dropped. */
+ * They are filled in this order; keys that do not fit are dropped.
+ * SelectStoredData refuses a selection whose keys would not all fit in a
+ * table of DB_KEY_TABLE_SLOTS slots. */
+#include "entry_keys.h"
 #include "entry_kinds.h"
 #include "field_helpers.h"
 #include "process_store.h"
@@ -51,7 +54,7 @@ struct KeyTableHeader {
     std::array<KeySpan, 4> spans;
 };
 constexpr int32_t header_slots = sizeof(KeyTableHeader) / sizeof(int32_t);
-static_assert(header_slots == 10);
+static_assert(header_slots == key_table_header_slots);
 
 class KeyTable
 {

@@ -216,4 +216,54 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL DescribeCharacteristic(int32_t source,
                                                              const char *name_or_id,
                                                              PROCESS_CHARACTERISTIC_RECORD *record);
 
+/* ---- Time-based interval keys and the span of stored subgroups --------- */
+
+/* What a characteristic's interval keys count when they are time-based:
+ * key k is the interval [origin + k units, origin + (k + 1) units). */
+typedef struct PROCESS_KEY_TIME {
+    int32_t unit_seconds;      /*  0 1, 60, 3600 or 86400; 0 when the keys
+                                     are not time-based                       */
+    char unit[8];              /*  4 "second", "minute", "hour" or "day"; ""  */
+    char origin[20];           /* 12 time stamp of key 0 in UTC,
+                                     "YYYY-MM-DDTHH:MM:SS"; ""                */
+} PROCESS_KEY_TIME;
+
+OLMTRD_CHECK_SIZE(PROCESS_KEY_TIME, 32);
+OLMTRD_CHECK_OFFSET(PROCESS_KEY_TIME, unit_seconds, 0);
+OLMTRD_CHECK_OFFSET(PROCESS_KEY_TIME, unit, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_KEY_TIME, origin, 12);
+
+/*
+ * Fills `key_time` for the characteristic `characteristic_id` of the store
+ * of `source`. Returns 1 when its keys are time-based, 0 when they are not
+ * (key_time is then all zero: keys as an import gave them, or the order of
+ * the subgroups), -1 for an unknown handle or characteristic or a null
+ * key_time.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetKeyTime(int32_t source, int32_t characteristic_id,
+                                                 PROCESS_KEY_TIME *key_time);
+
+/* The first and last of a characteristic's stored subgroups, by interval key
+ * and by time stamp. */
+typedef struct PROCESS_SUBGROUP_SPAN {
+    int32_t first_interval_key; /*  0 the smallest interval key            */
+    int32_t last_interval_key;  /*  4 the largest                          */
+    char first_recorded_at[20]; /*  8 the earliest time stamp              */
+    char last_recorded_at[20];  /* 28 the latest                           */
+} PROCESS_SUBGROUP_SPAN;
+
+OLMTRD_CHECK_SIZE(PROCESS_SUBGROUP_SPAN, 48);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_SPAN, first_interval_key, 0);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_SPAN, last_interval_key, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_SPAN, first_recorded_at, 8);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_SPAN, last_recorded_at, 28);
+
+/*
+ * Fills `span` for the characteristic `characteristic_id`. Returns 1, 0 when
+ * it has no subgroups (span is then all zero), -1 for an unknown handle or
+ * characteristic or a null span.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetSubgroupSpan(int32_t source, int32_t characteristic_id,
+                                                      PROCESS_SUBGROUP_SPAN *span);
+
 #endif

@@ -3,6 +3,7 @@
  * the entries from the index in selection order, and prepares two ordered
  * queries; each fetch steps its query straight into the caller's buffer, so
  * the entries are in memory once. EndSelection ends the read transaction. */
+#include "entry_keys.h"
 #include "entry_kinds.h"
 #include "field_helpers.h"
 #include "process_store.h"
@@ -100,6 +101,53 @@ void check_size(int64_t entries, const char *what)
     if (entries > most_entries) {
         throw StoreFailure("the selection holds more than " + std::to_string(most_entries) + " " +
                            what);
+    }
+}
+
+// The trend library collects the selection's keys into a table of
+// DB_KEY_TABLE_SLOTS slots; keys left out of it would silently change its
+// percentages and definitions, so such a selection is refused. The keys are
+// the definition keys, the characteristic id, the counted keys that occur
+// and every value key. Small counts of the store bound them; only when the
+// bound does not show that they fit are they counted in the selection.
+int64_t key_bound(sqlite3 *db, int32_t characteristic_id, const SelectionSize &size)
+{
+    Statement query(db, R"sql(
+        SELECT (SELECT count(*) FROM definition),
+               (SELECT count(*) FROM counted_key WHERE characteristic_id = ?1),
+               (SELECT count(*) FROM stored_value_key WHERE characteristic_id = ?1))sql");
+    query.bind(1, int64_t{characteristic_id}).step();
+    return std::min(size.subgroups, query.integer(0)) + (size.subgroups > 0 ? 1 : 0) +
+           std::min(size.values, query.integer(1)) + std::min(size.values, query.integer(2));
+}
+
+int64_t key_count(sqlite3 *db, int32_t characteristic_id, const SelectionStart &start)
+{
+    Statement query(db, "SELECT (SELECT count(DISTINCT s.definition_key) + (count(*) > 0) "
+                        "        FROM subgroup s WHERE " ZEP_SELECTED_SUBGROUPS "), "
+                        "(SELECT count(DISTINCT v.value_key) + count(DISTINCT c.value_key) "
+                        " FROM subgroup s JOIN value v ON v.subgroup_id = s.subgroup_id "
+                        " LEFT JOIN counted_key c ON c.characteristic_id = ?1 "
+                        "                        AND c.value_key = v.value_key "
+                        " WHERE " ZEP_SELECTED_SUBGROUPS ")");
+    bind_selection(query, characteristic_id, start);
+    query.step();
+    return query.integer(0) + query.integer(1);
+}
+
+void check_keys_fit(sqlite3 *db, int32_t characteristic_id, const SelectionStart &start,
+                    const SelectionSize &size)
+{
+    if (key_bound(db, characteristic_id, size) <= key_table_most_keys) {
+        return;
+    }
+    const int64_t keys = key_count(db, characteristic_id, start);
+    if (keys > key_table_most_keys) {
+        throw StoreFailure("the selection has " + std::to_string(keys) +
+                           " keys (definition keys, characteristic ids and value keys), more "
+                           "than the " + std::to_string(key_table_most_keys) +
+                           " that a key table of " + std::to_string(DB_KEY_TABLE_SLOTS) +
+                           " slots holds");
     }
 }
 
@@ -273,6 +321,7 @@ Selection select_from_store(const StoreInUse &store, int32_t characteristic_id, 
     const SelectionSize size = selection_size(db, characteristic_id, start);
     check_size(size.subgroups, "subgroups");
     check_size(size.values, "value entries");
+    check_keys_fit(db, characteristic_id, start, size);
     selection.size = static_cast<int32_t>(std::max(size.subgroups, size.values));
     selection.subgroups = std::make_unique<SubgroupStream>(db, characteristic_id, start);
     selection.values = std::make_unique<ValueStream>(*store, characteristic_id, start, size);

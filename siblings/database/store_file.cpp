@@ -80,11 +80,25 @@ CREATE TABLE counted_key (
 ) STRICT, WITHOUT ROWID;
 )sql";
 
-// Version 2: each subgroup carries the number of its values, which the
-// import keeps, and the index in selection order holds every column that a
-// selection reads of a subgroup. A selection then knows its size before it
-// reads a value, and reads its subgroups from the index alone.
+// Version 2: what a characteristic's interval keys count when they are
+// time-based, whole units of `key_unit` since `key_origin` (UTC); both NULL
+// when the keys are not time-based, as in every store of version 1.
 constexpr const char *version_2_step_sql = R"sql(
+ALTER TABLE characteristic ADD COLUMN key_unit TEXT
+    CONSTRAINT key_unit_known CHECK (key_unit IN ('second', 'minute', 'hour', 'day'));
+ALTER TABLE characteristic ADD COLUMN key_origin TEXT
+    CONSTRAINT key_origin_is_yyyy_mm_ddThh_mm_ss
+        CHECK (key_origin IS strftime('%Y-%m-%dT%H:%M:%S', julianday(key_origin)))
+    CONSTRAINT key_origin_given_with_key_unit CHECK ((key_origin IS NULL) = (key_unit IS NULL));
+)sql";
+
+// Version 3: each subgroup carries the number of its values, and the index
+// in selection order holds every column that a selection reads of a
+// subgroup; stored_value_key lists the value keys that occur among each
+// characteristic's values. The import keeps both. A selection then knows its
+// size, and whether its keys fit in the trend library's key table, before it
+// reads a value, and reads its subgroups from the index alone.
+constexpr const char *version_3_step_sql = R"sql(
 ALTER TABLE subgroup ADD COLUMN value_count INTEGER NOT NULL DEFAULT 0
     CONSTRAINT value_count_range CHECK (value_count BETWEEN 0 AND 2147483647);
 UPDATE subgroup SET value_count =
@@ -93,22 +107,40 @@ DROP INDEX subgroup_in_selection_order;
 CREATE INDEX subgroup_in_selection_order
     ON subgroup (characteristic_id, interval_key, recorded_at, subgroup_id,
                  definition_key, stored_count, value_count);
+CREATE TABLE stored_value_key (
+    characteristic_id INTEGER NOT NULL REFERENCES characteristic (characteristic_id),
+    value_key INTEGER NOT NULL,
+    PRIMARY KEY (characteristic_id, value_key)
+) STRICT, WITHOUT ROWID;
+INSERT INTO stored_value_key
+    SELECT DISTINCT s.characteristic_id, v.value_key
+    FROM value v JOIN subgroup s ON s.subgroup_id = v.subgroup_id;
 )sql";
 
 // The steps from each version to the next: schema_steps[v - 1] makes version
 // v + 1 of version v.
-constexpr const char *schema_steps[] = {version_2_step_sql};
+constexpr const char *schema_steps[] = {version_2_step_sql, version_3_step_sql};
 static_assert(std::size(schema_steps) == store_schema_version - 1);
 
-// A version-1 store opened for reading only cannot be migrated; a temporary
-// view (temporary objects live outside the file) gives its subgroups the
-// columns of the current version, computed.
-constexpr const char *version_1_read_view_sql = R"sql(
+// A store of an older version opened for reading only cannot be migrated;
+// temporary views (temporary objects live outside the file) give it the
+// columns of the later versions: read_views[v - 1] those that version v + 1
+// added, not set or computed.
+constexpr const char *read_views[] = {
+    R"sql(
+CREATE TEMP VIEW characteristic AS
+    SELECT *, NULL AS key_unit, NULL AS key_origin FROM main.characteristic;
+)sql",
+    R"sql(
 CREATE TEMP VIEW subgroup AS
     SELECT s.*, (SELECT count(*) FROM main.value v WHERE v.subgroup_id = s.subgroup_id)
                 AS value_count
     FROM main.subgroup s;
-)sql";
+CREATE TEMP VIEW stored_value_key AS
+    SELECT DISTINCT s.characteristic_id, v.value_key
+    FROM main.value v JOIN main.subgroup s ON s.subgroup_id = v.subgroup_id;
+)sql"};
+static_assert(std::size(read_views) == std::size(schema_steps));
 
 std::string quoted(const std::string &path) { return "'" + path + "'"; }
 
@@ -226,9 +258,12 @@ Database open_store(const std::string &path, bool read_only)
     check_identity(identity, path);
     if (identity.schema_version < store_schema_version) {
         if (read_only) {
-            execute(db.get(), version_1_read_view_sql);
+            for (int64_t version = identity.schema_version; version < store_schema_version;
+                 ++version) {
+                execute(db.get(), read_views[version - 1]);
+            }
         } else {
-            migrate_store(db.get());
+            migrate_store(db.get(), path);
         }
     }
     return db;
@@ -262,18 +297,26 @@ void create_schema(sqlite3 *db)
     run_schema_steps(db, 1);
 }
 
-void bring_schema_up_to_date(sqlite3 *db)
+void bring_schema_up_to_date(sqlite3 *db, const std::string &path)
 {
     const int64_t version = pragma_value(db, "PRAGMA user_version");
-    if (version < store_schema_version) {
+    if (version >= store_schema_version) {
+        return;
+    }
+    try {
         run_schema_steps(db, version);
+    } catch (const StoreFailure &failure) {
+        throw StoreFailure("cannot migrate store " + quoted(path) + " from schema version " +
+                               std::to_string(version) + " to " +
+                               std::to_string(store_schema_version) + ": " + failure.what(),
+                           failure.code());
     }
 }
 
-void migrate_store(sqlite3 *db)
+void migrate_store(sqlite3 *db, const std::string &path)
 {
     Transaction migration(db, "BEGIN IMMEDIATE");
-    bring_schema_up_to_date(db);
+    bring_schema_up_to_date(db, path);
     migration.commit();
 }
 

@@ -14,7 +14,7 @@ namespace zep_store
 // PRAGMA application_id of every process store ("zepD"), and the schema
 // version in PRAGMA user_version that this library reads and writes.
 inline constexpr int32_t store_application_id = 0x7a657044;
-inline constexpr int32_t store_schema_version = 2;
+inline constexpr int32_t store_schema_version = 3;
 
 // Opens an existing process store; throws a StoreFailure naming `path` when
 // the file is missing, not a regular file, not a SQLite database, not a
@@ -36,11 +36,12 @@ bool check_store_for_import(sqlite3 *db, const std::string &path);
 void create_schema(sqlite3 *db);
 
 // Migrates a store of an older version to the current one, step by step,
-// inside the caller's write transaction; nothing for a current store.
-void bring_schema_up_to_date(sqlite3 *db);
+// inside the caller's write transaction; nothing for a current store. A
+// failure names `path`, and the caller's rollback leaves the store as it was.
+void bring_schema_up_to_date(sqlite3 *db, const std::string &path);
 
 // The same in a write transaction of its own.
-void migrate_store(sqlite3 *db);
+void migrate_store(sqlite3 *db, const std::string &path);
 
 } // namespace zep_store
 

@@ -177,13 +177,16 @@ void fill_analysis_of_variance(const PointSums &s, const CentredSums &c, const R
 }
 
 /* R^2 = SSR / SST in percent, and the correlation 100 sqrt(R^2) with the
- * sign of the slope (positive for b = 0). */
+ * sign of the slope (positive for b = 0). SSR and SST are summed apart, so a
+ * near-perfect fit can round SSR / SST above 1; R^2 is held at 1, which keeps
+ * both fields within their range. */
 void fill_determination(const ResidualSums &r, long double b, OLMTRD_SLR_RESULT *result)
 {
     if (!is_positive(r.SST)) {
         return;
     }
-    const long double R2 = r.SSR / r.SST;
+    const long double ratio = r.SSR / r.SST;
+    const long double R2 = ratio > 1.0L ? 1.0L : ratio;
     result->r_squared_pct = to_double(100 * R2);
     const long double correlation = 100 * std::sqrt(R2);
     result->correlation_pct = to_double(b < 0 ? -correlation : correlation);

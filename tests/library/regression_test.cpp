@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -576,6 +577,34 @@ TEST_F(HostTest, RegressionOfManyEqualValuesIsExact)
                        .df_total = static_cast<int32_t>(n) - 1};
     expect_fields(flat.result, level, 0.0, "flat");
     EXPECT_EQ(flat.residuals, std::vector<double>(n, 0.0));
+}
+
+// Four million points on y = +-2x + U(0, 1): SSR and SST, summed apart,
+// came out with SSR / SST above 1 and gave r_squared_pct 100.00000000000034
+// and a correlation beyond 100, which no caller can take as a correlation.
+// The exact R^2 is 1 - 1 / (4 n^2) to first order, 100 - 1.6e-12 in percent.
+TEST_F(HostTest, RegressionOfANearPerfectFitKeepsRSquaredAndCorrelationInRange)
+{
+    const size_t n = 4000000;
+    std::vector<double> x(n);
+    for (size_t i = 0; i < n; ++i) {
+        x[i] = static_cast<double>(i);
+    }
+    for (const double slope : {2.0, -2.0}) {
+        std::mt19937_64 bits(1);
+        std::vector<double> y(n);
+        for (size_t i = 0; i < n; ++i) {
+            y[i] = slope * x[i] + static_cast<double>(bits() >> 11) * 0x1p-53;
+        }
+        const Fit f = fit(x, y);
+        const double r_squared = f.result.r_squared_pct;
+        const double correlation = f.result.correlation_pct;
+        EXPECT_LE(r_squared, 100.0) << "slope " << slope;
+        EXPECT_GE(r_squared, 100.0 - 1e-10) << "slope " << slope;
+        EXPECT_LE(std::fabs(correlation), 100.0) << "slope " << slope;
+        EXPECT_GE(std::fabs(correlation), 100.0 - 1e-10) << "slope " << slope;
+        EXPECT_EQ(std::signbit(correlation), slope < 0) << "slope " << slope;
+    }
 }
 
 } // namespace

@@ -4,17 +4,42 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace zeptrend {
 namespace {
 
-std::string error_of(std::string_view text)
+struct CsvTable {
+    std::vector<std::string> header;
+    std::vector<CsvRow> rows;
+};
+
+CsvTable parse_csv(const std::string &text)
+{
+    std::istringstream in(text);
+    CsvReader reader(in, "in.csv");
+    CsvTable table{reader.header(), {}};
+    for (CsvRow row; reader.next(row);) {
+        table.rows.push_back(row);
+    }
+    return table;
+}
+
+std::string error_of(const std::string &text)
 {
     try {
-        parse_csv(text, "in.csv");
+        parse_csv(text);
     } catch (const DataError &error) {
         return error.what();
     }
     return "no error";
+}
+
+NumericColumns numeric_columns(const std::string &text, const ColumnRequest &request)
+{
+    std::istringstream in(text);
+    CsvReader reader(in, "in.csv");
+    return read_numeric_columns(reader, request);
 }
 
 TEST(CsvReader, ReadsQuotedFieldsLineBreaksAndTheLineOfEachRow)
@@ -23,8 +48,7 @@ TEST(CsvReader, ReadsQuotedFieldsLineBreaksAndTheLineOfEachRow)
                                      "a, b ,c\r\n"
                                      "1, \"x, y\" ,\"say \"\"hi\"\"\"\r\n"
                                      "2,\"two\nlines\",\n"
-                                     "3,,\"\"",
-                                     "in.csv");
+                                     "3,,\"\"");
     EXPECT_EQ(table.header, (std::vector<std::string>{"a", "b", "c"}));
     ASSERT_EQ(table.rows.size(), 3u);
     EXPECT_EQ(table.rows[0].fields, (std::vector<std::string>{"1", "x, y", "say \"hi\""}));
@@ -62,7 +86,7 @@ TEST(CsvReader, RefusesMalformedTextNamingLineAndColumn)
 TEST(CsvReader, ReportsAFileThatCannotBeOpened)
 {
     try {
-        read_csv_file("/nonexistent/data.csv");
+        read_numeric_csv_file("/nonexistent/data.csv", {{}, {}});
         FAIL() << "no error";
     } catch (const DataError &error) {
         EXPECT_STREQ(error.what(), "cannot open /nonexistent/data.csv: No such file or directory");
@@ -71,8 +95,8 @@ TEST(CsvReader, ReportsAFileThatCannotBeOpened)
 
 TEST(CsvColumns, ReadsNumbersAndRefusesWhatIsNoFiniteNumber)
 {
-    const CsvTable table = parse_csv("w,s\n 1.5 ,a\n-2e3,b\n+.25,c\n\" 4 \",d\n", "in.csv");
-    EXPECT_EQ(numeric_column(table, "w"), (std::vector<double>{1.5, -2000.0, 0.25, 4.0}));
+    EXPECT_EQ(numeric_columns("w,s\n 1.5 ,a\n-2e3,b\n+.25,c\n\" 4 \",d\n", {{"w"}, {}}).values,
+              (std::vector<std::vector<double>>{{1.5, -2000.0, 0.25, 4.0}}));
 
     const struct {
         const char *field;
@@ -87,9 +111,8 @@ TEST(CsvColumns, ReadsNumbersAndRefusesWhatIsNoFiniteNumber)
         {"  ", "in.csv, line 2, column 1 (\"w\"): empty field, a number is expected"},
     };
     for (const auto &c : cases) {
-        const CsvTable bad = parse_csv("w,s\n" + std::string(c.field) + ",a\n", "in.csv");
         try {
-            numeric_column(bad, "w");
+            numeric_columns("w,s\n" + std::string(c.field) + ",a\n", {{"w"}, {}});
             ADD_FAILURE() << c.field << ": no error";
         } catch (const DataError &error) {
             EXPECT_STREQ(error.what(), c.message);
@@ -99,23 +122,32 @@ TEST(CsvColumns, ReadsNumbersAndRefusesWhatIsNoFiniteNumber)
 
 TEST(CsvColumns, NamesTheColumnsThereAreForAnUnknownOne)
 {
-    const CsvTable table = parse_csv("w,s\n1,a\n", "in.csv");
     try {
-        numeric_column(table, "weight");
+        numeric_columns("w,s\n1,a\n", {{"weight"}, {}});
         FAIL() << "no error";
     } catch (const DataError &error) {
         EXPECT_STREQ(error.what(), "in.csv: no column \"weight\"; the columns are w, s");
     }
 }
 
+TEST(CsvColumns, KeepsOnlyTheColumnsAskedForInTheirOrder)
+{
+    const NumericColumns columns =
+        numeric_columns("a,b,c,d\n1,x,3,4\n5,y,7,8\n", {{"d", "a"}, {}});
+    EXPECT_EQ(columns.values, (std::vector<std::vector<double>>{{4.0, 8.0}, {1.0, 5.0}}));
+    EXPECT_TRUE(columns.included.empty());
+    EXPECT_TRUE(columns.lines.empty());
+}
+
 TEST(CsvColumns, ExcludedRowsAreNeitherIncludedNorRead)
 {
-    const CsvTable table = parse_csv("w,s\n1,ok\nNA,bad\n3, ok \n4,odd\n", "in.csv");
-    const std::vector<int32_t> flags = include_flags(table, {"s=bad", "s=odd"});
-    EXPECT_EQ(flags, (std::vector<int32_t>{1, 0, 1, 0}));
-    EXPECT_EQ(numeric_column(table, "w", &flags), (std::vector<double>{1.0, 0.0, 3.0, 0.0}));
-    EXPECT_THROW(include_flags(table, {"s"}), UsageError);
-    EXPECT_THROW(include_flags(table, {"status=bad"}), DataError);
+    const std::string text = "w,s\n1,ok\nNA,bad\n3, ok \n\"4\",\"o\ndd\"\n5,odd\n";
+    const NumericColumns columns = numeric_columns(text, {{"w"}, {"s=bad", "s=odd"}, true});
+    EXPECT_EQ(columns.included, (std::vector<int32_t>{1, 0, 1, 1, 0}));
+    EXPECT_EQ(columns.lines, (std::vector<int32_t>{2, 3, 4, 5, 7}));
+    EXPECT_EQ(columns.values.front(), (std::vector<double>{1.0, 0.0, 3.0, 4.0, 0.0}));
+    EXPECT_THROW(numeric_columns(text, {{"w"}, {"s"}}), UsageError);
+    EXPECT_THROW(numeric_columns(text, {{"w"}, {"status=bad"}}), DataError);
 }
 
 } // namespace

@@ -36,9 +36,10 @@ double data_correlation(const std::vector<double> &x, const std::vector<double> 
 
 CommandOutput run_ellipse(const EllipseOptions &options)
 {
-    const CsvTable table = read_csv_file(options.csv_path);
-    const std::vector<double> x = numeric_column(table, options.x_column);
-    const std::vector<double> y = numeric_column(table, options.y_column);
+    NumericColumns columns =
+        read_numeric_csv_file(options.csv_path, {{options.x_column, options.y_column}, {}});
+    const std::vector<double> x = std::move(columns.values[0]);
+    const std::vector<double> y = std::move(columns.values[1]);
     const auto n = static_cast<int32_t>(x.size());
     const double r = options.correlation ? *options.correlation
                      : n >= 3            ? data_correlation(x, y, options)

@@ -80,7 +80,7 @@ Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n)
               number_cell(r.max_residual)}}};
 }
 
-Table residual_table(const CsvTable &table, const std::vector<double> &x,
+Table residual_table(const std::vector<int32_t> &lines, const std::vector<double> &x,
                      const std::vector<double> &y, const std::vector<int32_t> &flags,
                      const std::vector<double> &residuals)
 {
@@ -93,7 +93,7 @@ Table residual_table(const CsvTable &table, const std::vector<double> &x,
     for (std::size_t i = 0; i < x.size(); ++i) {
         if (flags[i] != 0) {
             out.rows.push_back(
-                {std::int64_t{table.rows[i].line}, x[i], y[i], y[i] - residuals[i], residuals[i]});
+                {std::int64_t{lines[i]}, x[i], y[i], y[i] - residuals[i], residuals[i]});
         }
     }
     return out;
@@ -130,10 +130,12 @@ SvgChart regression_chart(const RegressOptions &options, const std::vector<doubl
 
 CommandOutput run_regress(const RegressOptions &options)
 {
-    const CsvTable table = read_csv_file(options.csv_path);
-    const std::vector<int32_t> flags = include_flags(table, options.exclude_conditions);
-    const std::vector<double> x = numeric_column(table, options.x_column, &flags);
-    const std::vector<double> y = numeric_column(table, options.y_column, &flags);
+    NumericColumns columns = read_numeric_csv_file(
+        options.csv_path,
+        {{options.x_column, options.y_column}, options.exclude_conditions, true});
+    const std::vector<double> x = std::move(columns.values[0]);
+    const std::vector<double> y = std::move(columns.values[1]);
+    const std::vector<int32_t> &flags = columns.included;
     const auto n = std::count_if(flags.begin(), flags.end(), [](int32_t f) { return f != 0; });
 
     Regression fit;
@@ -158,7 +160,7 @@ CommandOutput run_regress(const RegressOptions &options)
     output.report.tables = {coefficient_table(fit.result), anova_table(fit.result),
                             fit_table(fit.result, n)};
     if (options.with_residuals) {
-        output.report.tables.push_back(residual_table(table, x, y, flags, fit.residuals));
+        output.report.tables.push_back(residual_table(columns.lines, x, y, flags, fit.residuals));
     }
     output.chart = regression_chart(options, x, y, flags, fit);
     return output;

@@ -45,7 +45,7 @@ TEST_F(StoreTest, ImportReadsEveryRecordKindAndTheCsvNiceties)
                      "value,9,1,0,-0.5");
     ASSERT_EQ(import("kinds.db", {csv}), 1) << GetStoreError();
     EXPECT_STREQ(GetStoreError(), "");
-    EXPECT_EQ(dump(path("kinds.db")), "5|bore, inner|\"mm\"|1.5|NULL|2.0|1.0|1.5\n"
+    EXPECT_EQ(dump(path("kinds.db")), "5|bore, inner|\"mm\"|1.5|NULL|2.0|1.0|1.5|NULL|NULL\n"
                                       "4|0|\n"
                                       "5|-3\n"
                                       "9|5|4|-20|3|2024-02-29T23:59:59|2\n"

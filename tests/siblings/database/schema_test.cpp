@@ -48,6 +48,17 @@ const Violation violations[] = {
     {"text_for_real",
      "INSERT INTO characteristic (characteristic_id, name, target) VALUES (8, 'x', 'ten')",
      "cannot store TEXT value in REAL column"},
+    {"unknown_key_unit",
+     "INSERT INTO characteristic (characteristic_id, name, key_unit, key_origin) VALUES (8, 'x', "
+     "'week', '1970-01-01T00:00:00')",
+     "key_unit_known"},
+    {"key_unit_without_origin",
+     "INSERT INTO characteristic (characteristic_id, name, key_unit) VALUES (8, 'x', 'minute')",
+     "key_origin_given_with_key_unit"},
+    {"key_origin_with_space",
+     "INSERT INTO characteristic (characteristic_id, name, key_unit, key_origin) VALUES (8, 'x', "
+     "'minute', '1970-01-01 00:00:00')",
+     "key_origin_is_yyyy_mm_ddThh_mm_ss"},
     {"definition_key_zero", "INSERT INTO definition (definition_key, counting_mode) VALUES (0, 1)",
      "definition_key_range"},
     {"counting_mode_two", "INSERT INTO definition (definition_key, counting_mode) VALUES (4, 2)",
@@ -102,7 +113,7 @@ TEST_F(StoreTest, StoreCarriesItsIdentityAndVersion)
         sqlite3_finalize(statement);
         return number;
     };
-    EXPECT_EQ(pragma("PRAGMA user_version"), 2);
+    EXPECT_EQ(pragma("PRAGMA user_version"), 3);
     EXPECT_EQ(pragma("PRAGMA application_id"), 0x7a657044);
     EXPECT_EQ(pragma("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = "
                      "'subgroup_in_selection_order'"),
