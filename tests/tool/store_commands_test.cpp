@@ -193,6 +193,51 @@ TEST_F(StoreCommands, RefusesWhatItCannotExtractWithTheReason)
 
 // A capability index that the characteristic's limits and target cannot
 // form is refused, not listed as a 0 for every interval.
+// An output naming an input used to overwrite it silently.
+TEST_F(StoreCommands, RefusesAnOutputThatWouldOverwriteAnInput)
+{
+    const std::string csv = folder + "/gauge.csv";
+    std::filesystem::copy_file(data_file("store/gauge.csv"), csv);
+    std::filesystem::create_hard_link(csv, folder + "/linked.csv");
+    std::filesystem::create_symlink(store, folder + "/store-link.db");
+    const std::string series = folder + "/series.csv";
+    std::filesystem::copy_file(data_file("series.csv"), series);
+    const std::string store_before = read_file(store);
+    const std::string csv_before = read_file(csv);
+    const std::string series_before = read_file(series);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"import", "--store", store, csv, "--output", folder + "/./linked.csv"},
+         "--output " + folder + "/./linked.csv would overwrite the CSV file " + csv},
+        {{"import", "--store", folder + "/new.db", csv, "--output", folder + "/new.db"},
+         "--output " + folder + "/new.db would overwrite the store " + folder + "/new.db"},
+        {{"import", "--store", store, csv, "--output", store + "-wal"},
+         "--output " + store + "-wal would overwrite the store's write-ahead log " + store +
+             "-wal"},
+        {{"trend", "--store", store, "--characteristic", "gauge", "--statistic", "individuals",
+          "--intervals", "3", "--plot", folder + "/store-link.db"},
+         "--plot " + folder + "/store-link.db would overwrite the store " + store},
+        {{"autocorrelation", series, "--column", "value", "--max-lag", "2", "--output",
+          folder + "/../" + std::filesystem::path(folder).filename().string() + "/series.csv"},
+         "--output " + folder + "/../" + std::filesystem::path(folder).filename().string() +
+             "/series.csv would overwrite the CSV file " + series},
+        {{"autocorrelation", series, "--column", "value", "--max-lag", "2", "--output",
+          folder + "/out", "--plot", folder + "/out"},
+         "--plot " + folder + "/out would overwrite the report of --output " + folder + "/out"},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = run_tool(c.arguments);
+        EXPECT_EQ(run.exit_code, 2) << c.message;
+        EXPECT_EQ(run.err, "zeptrend: " + c.message + "; choose another file\n");
+    }
+    EXPECT_EQ(read_file(store), store_before);
+    EXPECT_EQ(read_file(csv), csv_before);
+    EXPECT_EQ(read_file(series), series_before);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/new.db"));
+}
+
 TEST(CapabilityTrend, NeedsTheLimitsAndTargetOfItsIndex)
 {
     const std::string folder = scratch_folder("capability_inputs");
