@@ -472,56 +472,44 @@ int64_t total_size(const std::vector<std::string> &paths)
     return total;
 }
 
-// Removes a store that the import created, unless the import succeeded.
-class RemoveCreatedStore
+// Imports the files into the store file `file` in one transaction; messages
+// name the store `store_path`.
+void import_into(const std::string &file, const std::string &store_path,
+                 const std::vector<std::string> &csv_paths, ProgressReport &report)
 {
-public:
-    RemoveCreatedStore(std::string path, const bool &created)
-        : path_(std::move(path)), created_(created)
     {
-    }
-    RemoveCreatedStore(const RemoveCreatedStore &) = delete;
-    RemoveCreatedStore &operator=(const RemoveCreatedStore &) = delete;
-    ~RemoveCreatedStore()
-    {
-        if (created_ && !kept_) {
-            std::error_code ignored;
-            std::filesystem::remove(path_, ignored);
-            std::filesystem::remove(path_ + "-journal", ignored);
+        Database db = open_store_for_import(file, store_path);
+        try {
+            Transaction import(db.get(), "BEGIN IMMEDIATE");
+            prepare_store_for_import(db.get(), store_path);
+            ImportSession session(db.get());
+            for (const std::string &path : csv_paths) {
+                import_file(session, path, report);
+            }
+            import.commit();
+        } catch (const StoreFailure &failure) {
+            throw named_store_failure(failure, store_path);
         }
     }
-    void keep() { kept_ = true; }
+    report.finish();
+}
 
-private:
-    std::string path_;
-    const bool &created_;
-    bool kept_ = false;
-};
-
+// A missing store is built under a name of its own and then published; when
+// another import publishes one first, the files go into that one instead.
 void import_files(const std::string &store_path, const std::vector<std::string> &csv_paths,
                   ZEP_IMPORT_PROGRESS progress, void *context)
 {
-    int64_t total = total_size(csv_paths);
-    bool created = false;
-    RemoveCreatedStore removal(store_path, created);
-    {
-        Database db = open_store_for_import(store_path, created);
-        bool empty = check_store_for_import(db.get(), store_path);
-        Transaction import(db.get(), "BEGIN IMMEDIATE");
-        if (empty) {
-            create_schema(db.get());
-        } else {
-            bring_schema_up_to_date(db.get(), store_path);
-        }
-        ImportSession session(db.get());
+    const int64_t total = total_size(csv_paths);
+    while (store_missing(store_path)) {
+        NewStoreFile built(store_path);
         ProgressReport report(progress, context, total);
-        for (const std::string &path : csv_paths) {
-            import_file(session, path, report);
+        import_into(built.file(), store_path, csv_paths, report);
+        if (built.publish()) {
+            return;
         }
-        import.commit();
-        report.finish();
     }
-    removal.keep();
+    ProgressReport report(progress, context, total);
+    import_into(store_path, store_path, csv_paths, report);
 }
 
 } // namespace
