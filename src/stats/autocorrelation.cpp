@@ -3,33 +3,16 @@
 #include "stats/compensated_kernels.h"
 #include "stats/double_double.h"
 
-#include <cstring>
+#include <cstdint>
 
 namespace {
 
 using exact::Pair;
+using exact::binary_exponent;
 using exact::pair;
+using exact::power_of_two;
 
 constexpr double largest_double = 1.7976931348623157e308;
-
-/* floor(log2 v) for v > 0 (-1022 for a subnormal v). */
-int binary_exponent(double v)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    const int field = static_cast<int>((bits >> 52) & 0x7ff);
-    return field == 0 ? -1022 : field - 1023;
-}
-
-/* 2^e, with e held within the normal doubles' exponents. */
-double power_of_two(int e)
-{
-    const int held = e < -1022 ? -1022 : (e > 1023 ? 1023 : e);
-    const uint64_t bits = static_cast<uint64_t>(held + 1023) << 52;
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
 
 /* The largest |x_i|, or a negative number when the series holds a NaN or an
  * infinity. */

@@ -25,20 +25,33 @@ struct trd_split_value {
     double lo;
 };
 
-/* First pass, over the included points, with dx_i = x_i - K_x and
- * dy_i = y_i - K_y about a point (K_x, K_y): n, Sum dx, Sum dy, Sum dx^2 and
- * Sum dx dy. */
+/* The regression's points as its passes read them: x' = x scale_x and
+ * y' = y scale_y, scaled by powers of two (exact, but for parts below the
+ * smallest double), about a point (K_x, K_y) in the same units. */
+struct trd_scaled_origin {
+    double scale_x;
+    double scale_y;
+    double K_x;
+    double K_y;
+};
+
+/* First pass, over the included points, with dx_i = x'_i - K_x and
+ * dy_i = y'_i - K_y: n, Sum dx, Sum dy, Sum dx^2 and Sum dx dy, and per lane
+ * the largest |x'_i| and |y'_i| (a NaN takes no part). */
 struct trd_point_sums {
     int32_t n;
     trd_lane_sums dx;
     trd_lane_sums dy;
     trd_lane_sums xx;
     trd_lane_sums xy;
+    double largest_x[trd_lanes];
+    double largest_y[trd_lanes];
 };
 
-/* Second pass: SSE = Sum e_i^2, L = Sum e_i e_{i-1} over adjacent included
- * positions, and per lane the smallest and largest residual (+inf and -inf
- * in a lane without one; a NaN residual takes no part). */
+/* Second pass: SSE = Sum e'_i^2, L = Sum e'_i e'_{i-1} over adjacent
+ * included positions, in the scaled units, and per lane the smallest and
+ * largest residual as written (+inf and -inf in a lane without one; a NaN
+ * residual takes no part). */
 struct trd_residual_sums {
     trd_lane_sums ee;
     trd_lane_sums lag_one;
@@ -60,12 +73,14 @@ struct trd_centred_series {
 
 struct trd_kernel_table {
     void (*point_sums)(const double *x, const double *y, const int32_t *flags, int32_t count,
-                       double K_x, double K_y, trd_point_sums *out);
-    /* e_i = (y_i - m_y) - b (x_i - m_x), written rounded at every included
+                       trd_scaled_origin origin, trd_point_sums *out);
+    /* e'_i = (y'_i - m_y) - b (x'_i - m_x) with the means and the slope in
+     * the scaled units; e'_i / scale_y is written rounded at every included
      * position. */
     void (*residual_sums)(const double *x, const double *y, double *residuals,
-                          const int32_t *flags, int32_t count, trd_split_value m_x,
-                          trd_split_value m_y, trd_split_value b, trd_residual_sums *out);
+                          const int32_t *flags, int32_t count, trd_scaled_origin origin,
+                          trd_split_value m_x, trd_split_value m_y, trd_split_value b,
+                          trd_residual_sums *out);
     /* c_k = Sum D_i D_{i+k} for k = first_lag .. first_lag + lag_count - 1,
      * into c[0 .. lag_count - 1]. */
     void (*lagged_products)(const trd_centred_series *series, int32_t first_lag,

@@ -177,6 +177,13 @@ inline void for_each_group(const double *x, const double *y, const int32_t *flag
     }
 }
 
+/* max(largest, |v|); a NaN in v leaves largest as it was. */
+inline v4d larger_magnitude(v4d largest, v4d v)
+{
+    const v4d magnitude = v < 0.0 ? -v : v;
+    return magnitude > largest ? magnitude : largest;
+}
+
 /* The passes over the paired arrays go block by block, each block in two
  * loops with a tile of intermediate values on the stack between them, so
  * that each loop's accumulators fit the vector registers. */
@@ -185,15 +192,19 @@ constexpr int32_t block = 256;
 /* The deviations from K are split exactly into hi + lo by TwoSum; an
  * excluded point's are 0. */
 void point_sums(const double *x, const double *y, const int32_t *flags, int32_t count,
-                double K_x, double K_y, trd_point_sums *out)
+                trd_scaled_origin origin, trd_point_sums *out)
 {
     Dot2 dx;
     Dot2 xx;
     Dot2 dy;
     Dot2 xy;
     v4i n = v4i{0, 0, 0, 0};
-    const v4d K_xs = broadcast(K_x);
-    const v4d K_ys = broadcast(K_y);
+    v4d largest_x = broadcast(0.0);
+    v4d largest_y = broadcast(0.0);
+    const v4d K_xs = broadcast(origin.K_x);
+    const v4d K_ys = broadcast(origin.K_y);
+    const v4d scale_x = broadcast(origin.scale_x);
+    const v4d scale_y = broadcast(origin.scale_y);
     double dx_hi[block];
     double dx_lo[block];
     for (int32_t b = 0; b < count; b += block) {
@@ -202,8 +213,10 @@ void point_sums(const double *x, const double *y, const int32_t *flags, int32_t 
                        [&](const double *xs, const double *, const int32_t *fs,
                            int32_t i) __attribute__((always_inline)) {
                            const v4i included = included_at(fs);
+                           const v4d v = included ? scale_x * load(xs) : K_xs;
+                           largest_x = larger_magnitude(largest_x, v);
                            Lanes d;
-                           d.hi = sum_exactly(included ? load(xs) : K_xs, -K_xs, d.lo);
+                           d.hi = sum_exactly(v, -K_xs, d.lo);
                            dx.add(d.hi, d.lo);
                            xx.add_product(d, d);
                            store(dx_hi + i, d.hi);
@@ -213,8 +226,10 @@ void point_sums(const double *x, const double *y, const int32_t *flags, int32_t 
         for_each_group(x + b, y + b, flags + b, length,
                        [&](const double *, const double *ys, const int32_t *fs,
                            int32_t i) __attribute__((always_inline)) {
+                           const v4d v = included_at(fs) ? scale_y * load(ys) : K_ys;
+                           largest_y = larger_magnitude(largest_y, v);
                            Lanes d;
-                           d.hi = sum_exactly(included_at(fs) ? load(ys) : K_ys, -K_ys, d.lo);
+                           d.hi = sum_exactly(v, -K_ys, d.lo);
                            dy.add(d.hi, d.lo);
                            xy.add_product(Lanes{load(dx_hi + i), load(dx_lo + i)}, d);
                        });
@@ -224,6 +239,8 @@ void point_sums(const double *x, const double *y, const int32_t *flags, int32_t 
     dy.store_to(&out->dy);
     xx.store_to(&out->xx);
     xy.store_to(&out->xy);
+    store(out->largest_x, largest_x);
+    store(out->largest_y, largest_y);
 }
 
 /* v[j] into to[j] for every included lane j. */
@@ -248,8 +265,8 @@ inline void store_included(double *to, v4d v, v4i included, int32_t lanes)
  * residuals go into a tile one place up, after the block before's last, so
  * that the lag-one products read e_i and e_{i-1} side by side. */
 void residual_sums(const double *x, const double *y, double *residuals, const int32_t *flags,
-                   int32_t count, trd_split_value m_x, trd_split_value m_y, trd_split_value b,
-                   trd_residual_sums *out)
+                   int32_t count, trd_scaled_origin origin, trd_split_value m_x,
+                   trd_split_value m_y, trd_split_value b, trd_residual_sums *out)
 {
     Dot2 ee;
     Dot2 lag_one;
@@ -258,6 +275,9 @@ void residual_sums(const double *x, const double *y, double *residuals, const in
     const v4d b_hi = broadcast(b.hi);
     const v4d minus_m_x = broadcast(-m_x.hi);
     const v4d minus_m_y = broadcast(-m_y.hi);
+    const v4d scale_x = broadcast(origin.scale_x);
+    const v4d scale_y = broadcast(origin.scale_y);
+    const v4d unscale_y = broadcast(1.0 / origin.scale_y);
     const double k0 = b.hi * m_x.lo - m_y.lo;
     double e_hi[block + trd_lanes] = {};
     double e_lo[block + trd_lanes] = {};
@@ -268,9 +288,9 @@ void residual_sums(const double *x, const double *y, double *residuals, const in
                            int32_t i) __attribute__((always_inline)) {
             const v4i included = included_at(fs);
             v4d t_x;
-            const v4d s_x = sum_exactly(load(xs), minus_m_x, t_x);
+            const v4d s_x = sum_exactly(scale_x * load(xs), minus_m_x, t_x);
             v4d t_y;
-            const v4d s_y = sum_exactly(load(ys), minus_m_y, t_y);
+            const v4d s_y = sum_exactly(scale_y * load(ys), minus_m_y, t_y);
             const v4d p = b_hi * s_x;
             const v4d q = product_error(b_hi, s_x, p);
             v4d t;
@@ -280,9 +300,10 @@ void residual_sums(const double *x, const double *y, double *residuals, const in
             e.hi = sum_exactly(s, lo, e.lo);
             e = masked(e, included);
             const int32_t lanes = length - i < trd_lanes ? length - i : trd_lanes;
-            store_included(residuals + base + i, e.hi, included, lanes);
-            min = ((included != 0) & (e.hi < min)) ? e.hi : min;
-            max = ((included != 0) & (e.hi > max)) ? e.hi : max;
+            const v4d written = e.hi * unscale_y;
+            store_included(residuals + base + i, written, included, lanes);
+            min = ((included != 0) & (written < min)) ? written : min;
+            max = ((included != 0) & (written > max)) ? written : max;
             store(e_hi + 1 + i, e.hi);
             store(e_lo + 1 + i, e.lo);
         });

@@ -139,6 +139,25 @@ inline Pair pair(double v)
     return {v, 0.0};
 }
 
+/* floor(log2 v) for v > 0 (-1022 for a subnormal v). */
+inline int binary_exponent(double v)
+{
+    unsigned long long bits;
+    __builtin_memcpy(&bits, &v, sizeof bits);
+    const int field = static_cast<int>((bits >> 52) & 0x7ff);
+    return field == 0 ? -1022 : field - 1023;
+}
+
+/* 2^e, with e held within the normal doubles' exponents. */
+inline double power_of_two(int e)
+{
+    const int held = e < -1022 ? -1022 : (e > 1023 ? 1023 : e);
+    const unsigned long long bits = static_cast<unsigned long long>(held + 1023) << 52;
+    double v;
+    __builtin_memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 } // namespace
 } // namespace exact
 

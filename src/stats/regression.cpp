@@ -4,6 +4,7 @@
 #include "stats/compensated_kernels.h"
 #include "stats/double_double.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -37,8 +38,46 @@ trd_split_value split_value(Pair v)
     return {v.hi, v.lo};
 }
 
-/* The fit's quantities as double-doubles, each rounded once into its field. */
+/* The largest of the lanes' largest magnitudes. */
+double largest(const double (&lanes)[trd_lanes])
+{
+    double l = 0.0;
+    for (double v : lanes) {
+        l = v > l ? v : l;
+    }
+    return l;
+}
+
+/* The k by which values are divided, as 2^k, before they are summed: 0
+ * while the largest magnitude lies within 2^-300 and 2^300 (no product or
+ * sum of the passes can overflow, and since values that are not all equal
+ * then differ by at least 2^-353, none loses a bit to underflow that
+ * counts), and for 0, an infinity or a NaN; otherwise one above the
+ * largest's binary exponent, held so that 2^-k is a normal double. */
+int scale_exponent(double largest)
+{
+    const double low = 0x1p-300;
+    const double high = 0x1p300;
+    if ((largest >= low && largest <= high) || !(largest > 0.0) ||
+        largest == __builtin_inf()) {
+        return 0;
+    }
+    const int k = exact::binary_exponent(largest) + 1;
+    return k > 1022 ? 1022 : k;
+}
+
+/* v rounded once and multiplied by 2^k, which is exact but where the
+ * product is subnormal. */
+double unscaled(Pair v, int k)
+{
+    return std::ldexp(exact::rounded(v), k);
+}
+
+/* The fit's quantities as double-doubles in the scaled units x 2^-k_x and
+ * y 2^-k_y, each rounded once into its field and scaled back. */
 struct Fit {
+    int k_x;
+    int k_y;
     double n;
     Pair m_x;
     Pair S_xx;
@@ -79,31 +118,32 @@ void fill_residual_range(const trd_residual_sums &r, double first, OLMTRD_SLR_RE
  * and P(F) from the math library with 1 and n - 2 degrees of freedom. */
 void fill_analysis_of_variance(const Fit &f, int32_t n, OLMTRD_SLR_RESULT *result)
 {
+    const int k_y2 = 2 * f.k_y;
     const Pair MSE = f.SSE / pair(f.n - 2);
     const Pair sum_x2 = f.S_xx + pair(f.n) * f.m_x * f.m_x;
     const Pair se_a = exact::sqrt(sum_x2 / (pair(f.n) * f.S_xx) * MSE);
     const Pair se_b = exact::sqrt(MSE / f.S_xx);
-    result->intercept_std_err = exact::rounded(se_a);
-    result->slope_std_err = exact::rounded(se_b);
-    result->std_err_estimate = exact::rounded(exact::sqrt(MSE));
+    result->intercept_std_err = unscaled(se_a, f.k_y);
+    result->slope_std_err = unscaled(se_b, f.k_y - f.k_x);
+    result->std_err_estimate = unscaled(exact::sqrt(MSE), f.k_y);
     if (is_nonzero(result->intercept_std_err)) {
         result->intercept_t = exact::rounded(f.a / se_a);
     }
     if (is_nonzero(result->slope_std_err)) {
         result->slope_t = exact::rounded(f.b / se_b);
     }
-    result->ss_regression = exact::rounded(f.SSR);
-    result->ss_residual = exact::rounded(f.SSE);
-    result->ss_total = exact::rounded(f.SST);
+    result->ss_regression = unscaled(f.SSR, k_y2);
+    result->ss_residual = unscaled(f.SSE, k_y2);
+    result->ss_total = unscaled(f.SST, k_y2);
     if (is_positive(f.SSE.hi)) {
         result->durbin_watson = exact::rounded(pair(2.0) * (pair(1.0) - f.L / f.SSE));
     }
     result->ms_regression = result->ss_regression;
     result->df_regression = 1;
-    result->ms_residual = exact::rounded(MSE);
+    result->ms_residual = unscaled(MSE, k_y2);
     result->df_total = n - 1;
     result->df_residual = n - 2;
-    result->ms_total = exact::rounded(f.SST / pair(f.n - 1));
+    result->ms_total = unscaled(f.SST / pair(f.n - 1), k_y2);
     if (is_nonzero(MSE.hi)) {
         result->f_ratio = exact::rounded(f.SSR / MSE);
     }
@@ -147,7 +187,11 @@ void fill_determination(const Fit &f, OLMTRD_SLR_RESULT *result)
  * written but the record's covariance; no residual, no math-library call.
  * Every mean, deviation and sum is a double-double formed with error-free
  * transformations, so each field is the exact result of the double inputs
- * rounded once, up to a few units of 2^-106 relative, wherever the data lie. */
+ * rounded once, up to a few units of 2^-106 relative, wherever the data lie.
+ * Data whose magnitudes lie beyond 2^+-300 would overflow the sums of
+ * products or lose their digits to underflow: their first pass is done
+ * again with x and y scaled by powers of two that bring them near 1, and
+ * each field is scaled back as it is stored. */
 void trd_linear_regression(const double *x_values, const double *y_values, double *residuals,
                            const int32_t *include_flags, int32_t point_count,
                            OLMTRD_SLR_RESULT *result)
@@ -161,31 +205,39 @@ void trd_linear_regression(const double *x_values, const double *y_values, doubl
         return;
     }
     const trd_kernel_table &kernels = trd_compensated_kernels();
-    const double K_x = x_values[first];
-    const double K_y = y_values[first];
+    trd_scaled_origin origin{1.0, 1.0, x_values[first], y_values[first]};
     trd_point_sums s;
-    kernels.point_sums(x_values, y_values, include_flags, point_count, K_x, K_y, &s);
+    kernels.point_sums(x_values, y_values, include_flags, point_count, origin, &s);
     Fit f;
+    f.k_x = scale_exponent(largest(s.largest_x));
+    f.k_y = scale_exponent(largest(s.largest_y));
+    if (f.k_x != 0 || f.k_y != 0) {
+        origin.scale_x = exact::power_of_two(-f.k_x);
+        origin.scale_y = exact::power_of_two(-f.k_y);
+        origin.K_x *= origin.scale_x;
+        origin.K_y *= origin.scale_y;
+        kernels.point_sums(x_values, y_values, include_flags, point_count, origin, &s);
+    }
     f.n = s.n;
     const Pair sum_dx = total(s.dx);
     const Pair sum_dy = total(s.dy);
-    f.m_x = sum_dx / pair(f.n) + pair(K_x);
-    const Pair m_y = sum_dy / pair(f.n) + pair(K_y);
+    f.m_x = sum_dx / pair(f.n) + pair(origin.K_x);
+    const Pair m_y = sum_dy / pair(f.n) + pair(origin.K_y);
     f.S_xx = total(s.xx) - sum_dx * sum_dx / pair(f.n);
     f.S_xy = total(s.xy) - sum_dx * sum_dy / pair(f.n);
     if (s.n >= 2) {
-        result->covariance = exact::rounded(f.S_xy / pair(f.n - 1));
+        result->covariance = unscaled(f.S_xy / pair(f.n - 1), f.k_x + f.k_y);
     }
     if (!is_positive(f.S_xx.hi)) {
         return;
     }
     f.b = f.S_xy / f.S_xx;
     f.a = m_y - f.b * f.m_x;
-    result->slope = exact::rounded(f.b);
-    result->intercept = exact::rounded(f.a);
+    result->slope = unscaled(f.b, f.k_y - f.k_x);
+    result->intercept = unscaled(f.a, f.k_y);
 
     trd_residual_sums r;
-    kernels.residual_sums(x_values, y_values, residuals, include_flags, point_count,
+    kernels.residual_sums(x_values, y_values, residuals, include_flags, point_count, origin,
                           split_value(f.m_x), split_value(m_y), split_value(f.b), &r);
     fill_residual_range(r, residuals[first], result);
     f.SSE = total(r.ee);

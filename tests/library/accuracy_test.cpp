@@ -132,7 +132,9 @@ const std::vector<FieldTolerance> regression_fields{
 
 // Every residual within 2 ulp of the largest residual of its fit.
 // From the raw sums Sum x^2 - (Sum x)^2 / n, the times 1e9 on lost every
-// digit: S_xx came out 0 and no line was fitted.
+// digit: S_xx came out 0 and no line was fitted. In plain double sums,
+// Norris scaled to 1e200 overflowed S_xx and Norris scaled to 1e-200
+// underflowed it.
 TEST_F(HostTest, RegressionIsCorrectlyRoundedOnNorrisAndTimeStamps)
 {
     for (const ExactRegression &reference : exact_regressions) {
