@@ -158,6 +158,14 @@ inline double power_of_two(int e)
     return v;
 }
 
+/* v 2^k for |k| <= 2044, in two exact steps; only a product in the
+ * subnormal range is rounded. */
+inline double times_power_of_two(double v, int k)
+{
+    const int half = k / 2;
+    return v * power_of_two(half) * power_of_two(k - half);
+}
+
 } // namespace
 } // namespace exact
 

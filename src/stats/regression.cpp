@@ -4,7 +4,6 @@
 #include "stats/compensated_kernels.h"
 #include "stats/double_double.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -70,7 +69,7 @@ int scale_exponent(double largest)
  * product is subnormal. */
 double unscaled(Pair v, int k)
 {
-    return std::ldexp(exact::rounded(v), k);
+    return exact::times_power_of_two(exact::rounded(v), k);
 }
 
 /* The fit's quantities as double-doubles in the scaled units x 2^-k_x and
