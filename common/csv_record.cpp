@@ -12,16 +12,19 @@ namespace
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-void skip_blanks(std::string_view record, std::size_t &at)
+// Spaces and tabs around a field are dropped, but a tab that separates
+// fields is no blank.
+void skip_blanks(std::string_view record, std::size_t &at, char delimiter)
 {
-    while (at < record.size() && is_blank(record[at])) {
+    while (at < record.size() && is_blank(record[at]) && record[at] != delimiter) {
         ++at;
     }
 }
 
 // Reads the quoted field that starts at record[at] == '"'; leaves `at` on the
 // comma after it or at the end of the record.
-std::string quoted_field(std::string_view record, std::size_t &at, std::size_t number)
+std::string quoted_field(std::string_view record, std::size_t &at, std::size_t number,
+                         char delimiter)
 {
     std::string field;
     for (++at;; ++at) {
@@ -38,8 +41,8 @@ std::string quoted_field(std::string_view record, std::size_t &at, std::size_t n
         }
     }
     ++at;
-    skip_blanks(record, at);
-    if (at < record.size() && record[at] != ',') {
+    skip_blanks(record, at, delimiter);
+    if (at < record.size() && record[at] != delimiter) {
         throw RecordError(number, "text after the closing quote");
     }
     return field;
@@ -47,10 +50,11 @@ std::string quoted_field(std::string_view record, std::size_t &at, std::size_t n
 
 // Reads the unquoted field that starts at record[at]; leaves `at` as
 // quoted_field does.
-std::string unquoted_field(std::string_view record, std::size_t &at, std::size_t number)
+std::string unquoted_field(std::string_view record, std::size_t &at, std::size_t number,
+                           char delimiter)
 {
     const std::size_t start = at;
-    for (; at < record.size() && record[at] != ','; ++at) {
+    for (; at < record.size() && record[at] != delimiter; ++at) {
         if (record[at] == '"') {
             throw RecordError(number, "quote inside an unquoted field (quote the whole field)");
         }
@@ -74,15 +78,15 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-std::vector<std::string> split_record(std::string_view record)
+std::vector<std::string> split_record(std::string_view record, char delimiter)
 {
     std::vector<std::string> fields;
-    for (std::size_t at = 0;; ++at) { // ++at steps over the comma
+    for (std::size_t at = 0;; ++at) { // ++at steps over the delimiter
         const std::size_t number = fields.size() + 1;
-        skip_blanks(record, at);
+        skip_blanks(record, at, delimiter);
         fields.push_back(at < record.size() && record[at] == '"'
-                             ? quoted_field(record, at, number)
-                             : unquoted_field(record, at, number));
+                             ? quoted_field(record, at, number, delimiter)
+                             : unquoted_field(record, at, number, delimiter));
         if (at >= record.size()) {
             return fields;
         }

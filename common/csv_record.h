@@ -1,8 +1,9 @@
 // One record of a comma-separated file, as the database library's import and
-// zeptrend's reader both take it: fields split at commas; a field may be
-// enclosed in double quotes, inside which commas and line breaks are text and
-// "" stands for one quote; spaces and tabs around a field are dropped, inside
-// quotes they are kept. The callers split their files into lines (LF or CRLF)
+// zeptrend's reader both take it: fields split at commas (or at another
+// delimiter, such as ';' or a tab); a field may be enclosed in double quotes,
+// inside which delimiters and line breaks are text and "" stands for one
+// quote; spaces and tabs around a field are dropped (a tab only where it is
+// not the delimiter), inside quotes they are kept. The callers split their files into lines (LF or CRLF)
 // and say what a line is to them.
 #ifndef ZEP_CSV_RECORD_H
 #define ZEP_CSV_RECORD_H
@@ -43,7 +44,7 @@ std::string_view trimmed(std::string_view text);
 // holds an odd number of quotes). Throws RecordError for a record that ends
 // inside a quoted field, text after a closing quote, a quote inside an
 // unquoted field and a carriage return outside quotes.
-std::vector<std::string> split_record(std::string_view record);
+std::vector<std::string> split_record(std::string_view record, char delimiter = ',');
 
 // `text` without a '+' in front of its first digit (or decimal point), which
 // std::from_chars does not take.

@@ -49,10 +49,29 @@ void add_store_option(CLI::App &command, std::string &store_path)
     command.add_option("--store", store_path, "the store file")->required()->type_name("FILE.db");
 }
 
-// The CSV file that regress, autocorrelation and ellipse read.
-void add_csv_argument(CLI::App &command, std::string &csv_path)
+// How a CSV file separates its fields and writes its numbers, for every
+// command that reads one.
+void add_dialect_options(CLI::App &command, CsvDialect &dialect)
 {
-    command.add_option("csv", csv_path, "CSV file with a header row")->required()->type_name("CSV");
+    command
+        .add_option_function<std::string>(
+            "--delimiter",
+            [&dialect](const std::string &name) { dialect.delimiter = name == "tab" ? '\t' : name[0]; },
+            "',', ';' or tab between fields (default: the one the header row uses)")
+        ->type_name("CHAR")
+        ->check(CLI::IsMember({",", ";", "tab", "\t"}));
+    command.add_flag("--decimal-comma", dialect.decimal_comma,
+                     "numbers are written with a decimal comma (1,5); needs ';' or tab "
+                     "between fields");
+}
+
+// The CSV file that regress, autocorrelation and ellipse read.
+void add_csv_argument(CLI::App &command, std::string &csv_path, CsvDialect &dialect)
+{
+    command.add_option("csv", csv_path, "CSV file with a header row, - for standard input")
+        ->required()
+        ->type_name("CSV");
+    add_dialect_options(command, dialect);
 }
 
 // Each command's option definitions, and what runs it once they are parsed.
@@ -171,7 +190,7 @@ Examples (from the top folder of the source tree, after a build with the default
         auto *command = app.add_subcommand(
             "regress", "least-squares line of one column on another, with its analysis of "
                        "variance");
-        add_csv_argument(*command, regress_options.csv_path);
+        add_csv_argument(*command, regress_options.csv_path, regress_options.dialect);
         command->add_option("--x", regress_options.x_column, "column of the regressor")
             ->required()
             ->type_name("COL");
@@ -198,7 +217,7 @@ Examples (from the top folder of the source tree, after a build with the default
     {
         auto *command = app.add_subcommand(
             "autocorrelation", "sample autocorrelation of a column for the lags 1 to L");
-        add_csv_argument(*command, autocorrelation_options.csv_path);
+        add_csv_argument(*command, autocorrelation_options.csv_path, autocorrelation_options.dialect);
         command->add_option("--column", autocorrelation_options.column, "the series")
             ->required()
             ->type_name("COL");
@@ -221,7 +240,7 @@ Examples (from the top folder of the source tree, after a build with the default
     {
         auto *command =
             app.add_subcommand("ellipse", "outline of the confidence ellipse of two columns");
-        add_csv_argument(*command, ellipse_options.csv_path);
+        add_csv_argument(*command, ellipse_options.csv_path, ellipse_options.dialect);
         command->add_option("--x", ellipse_options.x_column, "column of x")
             ->required()
             ->type_name("COL");

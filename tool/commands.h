@@ -4,6 +4,7 @@
 #ifndef ZEPTREND_COMMANDS_H
 #define ZEPTREND_COMMANDS_H
 
+#include "csv_reader.h"
 #include "report.h"
 #include "svg_chart.h"
 
@@ -35,6 +36,7 @@ struct TrendOptions {
 
 struct RegressOptions {
     std::string csv_path;
+    CsvDialect dialect;
     std::string x_column;
     std::string y_column;
     std::vector<std::string> exclude_conditions; // COLUMN=VALUE
@@ -43,12 +45,14 @@ struct RegressOptions {
 
 struct AutocorrelationOptions {
     std::string csv_path;
+    CsvDialect dialect;
     std::string column;
     int32_t max_lag = 0;
 };
 
 struct EllipseOptions {
     std::string csv_path;
+    CsvDialect dialect;
     std::string x_column;
     std::string y_column;
     double confidence = 0.0;
