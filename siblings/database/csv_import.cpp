@@ -14,11 +14,12 @@
 #include "csv_fields.h"
 #include "csv_record.h"
 #include "process_store.h"
-#include "store_file.h"
 #include "store_message.h"
+#include "store_writing.h"
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -259,56 +260,19 @@ int64_t total_size(const std::vector<std::string> &paths)
     return total;
 }
 
-// Removes a store that the import created, unless the import succeeded.
-class RemoveCreatedStore
-{
-public:
-    RemoveCreatedStore(std::string path, const bool &created)
-        : path_(std::move(path)), created_(created)
-    {
-    }
-    RemoveCreatedStore(const RemoveCreatedStore &) = delete;
-    RemoveCreatedStore &operator=(const RemoveCreatedStore &) = delete;
-    ~RemoveCreatedStore()
-    {
-        if (created_ && !kept_) {
-            std::error_code ignored;
-            std::filesystem::remove(path_, ignored);
-            std::filesystem::remove(path_ + "-journal", ignored);
-        }
-    }
-    void keep() { kept_ = true; }
-
-private:
-    std::string path_;
-    const bool &created_;
-    bool kept_ = false;
-};
-
 void import_files(const std::string &store_path, const std::vector<std::string> &csv_paths,
                   ZEP_IMPORT_PROGRESS progress, void *context)
 {
     int64_t total = total_size(csv_paths);
-    bool created = false;
-    RemoveCreatedStore removal(store_path, created);
-    {
-        Database db = open_store_for_import(store_path, created);
-        bool empty = check_store_for_import(db.get(), store_path);
-        Transaction import(db.get(), "BEGIN IMMEDIATE");
-        if (empty) {
-            create_schema(db.get());
-        } else {
-            bring_schema_up_to_date(db.get(), store_path);
-        }
-        ImportSession session(db.get());
-        ProgressReport report(progress, context, total);
+    std::optional<ProgressReport> report;
+    write_in_one_transaction(store_path, [&](sqlite3 *db) {
+        ImportSession session(db);
+        report.emplace(progress, context, total);
         for (const std::string &path : csv_paths) {
-            import_file(session, path, report);
+            import_file(session, path, *report);
         }
-        import.commit();
-        report.finish();
-    }
-    removal.keep();
+    });
+    report->finish();
 }
 
 } // namespace

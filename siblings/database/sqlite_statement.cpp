@@ -112,6 +112,14 @@ std::string Statement::text(int column) const
     return std::string(reinterpret_cast<const char *>(bytes), static_cast<size_t>(size));
 }
 
+std::optional<std::string> Statement::optional_text(int column) const
+{
+    if (sqlite3_column_type(statement_, column) == SQLITE_NULL) {
+        return std::nullopt;
+    }
+    return text(column);
+}
+
 Transaction::Transaction(sqlite3 *db, const char *begin) : db_(db) { execute(db, begin); }
 
 Transaction::~Transaction()

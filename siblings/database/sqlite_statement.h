@@ -67,6 +67,7 @@ public:
     double real(int column) const;
     std::optional<double> optional_real(int column) const;
     std::string text(int column) const;
+    std::optional<std::string> optional_text(int column) const;
 
 private:
     sqlite3 *db_;
