@@ -5,6 +5,7 @@
 #define ZEPTREND_COMMANDS_H
 
 #include "csv_reader.h"
+#include "measurement_table.h"
 #include "report.h"
 #include "svg_chart.h"
 
@@ -22,7 +23,8 @@ struct CommandOutput {
 
 struct ImportOptions {
     std::string store_path;
-    std::vector<std::string> csv_paths;
+    std::vector<std::string> csv_paths; // the store's own record format
+    TableImportOptions table;           // a plain table, when table.table_path is set
 };
 
 struct TrendOptions {
