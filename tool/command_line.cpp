@@ -121,10 +121,8 @@ of the space, with Z or +hh:mm/-hh:mm (stored as UTC); interval keys count
 --key-unit (minute by default) since --key-origin (1970-01-01T00:00Z).
 Examples (from the top folder of the source tree):
   zeptrend import --store plant.db data/sample/fill_weight.csv data/sample/closure_defects.csv
-  zeptrend import --store air.db --table tests/tool/data/airquality.csv --time date \
-      --values Ozone,Temp --subgroup-every 1w
-  zeptrend import --store line.db --table - --time time --characteristic-column gauge \
-      --value-column reading --subgroup-size 5 --delimiter ';' --decimal-comma < readings.csv
+  zeptrend import --store line2.db --table data/sample/fill_weights.csv --time time \
+      --values fill_weight --subgroup-every 1h --unit g --lower-limit 490 --upper-limit 510
 )");
         command->callback([this, records] {
             if ((records->count() > 0) == !import_options.table.table_path.empty()) {
@@ -152,6 +150,7 @@ Examples (from the top folder of the source tree):
                        .add_option("--values", table.value_columns,
                                    "value columns, each a characteristic of its name")
                        ->type_name("COL[,COL...]")
+                       ->allow_extra_args(false)
                        ->delimiter(','));
         table_only(command
                        .add_option("--characteristic-column", table.characteristic_column,
@@ -202,6 +201,7 @@ Examples (from the top folder of the source tree):
                        .add_option("--na", table.missing_tokens,
                                    "a further token for a missing value (repeatable)")
                        ->type_name("TOKEN")
+                       ->allow_extra_args(false)
                        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
         for (CLI::Option *option : add_dialect_options(command, table.dialect)) {
             table_only(option);

@@ -57,9 +57,10 @@ struct MeasurementBatch {
 MeasurementBatch read_measurement_table(CsvReader &reader, const TableImportOptions &options,
                                         const std::string &import_time);
 
-// The settings per characteristic from a CSV file with a column "name" and
-// any of "unit", "lower_limit", "upper_limit" and "target" (an empty field:
-// not given), applied over those of the options.
+// The settings per characteristic from a CSV file (in the table's dialect)
+// with a column "name" and any of "unit", "lower_limit", "upper_limit" and
+// "target" (an empty field: not given), applied over those of the options.
+// Rows of characteristics that the table does not hold are ignored.
 void apply_characteristics_file(CsvReader &reader, MeasurementBatch &batch);
 
 } // namespace zeptrend

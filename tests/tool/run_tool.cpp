@@ -32,7 +32,8 @@ std::string data_file(const std::string &name)
     return std::string(ZEPTREND_TEST_DATA) + "/" + name;
 }
 
-ToolRun run_tool(const std::vector<std::string> &arguments, const std::string &working_folder)
+ToolRun run_tool(const std::vector<std::string> &arguments, const std::string &working_folder,
+                 const std::string &input_file)
 {
     // Test programs run side by side, so the files carry the process id.
     static int run_number = 0;
@@ -53,7 +54,9 @@ ToolRun run_tool(const std::vector<std::string> &arguments, const std::string &w
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0,
+                                     input_file.empty() ? "/dev/null" : input_file.c_str(),
+                                     O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

@@ -52,7 +52,7 @@ MeasurementBatch read_batch(const TableImportOptions &options)
     if (!options.characteristics_path.empty()) {
         std::ifstream characteristics = open_csv_file(options.characteristics_path);
         CsvReader settings(characteristics, csv_source_name(options.characteristics_path),
-                           {0, options.dialect.decimal_comma});
+                           options.dialect);
         apply_characteristics_file(settings, batch);
     }
     return batch;
