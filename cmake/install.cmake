@@ -1,6 +1,9 @@
 # cmake --install: the trend library with its header, the reference sibling
 # libraries, zeptrend, a CMake package (find_package(zepTrend6) gives
-# zepTrend6::zepTrend6) and a pkg-config file, zepTrend6.pc.
+# zepTrend6::zepTrend6) and a pkg-config file, zepTrend6.pc. Three components,
+# one Debian package each: runtime (the libraries), development (headers and
+# the two package files) and tool (zeptrend with its man page and bash
+# completion, whose rules are tool/manual's).
 include(CMakePackageConfigHelpers)
 
 get_property(zep_siblings GLOBAL PROPERTY zep_reference_siblings)
@@ -16,11 +19,27 @@ set_target_properties(zeptrend PROPERTIES INSTALL_RPATH "$ORIGIN/${zep_bin_to_li
 # The siblings belong to the package because the trend library links them;
 # they are found at run time by file name, as a host's own would be.
 install(TARGETS zepTrend6 ${zep_siblings} EXPORT zepTrend6Targets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/zepTrend6.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS zeptrend RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime)
+install(TARGETS zeptrend RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
 
-install(EXPORT zepTrend6Targets NAMESPACE zepTrend6:: DESTINATION ${zep_package_dir})
+# The public header, and beside it in include/zepTrend6/ the database
+# library's and the dialog's own headers, which hosts and tools of those
+# operations include, with the sibling declarations that they lean on.
+set(zep_sibling_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/zepTrend6)
+install(FILES ${PROJECT_SOURCE_DIR}/include/zepTrend6.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+install(FILES ${PROJECT_SOURCE_DIR}/siblings/database/process_store.h
+              ${PROJECT_SOURCE_DIR}/siblings/dialog/busy_indicator.h
+        DESTINATION ${zep_sibling_include_dir} COMPONENT development)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/host/ DESTINATION ${zep_sibling_include_dir}/host
+        COMPONENT development FILES_MATCHING PATTERN "*.h" PATTERN "windows_services.h" EXCLUDE)
+foreach(sibling zepData6 zepDialog6)
+  target_include_directories(${sibling} INTERFACE
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}> $<INSTALL_INTERFACE:${zep_sibling_include_dir}>)
+endforeach()
+
+install(EXPORT zepTrend6Targets NAMESPACE zepTrend6:: DESTINATION ${zep_package_dir}
+        COMPONENT development)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/zepTrend6Config.cmake.in
                               ${PROJECT_BINARY_DIR}/zepTrend6Config.cmake
                               INSTALL_DESTINATION ${zep_package_dir})
@@ -28,11 +47,12 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/zepTrend6ConfigVersion.cm
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/zepTrend6Config.cmake
               ${PROJECT_BINARY_DIR}/zepTrend6ConfigVersion.cmake
-        DESTINATION ${zep_package_dir})
+        DESTINATION ${zep_package_dir} COMPONENT development)
 
 # The pkg-config file finds the prefix from where it lies, so that an install
 # with --prefix works too.
 file(RELATIVE_PATH zep_pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" zep_pc_to_prefix "${zep_pc_to_prefix}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/zepTrend6.pc.in ${PROJECT_BINARY_DIR}/zepTrend6.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/zepTrend6.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/zepTrend6.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT development)

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -244,6 +245,11 @@ Examples (from the top folder of the source tree):
             ->required()
             ->type_name("N")
             ->check(CLI::Range(1, largest_array));
+        command
+            ->add_option("--capability-reference", trend_options.capability_reference,
+                         "level of the reference line on charts of a capability index")
+            ->capture_default_str()
+            ->type_name("INDEX");
         add_output_options(*command, output, true);
         command->footer(R"(--start and --width are required except for individuals and
 subgroup-means, where intervals play no part. Ctrl-C stops a long extraction.
@@ -264,6 +270,30 @@ Examples (from the top folder of the source tree, after a build with the default
             }
             run = [this] { return run_trend(trend_options); };
         });
+    }
+
+    // The files that the command given reads: its output must not overwrite
+    // them.
+    std::vector<InputFile> inputs() const
+    {
+        std::vector<InputFile> files;
+        const auto add_csv = [&files](const std::string &path) {
+            files.push_back({"the CSV file", path});
+        };
+        if (app.got_subcommand("import")) {
+            files = store_files(import_options.store_path);
+            std::for_each(import_options.csv_paths.begin(), import_options.csv_paths.end(),
+                          add_csv);
+        } else if (app.got_subcommand("trend")) {
+            files = store_files(trend_options.store_path);
+        } else if (app.got_subcommand("regress")) {
+            add_csv(regress_options.csv_path);
+        } else if (app.got_subcommand("autocorrelation")) {
+            add_csv(autocorrelation_options.csv_path);
+        } else if (app.got_subcommand("ellipse")) {
+            add_csv(ellipse_options.csv_path);
+        }
+        return files;
     }
 
     static int32_t statistic_code_of(const std::string &name)
@@ -383,6 +413,7 @@ int run_command_line(int argc, char **argv)
         return command_line.app.exit(error) == 0 ? exit_success : exit_usage_error;
     }
     try {
+        refuse_outputs_over_inputs(command_line.output, command_line.inputs());
         deliver(command_line.run(), command_line.output);
         return exit_success;
     } catch (const Cancelled &error) {

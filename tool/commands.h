@@ -34,6 +34,7 @@ struct TrendOptions {
     int32_t first_start = 0;    // not used by the per-value statistics
     int32_t interval_width = 1; // not used by the per-value statistics
     int32_t interval_count = 0;
+    double capability_reference = 1.33; // reference level on charts of a capability index
 };
 
 struct RegressOptions {

@@ -33,21 +33,66 @@ Stroke stroke_of(ChartStyle style)
         return {"#c0392b", "", 2.0};
     case ChartStyle::residual:
         return {"#8e44ad", "", 1.0};
-    case ChartStyle::limit:
-        return {"#555555", "6 4", 1.2};
     case ChartStyle::bound:
         return {"#d35400", "4 3", 1.2};
     case ChartStyle::outline:
         return {"#1e8449", "", 2.0};
+    case ChartStyle::centre_line:
+        return {"#1e8449", "", 1.5};
+    case ChartStyle::control_limit:
+        return {"#c0392b", "6 4", 1.5};
+    case ChartStyle::specification:
+        return {"#7d3c98", "10 3 2 3", 1.5};
+    case ChartStyle::target:
+        return {"#7d3c98", "2 3", 1.5};
+    case ChartStyle::reference:
+        return {"#555555", "6 4", 1.2};
+    case ChartStyle::signal:
+        return {"#c0392b", "", 1.5};
     }
     return {"#000000", "", 1.0};
 }
 
+// The class attribute of an element's marks, by which a reader of the SVG
+// tells them apart.
+const char *class_of(ChartStyle style)
+{
+    switch (style) {
+    case ChartStyle::data:
+        return "data";
+    case ChartStyle::fit:
+        return "fit";
+    case ChartStyle::residual:
+        return "residual";
+    case ChartStyle::bound:
+        return "bound";
+    case ChartStyle::outline:
+        return "outline";
+    case ChartStyle::centre_line:
+        return "centre-line";
+    case ChartStyle::control_limit:
+        return "control-limit";
+    case ChartStyle::specification:
+        return "specification-limit";
+    case ChartStyle::target:
+        return "target";
+    case ChartStyle::reference:
+        return "reference";
+    case ChartStyle::signal:
+        return "signal";
+    }
+    return "";
+}
+
+// A coordinate in pixels; one far outside the picture is drawn at a distance
+// that keeps the text short.
 std::string number(double value)
 {
+    constexpr double far_outside = 1e6;
     char text[32];
-    const int length = std::snprintf(text, sizeof text, "%.2f", value);
-    return std::string(text, static_cast<std::size_t>(std::max(length, 0)));
+    const int length =
+        std::snprintf(text, sizeof text, "%.2f", std::clamp(value, -far_outside, far_outside));
+    return std::string(text, static_cast<std::size_t>(std::clamp(length, 0, int{sizeof text} - 1)));
 }
 
 std::string escaped(const std::string &text)
@@ -78,6 +123,17 @@ std::string escaped(const std::string &text)
         }
     }
     return out;
+}
+
+// A point's marker: a dot, or for a signal a ring around the data's dot.
+std::string marker_attributes(ChartStyle style)
+{
+    const Stroke stroke = stroke_of(style);
+    if (style == ChartStyle::signal) {
+        return " r=\"6\" fill=\"none\" stroke=\"" + std::string(stroke.colour) +
+               "\" stroke-width=\"" + number(stroke.width) + "\"";
+    }
+    return " r=\"3\" fill=\"" + std::string(stroke.colour) + "\"";
 }
 
 std::string stroke_attributes(ChartStyle style)
@@ -115,11 +171,11 @@ struct Frame {
     AxisScale y;
     double px(double value) const
     {
-        return plot_left + (value - x.low) / (x.high - x.low) * (plot_right - plot_left);
+        return plot_left + scale_fraction(value, x) * (plot_right - plot_left);
     }
     double py(double value) const
     {
-        return plot_bottom - (value - y.low) / (y.high - y.low) * (plot_bottom - plot_top);
+        return plot_bottom - scale_fraction(value, y) * (plot_bottom - plot_top);
     }
     std::string point(const ChartPoint &p) const { return number(px(p.x)) + "," + number(py(p.y)); }
 };
@@ -202,9 +258,9 @@ Frame fitted_frame(const std::vector<Element> &elements)
     if (y_range.empty()) {
         y_range.add(0.0);
     }
-    x_range.pad(0.04);
-    y_range.pad(0.04);
-    return {nice_scale(x_range.low, x_range.high), nice_scale(y_range.low, y_range.high)};
+    x_range.pad(0.03);
+    y_range.pad(0.05);
+    return {hugging_scale(x_range.low, x_range.high), hugging_scale(y_range.low, y_range.high)};
 }
 
 std::string point_list(const Frame &frame, const std::vector<ChartPoint> &run)
@@ -253,7 +309,7 @@ void write_element(std::ostream &out, const Frame &frame, const Element &element
     case Kind::points:
         for (const auto &p : element.runs.front()) {
             out << "<circle cx=\"" << number(frame.px(p.x)) << "\" cy=\"" << number(frame.py(p.y))
-                << "\" r=\"3\" fill=\"" << colour << "\"/>\n";
+                << "\"" << marker_attributes(element.style) << "/>\n";
         }
         break;
     case Kind::bars:
@@ -266,12 +322,47 @@ void write_element(std::ostream &out, const Frame &frame, const Element &element
     case Kind::level: {
         const double y = frame.py(element.level);
         out << "<line x1=\"" << number(plot_left) << "\" y1=\"" << number(y) << "\" x2=\""
-            << number(plot_right) << "\" y2=\"" << number(y) << "\"" << strokes << "/>\n"
-            << "<text x=\"" << number(plot_right + 6) << "\" y=\"" << number(y + 4)
-            << "\" font-size=\"11\" fill=\"" << colour << "\">" << escaped(element.legend)
-            << "</text>\n";
+            << number(plot_right) << "\" y2=\"" << number(y) << "\"" << strokes << "/>\n";
         break;
     }
+    }
+}
+
+// A label at the right end of the plot, beside the line it names.
+struct PlaceLabel {
+    double y;
+    const Element *element;
+};
+
+// The labels of levels and labelled lines, moved apart where they would
+// overlap (at least `spacing` pixels between baselines), in height order.
+std::vector<PlaceLabel> placed_labels(const std::vector<Element> &elements, const Frame &frame)
+{
+    constexpr double spacing = 12.0;
+    std::vector<PlaceLabel> labels;
+    for (const auto &element : elements) {
+        if (element.kind == Kind::level) {
+            labels.push_back({frame.py(element.level), &element});
+        } else if (element.labelled_in_place && !element.runs.empty() &&
+                   !element.runs.back().empty()) {
+            labels.push_back({frame.py(element.runs.back().back().y), &element});
+        }
+    }
+    std::stable_sort(labels.begin(), labels.end(),
+                     [](const PlaceLabel &a, const PlaceLabel &b) { return a.y < b.y; });
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+        labels[i].y = std::max(labels[i].y, labels[i - 1].y + spacing);
+    }
+    return labels;
+}
+
+void write_labels(std::ostream &out, const std::vector<PlaceLabel> &labels)
+{
+    for (const auto &label : labels) {
+        const ChartStyle style = label.element->style;
+        out << "<text class=\"" << class_of(style) << "\" x=\"" << number(plot_right + 6)
+            << "\" y=\"" << number(label.y + 4) << "\" font-size=\"11\" fill=\""
+            << stroke_of(style).colour << "\">" << escaped(label.element->legend) << "</text>\n";
     }
 }
 
@@ -279,13 +370,13 @@ void write_element(std::ostream &out, const Frame &frame, const Element &element
 // returns where the next entry begins. Levels are labelled in place instead.
 double write_legend_entry(std::ostream &out, const Element &element, double x)
 {
-    if (element.legend.empty() || element.kind == Kind::level) {
+    if (element.legend.empty() || element.kind == Kind::level || element.labelled_in_place) {
         return x;
     }
     const char *colour = stroke_of(element.style).colour;
     if (element.kind == Kind::points) {
-        out << "<circle cx=\"" << number(x + 9) << "\" cy=\"50\" r=\"3\" fill=\"" << colour
-            << "\"/>\n";
+        out << "<circle cx=\"" << number(x + 9) << "\" cy=\"50\""
+            << marker_attributes(element.style) << "/>\n";
     } else if (element.kind == Kind::bars) {
         out << "<rect x=\"" << number(x + 3) << "\" y=\"44\" width=\"12\" height=\"12\" fill=\""
             << colour << "\"/>\n";
@@ -338,7 +429,13 @@ void SvgChart::add_outline(std::vector<ChartPoint> points, ChartStyle style, std
 
 void SvgChart::add_level(double y, ChartStyle style, std::string label)
 {
-    elements_.push_back({Kind::level, style, std::move(label), {}, y});
+    elements_.push_back({Kind::level, style, std::move(label), {}, y, true});
+}
+
+void SvgChart::add_labelled_lines(std::vector<std::vector<ChartPoint>> runs, ChartStyle style,
+                                  std::string label)
+{
+    elements_.push_back({Kind::lines, style, std::move(label), std::move(runs), 0.0, true});
 }
 
 void SvgChart::write(std::ostream &out) const
@@ -355,9 +452,12 @@ void SvgChart::write(std::ostream &out) const
     write_axes(out, frame, x_label_, y_label_);
     double legend_x = plot_left;
     for (const auto &element : elements_) {
+        out << "<g class=\"" << class_of(element.style) << "\">\n";
         write_element(out, frame, element);
+        out << "</g>\n";
         legend_x = write_legend_entry(out, element, legend_x);
     }
+    write_labels(out, placed_labels(elements_, frame));
     out << "</svg>\n";
 }
 

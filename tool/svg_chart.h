@@ -16,8 +16,21 @@ struct ChartPoint {
     double y = 0.0;
 };
 
-// The role of an element, which decides its colour and stroke.
-enum class ChartStyle { data, fit, residual, limit, bound, outline };
+// The role of an element, which decides its colour, its stroke and its class
+// attribute in the SVG.
+enum class ChartStyle {
+    data,
+    fit,
+    residual,
+    bound,
+    outline,
+    centre_line,   // CL
+    control_limit, // UCL and LCL
+    specification, // USL and LSL
+    target,
+    reference,     // a reference level of an index
+    signal,        // a point beyond a control limit or ending a run
+};
 
 class SvgChart {
 public:
@@ -33,8 +46,12 @@ public:
                       std::string legend);
     // A closed outline through the points.
     void add_outline(std::vector<ChartPoint> points, ChartStyle style, std::string legend);
-    // A dashed horizontal line across the plot at `y`, labelled at its end.
+    // A horizontal line across the plot at `y`, labelled at its right end.
     void add_level(double y, ChartStyle style, std::string label);
+    // Connected lines labelled at the right end of the plot, at the height of
+    // their last point (control limits that step where counts change).
+    void add_labelled_lines(std::vector<std::vector<ChartPoint>> runs, ChartStyle style,
+                            std::string label);
 
     void write(std::ostream &out) const;
 
@@ -46,6 +63,7 @@ public:
         std::string legend;                        // or the label of a level
         std::vector<std::vector<ChartPoint>> runs; // segments: runs of two
         double level = 0.0;
+        bool labelled_in_place = false; // the legend is a label at the right end
     };
 
 private:

@@ -26,7 +26,8 @@ pc_dir=$(dirname "$(find "$prefix" -name zepTrend6.pc)")
 libdir=$(PKG_CONFIG_PATH=$pc_dir pkg-config --variable=libdir zepTrend6)
 # shellcheck disable=SC2046,SC2086
 "$compiler" $flags -o "$work/with-pkg-config" "$consumer/consumer.c" \
-    $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs zepTrend6) -lm -Wl,-rpath,"$libdir"
+    $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs zepTrend6) -lzepData6 -lzepDialog6 -lm \
+    -Wl,-rpath,"$libdir"
 "$work/with-pkg-config"
 
 "$prefix/bin/zeptrend" --version >/dev/null

@@ -71,33 +71,43 @@ TEST_F(StoreCommands, MeansPerIntervalWithEmptyIntervalsInEveryFormat)
         return run.out;
     };
     // Interval 0 holds 9, 10, 11 and 10, 11, 12; interval 3 holds 8 and 9,
-    // while the 150 of its second subgroup lies beyond the value filter.
-    EXPECT_EQ(with_format("csv"), "element,start,end,count,result\n"
-                                  "1,0,10,6,10.5\n"
-                                  "2,10,20,0,\n"
-                                  "3,20,30,0,\n"
-                                  "4,30,40,2,8.5\n"
-                                  "\n"
-                                  "characteristic,statistic,subgroups,values,values_used,elements,"
-                                  "elements_with_result,minimum,maximum\n"
-                                  "gauge,mean,4,9,8,4,2,8.5,10.5\n");
-    EXPECT_EQ(with_format("table"), "Trend of mean of gauge\n"
-                                    "Element  Start  End  Count  mean\n"
-                                    "      1      0   10      6  10.5\n"
-                                    "      2     10   20      0     -\n"
-                                    "      3     20   30      0     -\n"
-                                    "      4     30   40      2   8.5\n"
-                                    "\n"
-                                    "Summary\n"
-                                    "Characteristic          gauge\n"
-                                    "Statistic               mean\n"
-                                    "Subgroups read              4\n"
-                                    "Values read                 9\n"
-                                    "Values in the series        8\n"
-                                    "Elements delivered          4\n"
-                                    "Elements with a result      2\n"
-                                    "Minimum                   8.5\n"
-                                    "Maximum                  10.5\n");
+    // while the 150 of its second subgroup lies beyond the value filter. The
+    // centre line is their mean 10; sigma the pooled s, sqrt(4.5 / 5), over
+    // c4(6); the limits 10 +- 3 sigma / sqrt(n) for n = 6 and 2.
+    EXPECT_EQ(with_format("csv"),
+              "element,start,end,count,result,lcl,ucl,beyond_limits,run_of_8\n"
+              "1,0,10,6,10.5,8.778922882932923,11.221077117067077,false,false\n"
+              "2,10,20,0,,,,,\n"
+              "3,20,30,0,,,,,\n"
+              "4,30,40,2,8.5,7.885032393280094,12.114967606719906,false,false\n"
+              "\n"
+              "characteristic,statistic,subgroups,values,values_used,elements,"
+              "elements_with_result,minimum,maximum,centre_line,sigma,sigma_method,"
+              "beyond_limits,runs_of_8\n"
+              "gauge,mean,4,9,8,4,2,8.5,10.5,10,0.9970052911343528,pooled s / c4,0,0\n");
+    EXPECT_EQ(with_format("table"),
+              "Trend of mean of gauge\n"
+              "Element  Start  End  Count  mean      LCL      UCL  Beyond  Run of 8\n"
+              "      1      0   10      6  10.5  8.77892  11.2211  no      no\n"
+              "      2     10   20      0     -        -        -  -       -\n"
+              "      3     20   30      0     -        -        -  -       -\n"
+              "      4     30   40      2   8.5  7.88503   12.115  no      no\n"
+              "\n"
+              "Summary\n"
+              "Characteristic            gauge\n"
+              "Statistic                 mean\n"
+              "Subgroups read                        4\n"
+              "Values read                           9\n"
+              "Values in the series                  8\n"
+              "Elements delivered                    4\n"
+              "Elements with a result                2\n"
+              "Minimum                             8.5\n"
+              "Maximum                            10.5\n"
+              "Centre line (CL)                     10\n"
+              "Sigma estimate                 0.997005\n"
+              "Sigma from                pooled s / c4\n"
+              "Points beyond limits                  0\n"
+              "Points ending a run of 8              0\n");
     const json report = json::parse(with_format("json"));
     EXPECT_EQ(report["elements"][1]["result"], nullptr);
     EXPECT_EQ(report["elements"][3]["result"], 8.5);
@@ -116,16 +126,31 @@ TEST_F(StoreCommands, AStandardDeviationNeedsThreeValuesInItsInterval)
     EXPECT_EQ(report["summary"]["elements_with_result"], 1);
 }
 
-TEST_F(StoreCommands, IndividualValuesUpToTheElementsAsked)
+// Each individual value with the subgroup it came from; sigma is the
+// average moving range of 9, 10, 11, 10, 11, (1 + 1 + 1 + 1) / 4, over 1.128.
+TEST_F(StoreCommands, IndividualValuesUpToTheElementsAskedWithTheirSubgroups)
 {
-    const ToolRun run = trend("individuals", {"--intervals", "5", "--format", "csv"});
+    const ToolRun run = trend("individuals", {"--intervals", "5", "--format", "json"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out.substr(0, run.out.find("\n\n")), "element,count,result\n"
-                                                       "1,1,9\n"
-                                                       "2,1,10\n"
-                                                       "3,1,11\n"
-                                                       "4,1,10\n"
-                                                       "5,1,11");
+    const json report = json::parse(run.out);
+    const struct {
+        double value;
+        int subgroup;
+        const char *recorded_at;
+    } expected[] = {{9, 1, "2024-01-01T00:00:00"},
+                    {10, 1, "2024-01-01T00:00:00"},
+                    {11, 1, "2024-01-01T00:00:00"},
+                    {10, 2, "2024-01-01T05:00:00"},
+                    {11, 2, "2024-01-01T05:00:00"}};
+    ASSERT_EQ(report["elements"].size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        const json &element = report["elements"][i];
+        EXPECT_EQ(element["result"], expected[i].value) << i;
+        EXPECT_EQ(element["subgroup"], expected[i].subgroup) << i;
+        EXPECT_EQ(element["recorded_at"], expected[i].recorded_at) << i;
+        EXPECT_DOUBLE_EQ(element["ucl"].get<double>(), 10.2 + 3.0 / 1.128) << i;
+    }
+    EXPECT_DOUBLE_EQ(report["summary"]["sigma"].get<double>(), 1.0 / 1.128);
 }
 
 TEST_F(StoreCommands, RefusesWhatItCannotExtractWithTheReason)
@@ -168,6 +193,51 @@ TEST_F(StoreCommands, RefusesWhatItCannotExtractWithTheReason)
 
 // A capability index that the characteristic's limits and target cannot
 // form is refused, not listed as a 0 for every interval.
+// An output naming an input used to overwrite it silently.
+TEST_F(StoreCommands, RefusesAnOutputThatWouldOverwriteAnInput)
+{
+    const std::string csv = folder + "/gauge.csv";
+    std::filesystem::copy_file(data_file("store/gauge.csv"), csv);
+    std::filesystem::create_hard_link(csv, folder + "/linked.csv");
+    std::filesystem::create_symlink(store, folder + "/store-link.db");
+    const std::string series = folder + "/series.csv";
+    std::filesystem::copy_file(data_file("series.csv"), series);
+    const std::string store_before = read_file(store);
+    const std::string csv_before = read_file(csv);
+    const std::string series_before = read_file(series);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"import", "--store", store, csv, "--output", folder + "/./linked.csv"},
+         "--output " + folder + "/./linked.csv would overwrite the CSV file " + csv},
+        {{"import", "--store", folder + "/new.db", csv, "--output", folder + "/new.db"},
+         "--output " + folder + "/new.db would overwrite the store " + folder + "/new.db"},
+        {{"import", "--store", store, csv, "--output", store + "-wal"},
+         "--output " + store + "-wal would overwrite the store's write-ahead log " + store +
+             "-wal"},
+        {{"trend", "--store", store, "--characteristic", "gauge", "--statistic", "individuals",
+          "--intervals", "3", "--plot", folder + "/store-link.db"},
+         "--plot " + folder + "/store-link.db would overwrite the store " + store},
+        {{"autocorrelation", series, "--column", "value", "--max-lag", "2", "--output",
+          folder + "/../" + std::filesystem::path(folder).filename().string() + "/series.csv"},
+         "--output " + folder + "/../" + std::filesystem::path(folder).filename().string() +
+             "/series.csv would overwrite the CSV file " + series},
+        {{"autocorrelation", series, "--column", "value", "--max-lag", "2", "--output",
+          folder + "/out", "--plot", folder + "/out"},
+         "--plot " + folder + "/out would overwrite the report of --output " + folder + "/out"},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = run_tool(c.arguments);
+        EXPECT_EQ(run.exit_code, 2) << c.message;
+        EXPECT_EQ(run.err, "zeptrend: " + c.message + "; choose another file\n");
+    }
+    EXPECT_EQ(read_file(store), store_before);
+    EXPECT_EQ(read_file(csv), csv_before);
+    EXPECT_EQ(read_file(series), series_before);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/new.db"));
+}
+
 TEST(CapabilityTrend, NeedsTheLimitsAndTargetOfItsIndex)
 {
     const std::string folder = scratch_folder("capability_inputs");
@@ -224,6 +294,52 @@ TEST(CapabilityTrend, NeedsTheLimitsAndTargetOfItsIndex)
                   std::string::npos)
             << label << ": " << run.err;
         EXPECT_EQ(run.out, "") << label;
+    }
+}
+
+// Selections that used to come out as a success with wrong figures, or as
+// "no stored data": keys beyond the library's key table (one definition and
+// one counted key per subgroup), and stored counts whose 32-bit sum wraps.
+TEST(UntakeableSelections, AreRefusedWithTheReason)
+{
+    const std::string folder = scratch_folder("untakeable_selections");
+    std::string many_keys = "characteristic,1,many_keys,,,,,,\n";
+    for (int s = 1; s <= 3330; ++s) {
+        const std::string id = std::to_string(s);
+        many_keys += "definition," + id + ",1,d\ncounted_key,many_keys," + id + "\nsubgroup," +
+                     id + ",many_keys," + id + ",0,1,2024-01-01T00:00:00\nvalue," + id + ",1," +
+                     id + ",1\n";
+    }
+    const std::string huge_counts = "characteristic,1,huge_counts,,,,,,\n"
+                                    "definition,1,0,\"counted by stored_count\"\n"
+                                    "subgroup,1,huge_counts,1,0,2000000000,2024-01-01T00:00:00\n"
+                                    "value,1,1,0,1\n"
+                                    "subgroup,2,huge_counts,1,0,2000000000,2024-01-01T01:00:00\n"
+                                    "value,2,1,0,2\n";
+    const struct {
+        std::string name;
+        std::string csv;
+        std::string message;
+    } cases[] = {
+        {"many_keys", many_keys,
+         "the selection has 9991 keys (definition keys, characteristic ids and value keys), more "
+         "than the 9990 that a key table of 10000 slots holds"},
+        {"huge_counts", huge_counts,
+         "the count of element 1 wrapped past the 32-bit range (stored counts too large)"},
+    };
+    for (const auto &c : cases) {
+        const std::string csv_file = folder + "/" + c.name + ".csv";
+        std::ofstream(csv_file) << c.csv;
+        const std::string store = folder + "/" + c.name + ".db";
+        ASSERT_EQ(run_tool({"import", "--store", store, csv_file}).exit_code, 0) << c.name;
+        const ToolRun run =
+            run_tool({"trend", "--store", store, "--characteristic", c.name, "--statistic",
+                      "percent", "--start", "0", "--width", "1", "--intervals", "1"});
+        EXPECT_EQ(run.exit_code, 1) << c.name;
+        const std::string context =
+            c.name == "many_keys" ? "no trend of many_keys from " + store + ": " : "";
+        EXPECT_EQ(run.err, "zeptrend: " + context + c.message + "\n");
+        EXPECT_EQ(run.out, "") << c.name;
     }
 }
 

@@ -29,7 +29,7 @@ TEST(SvgChart, ALineBreaksWhereItsRunsDoAndLoneMarksStayMarks)
     chart.add_lines({{{0, 1}, {10, 2}}, {{20, 3}}, {{30, 1}, {40, 2}, {50, 3}}}, ChartStyle::data,
                     "mean");
     chart.add_points({{0, 1}, {10, 2}, {20, 3}}, ChartStyle::data, "");
-    chart.add_level(3.0, ChartStyle::limit, "max 3");
+    chart.add_level(3.0, ChartStyle::centre_line, "max 3");
     const std::string svg = written(chart);
     EXPECT_EQ(occurrences(svg, "<polyline"), 2u) << "two runs of two or more points";
     EXPECT_EQ(occurrences(svg, "<circle"), 3u) << "the points, and no legend entry without a name";
@@ -48,7 +48,11 @@ TEST(SvgChart, BarsStandOnAZeroLineAndOutlinesClose)
     const std::string svg = written(chart);
     EXPECT_EQ(occurrences(svg, "<rect x="), 5u) << "three bars, the legend swatch, the frame";
     EXPECT_EQ(occurrences(svg, "<polygon"), 1u);
-    EXPECT_EQ(occurrences(svg, ">-0.5</text>"), 2u) << "a tick below zero on both axes";
+    // y runs from -0.4 to 1 and x from 0 to 3: the axes end a little beyond
+    // the data, not at the next round number.
+    EXPECT_EQ(occurrences(svg, ">0.0</text>"), 2u) << "0 on both axes";
+    EXPECT_EQ(occurrences(svg, ">-0.5</text>"), 0u);
+    EXPECT_EQ(occurrences(svg, ">3.5</text>"), 0u);
 }
 
 } // namespace

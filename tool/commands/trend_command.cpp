@@ -2,14 +2,18 @@
 // characteristic of a process store: per element its interval, count and
 // result, then the extraction's summary.
 #include "commands.h"
+#include "control_limits.h"
 #include "report_format.h"
 #include "statistic_names.h"
 #include "store_access.h"
 #include "tool_errors.h"
+#include "trend_chart.h"
+#include "trend_control.h"
 
 #include "busy_indicator.h"
 #include "zepTrend6.h"
 
+#include <iostream>
 #include <limits>
 #include <string>
 
@@ -98,12 +102,78 @@ CapabilityInputs capability_inputs(int32_t code, int32_t flags)
     }
 }
 
+// Why a trend came back without data. The database library says why it
+// refused the selection or its entries (a limit, memory, the store itself);
+// without a message of its own the selection was empty.
+std::string no_data_message(const std::string &name, const std::string &store_path)
+{
+    const std::string store_message = GetStoreError();
+    if (!store_message.empty()) {
+        return "no trend of " + name + " from " + store_path + ": " + store_message;
+    }
+    return "no stored data for " + name + " in " + store_path;
+}
+
+// The library adds stored counts in 32 bits, as a 32-bit host does; stored
+// counts near 2^31 wrap that sum below zero, and such a count is no count.
+void check_counts(const Extraction &run, std::size_t delivered)
+{
+    constexpr const char *wrapped = " wrapped past the 32-bit range (stored counts too large)";
+    for (std::size_t i = 0; i < delivered; ++i) {
+        if (run.counts[i] < 0) {
+            throw DataError("the count of element " + std::to_string(i + 1) + wrapped);
+        }
+    }
+    if (run.summary.value_total < 0) {
+        throw DataError(std::string("the number of values in the series") + wrapped);
+    }
+}
+
+// Means, standard deviations and values are in the characteristic's units.
+bool in_units(int32_t code)
+{
+    return code <= OLMTRD_STAT_STD_DEV || is_per_value_statistic(code);
+}
+
+bool is_capability_statistic(int32_t code)
+{
+    return code >= OLMTRD_STAT_CAPABILITY_A && code <= OLMTRD_STAT_CAPABILITY_E;
+}
+
 std::string axis_label(const StatisticName &statistic, const PROCESS_CHARACTERISTIC_RECORD &record)
 {
-    const bool in_units =
-        statistic.code <= OLMTRD_STAT_STD_DEV || is_per_value_statistic(statistic.code);
-    return std::string(statistic.meaning) +
-           (in_units && record.unit[0] != '\0' ? " (" + std::string(record.unit) + ")" : "");
+    return std::string(statistic.meaning) + (in_units(statistic.code) && record.unit[0] != '\0'
+                                                 ? " (" + std::string(record.unit) + ")"
+                                                 : "");
+}
+
+// The reason no element has a result.
+std::string no_result_message(const TrendOptions &options, const StatisticName &statistic,
+                              const std::string &name, const Extraction &run)
+{
+    if (is_per_value_statistic(options.statistic_code)) {
+        return "no accepted value of " + name + " in " + options.store_path;
+    }
+    if (needs_three_values(options.statistic_code)) {
+        return "no interval of " + name + " holds the 3 values that " + statistic.meaning +
+               " needs";
+    }
+    return "no stored subgroup of " + name + " lies in the intervals from key " +
+           std::to_string(options.first_start) + " to " + std::to_string(run.interval_ends.back());
+}
+
+// The control limits of each element, or none where sigma cannot be formed.
+std::vector<PointLimits> element_limits(const Extraction &run, const TrendControl &control,
+                                        std::size_t delivered)
+{
+    if (!control.charted || !(control.sigma.sigma > 0.0)) {
+        return {};
+    }
+    std::vector<ChartedValue> points;
+    for (std::size_t i = 0; i < delivered; ++i) {
+        points.push_back({has_result(run, i), run.results[i], std::int64_t{run.counts[i]}});
+    }
+    return control_limits(points, control.centre, control.sigma.sigma);
 }
 
 } // namespace
@@ -132,7 +202,30 @@ CommandOutput run_trend(const TrendOptions &options)
         if (WasCancelRequested() == 1) {
             throw Cancelled();
         }
-        throw DataError("no stored data for " + name + " in " + options.store_path);
+        throw DataError(no_data_message(name, options.store_path));
+    }
+    const auto delivered = static_cast<std::size_t>(run.request.interval_count);
+    check_counts(run, delivered);
+    std::int64_t formed = 0;
+    for (std::size_t i = 0; i < delivered; ++i) {
+        formed += has_result(run, i) ? 1 : 0;
+    }
+    if (formed == 0) {
+        throw DataError(no_result_message(options, statistic, name, run));
+    }
+
+    // The values behind the elements, read again after the extraction: the
+    // database library holds one selection at a time.
+    const std::vector<StoredSubgroup> subgroups = read_stored_subgroups(store, characteristic);
+    const TrendControl control =
+        trend_control(subgroups, options, static_cast<std::int64_t>(delivered));
+    const std::vector<PointLimits> limits = element_limits(run, control, delivered);
+    if (control.charted && limits.empty()) {
+        std::cerr << "zeptrend: no control limits for " << name << ": "
+                  << (per_value && options.statistic_code == OLMTRD_STAT_INDIVIDUALS
+                          ? "the moving ranges need two values that differ"
+                          : "no subgroup holds two values that differ")
+                  << '\n';
     }
 
     Table elements{"elements",
@@ -141,82 +234,108 @@ CommandOutput run_trend(const TrendOptions &options)
                    {},
                    {}};
     elements.columns.push_back({"element", "Element"});
-    if (!per_value) {
+    if (per_value) {
+        elements.columns.push_back({"subgroup", "Subgroup"});
+        elements.columns.push_back({"recorded_at", "Recorded at"});
+    } else {
         elements.columns.push_back({"start", "Start"});
         elements.columns.push_back({"end", "End"});
     }
     elements.columns.push_back({"count", "Count"});
     elements.columns.push_back({"result", statistic.meaning});
+    if (control.charted) {
+        elements.columns.push_back({"lcl", "LCL"});
+        elements.columns.push_back({"ucl", "UCL"});
+        elements.columns.push_back({"beyond_limits", "Beyond"});
+        elements.columns.push_back({"run_of_8", "Run of 8"});
+    }
 
-    std::int64_t formed = 0;
-    std::vector<std::vector<ChartPoint>> runs(1);
-    std::vector<ChartPoint> points;
-    const auto delivered = static_cast<std::size_t>(run.request.interval_count);
+    TrendChartInput chart;
+    chart.title = std::string("Trend of ") + statistic.meaning + " of " + name;
+    chart.x_label = per_value ? "element" : "interval start (interval key)";
+    chart.y_label = axis_label(statistic, characteristic);
+    chart.legend = statistic.meaning;
+    chart.spacing = per_value ? 1.0 : static_cast<double>(run.request.interval_width);
+    std::int64_t beyond = 0;
+    std::int64_t runs_ended = 0;
     for (std::size_t i = 0; i < delivered; ++i) {
         const bool result_formed = has_result(run, i);
-        formed += result_formed ? 1 : 0;
         const std::int64_t start =
             std::int64_t{run.request.first_start} +
             static_cast<std::int64_t>(i) * std::int64_t{run.request.interval_width};
         std::vector<Cell> row{static_cast<std::int64_t>(i + 1)};
-        if (!per_value) {
+        if (per_value) {
+            const StoredSubgroup *source =
+                i < control.sources.size() ? control.sources[i] : nullptr;
+            row.push_back(source ? Cell(std::int64_t{source->subgroup_id}) : Cell());
+            row.push_back(source ? Cell(source->recorded_at) : Cell());
+        } else {
             row.emplace_back(start);
             row.emplace_back(std::int64_t{run.interval_ends[i]});
         }
         row.emplace_back(std::int64_t{run.counts[i]});
         row.push_back(cell_if(result_formed, run.results[i]));
-        elements.rows.push_back(std::move(row));
-
-        // A gap in the line for every element without a result.
-        const double x = per_value ? static_cast<double>(i + 1) : static_cast<double>(start);
-        if (result_formed) {
-            runs.back().push_back({x, run.results[i]});
-            points.push_back({x, run.results[i]});
-        } else if (!runs.back().empty()) {
-            runs.emplace_back();
+        if (control.charted) {
+            const bool limited = !limits.empty() && result_formed;
+            row.push_back(limited ? Cell(limits[i].lower) : Cell());
+            row.push_back(limited ? Cell(limits[i].upper) : Cell());
+            row.push_back(limited ? Cell(limits[i].beyond_limits) : Cell());
+            row.push_back(limited ? Cell(limits[i].ends_run) : Cell());
+            beyond += limited && limits[i].beyond_limits ? 1 : 0;
+            runs_ended += limited && limits[i].ends_run ? 1 : 0;
         }
-    }
-    if (formed == 0) {
-        throw DataError(per_value ? "no accepted value of " + name + " in " + options.store_path
-                        : needs_three_values(options.statistic_code)
-                            ? "no interval of " + name + " holds the 3 values that " +
-                                  statistic.meaning + " needs"
-                            : "no stored subgroup of " + name + " lies in the intervals from key " +
-                                  std::to_string(options.first_start) + " to " +
-                                  std::to_string(run.interval_ends.back()));
+        elements.rows.push_back(std::move(row));
+        chart.points.push_back(
+            {per_value ? static_cast<double>(i + 1) : static_cast<double>(start), run.results[i]});
+        chart.present.push_back(result_formed);
     }
 
     // Copies: the summary's doubles lie on 4-byte boundaries, where no
     // reference to a double may point.
     const double minimum = run.summary.minimum;
     const double maximum = run.summary.maximum;
-    CommandOutput output;
-    output.report.tables = {
-        std::move(elements),
-        {"summary",
-         "Summary",
-         TableLayout::fields,
-         {{"characteristic", "Characteristic"},
-          {"statistic", "Statistic"},
-          {"subgroups", "Subgroups read"},
-          {"values", "Values read"},
-          {"values_used", "Values in the series"},
-          {"elements", "Elements delivered"},
-          {"elements_with_result", "Elements with a result"},
-          {"minimum", "Minimum"},
-          {"maximum", "Maximum"}},
-         {{name, std::string(statistic.name), std::int64_t{run.request.subgroups_read},
-           std::int64_t{run.request.values_read}, std::int64_t{run.summary.value_total},
-           std::int64_t{run.request.interval_count}, formed, minimum, maximum}}}};
+    Table summary{"summary",
+                  "Summary",
+                  TableLayout::fields,
+                  {{"characteristic", "Characteristic"},
+                   {"statistic", "Statistic"},
+                   {"subgroups", "Subgroups read"},
+                   {"values", "Values read"},
+                   {"values_used", "Values in the series"},
+                   {"elements", "Elements delivered"},
+                   {"elements_with_result", "Elements with a result"},
+                   {"minimum", "Minimum"},
+                   {"maximum", "Maximum"}},
+                  {{name, std::string(statistic.name), std::int64_t{run.request.subgroups_read},
+                    std::int64_t{run.request.values_read}, std::int64_t{run.summary.value_total},
+                    std::int64_t{run.request.interval_count}, formed, minimum, maximum}}};
+    if (control.charted) {
+        const bool limited = !limits.empty();
+        summary.columns.insert(summary.columns.end(),
+                               {{"centre_line", "Centre line (CL)"},
+                                {"sigma", "Sigma estimate"},
+                                {"sigma_method", "Sigma from"},
+                                {"beyond_limits", "Points beyond limits"},
+                                {"runs_of_8", "Points ending a run of 8"}});
+        std::vector<Cell> &fields = summary.rows.front();
+        fields.push_back(control.centre);
+        fields.push_back(cell_if(limited, control.sigma.sigma));
+        fields.push_back(std::string(control.method));
+        fields.push_back(limited ? Cell(beyond) : Cell());
+        fields.push_back(limited ? Cell(runs_ended) : Cell());
+        chart.centre = control.centre;
+        chart.limits = limits;
+    }
+    chart.with_specification = in_units(options.statistic_code) &&
+                               options.statistic_code != OLMTRD_STAT_STD_DEV;
+    if (is_capability_statistic(options.statistic_code)) {
+        chart.reference = options.capability_reference;
+        chart.reference_name = statistic.meaning;
+    }
 
-    SvgChart chart(std::string("Trend of ") + statistic.meaning + " of " + name,
-                   per_value ? "element" : "interval start (interval key)",
-                   axis_label(statistic, characteristic));
-    chart.add_lines(std::move(runs), ChartStyle::data, statistic.meaning);
-    chart.add_points(std::move(points), ChartStyle::data, "");
-    chart.add_level(minimum, ChartStyle::limit, "min " + rounded_number_text(minimum, 6));
-    chart.add_level(maximum, ChartStyle::limit, "max " + rounded_number_text(maximum, 6));
-    output.chart = std::move(chart);
+    CommandOutput output;
+    output.report.tables = {std::move(elements), std::move(summary)};
+    output.chart = trend_chart(chart, characteristic);
     return output;
 }
 

@@ -1,0 +1,194 @@
+// Control charts of zeptrend trend on Michelson's 1879 measurements of the
+// speed of light (data/michelson: 20 subgroups of 5), against the figures
+// that R computed from the same data (figures.txt, made by control_figures.R),
+// and the lines of the charts, read from the SVG's elements.
+#include "run_tool.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using nlohmann::json;
+
+std::map<std::string, double> reference_figures()
+{
+    std::map<std::string, double> figures;
+    std::istringstream lines(read_file(data_file("michelson/figures.txt")));
+    std::string name;
+    std::string value;
+    while (lines >> name && std::getline(lines >> std::ws, value)) {
+        figures[name] = std::strtod(value.c_str(), nullptr);
+    }
+    return figures;
+}
+
+std::size_t occurrences(const std::string &text, const std::string &part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The marks of the chart's group of class `name`, up to its end.
+std::string group(const std::string &svg, const std::string &name, std::size_t nth = 0)
+{
+    std::size_t at = 0;
+    for (std::size_t i = 0; i <= nth; ++i) {
+        at = svg.find("<g class=\"" + name + "\">", i == 0 ? 0 : at + 1);
+        if (at == std::string::npos) {
+            return "";
+        }
+    }
+    return svg.substr(at, svg.find("</g>", at) - at);
+}
+
+class MichelsonChart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        store = folder + "/michelson.db";
+        const ToolRun run =
+            run_tool({"import", "--store", store, data_file("michelson/michelson.csv")});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+    }
+
+    json trend(const std::vector<std::string> &more)
+    {
+        std::vector<std::string> arguments{"trend", "--store", store, "--characteristic",
+                                           "light_speed", "--format", "json"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        const ToolRun run = run_tool(arguments);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        return json::parse(run.out);
+    }
+
+    const std::map<std::string, double> figures = reference_figures();
+    std::string folder;
+    std::string store;
+};
+
+constexpr double tolerance = 1e-11; // relative
+
+void expect_near(double actual, double expected, const std::string &what)
+{
+    EXPECT_NEAR(actual, expected, std::abs(expected) * tolerance) << what;
+}
+
+TEST_F(MichelsonChart, MeansOfSubgroupsAndOfPairsOfThemHaveTheLimitsOfTheirCounts)
+{
+    const struct {
+        const char *width;
+        const char *intervals;
+        const char *ucl;
+        const char *lcl;
+    } cases[] = {{"1", "20", "ucl_n5", "lcl_n5"}, {"2", "10", "ucl_n10", "lcl_n10"}};
+    for (const auto &c : cases) {
+        const json report = trend({"--statistic", "mean", "--start", "0", "--width", c.width,
+                                   "--intervals", c.intervals});
+        const std::string label = std::string("width ") + c.width;
+        expect_near(report["summary"]["centre_line"], figures.at("grand_mean"), label);
+        expect_near(report["summary"]["sigma"], figures.at("sigma_pooled"), label);
+        for (const json &element : report["elements"]) {
+            expect_near(element["ucl"], figures.at(c.ucl), label);
+            expect_near(element["lcl"], figures.at(c.lcl), label);
+        }
+    }
+    const json subgroups =
+        trend({"--statistic", "mean", "--start", "0", "--width", "1", "--intervals", "20"});
+    std::string beyond;
+    for (const json &element : subgroups["elements"]) {
+        if (element["beyond_limits"].get<bool>()) {
+            beyond += (beyond.empty() ? "" : " ") + element["element"].dump();
+        }
+    }
+    EXPECT_EQ(beyond, "14") << "R: subgroups_beyond_limits_n5";
+}
+
+TEST_F(MichelsonChart, SubgroupMeansAndIndividualValues)
+{
+    const json means = trend({"--statistic", "subgroup-means", "--intervals", "20"});
+    expect_near(means["summary"]["sigma"], figures.at("sigma_pooled"), "subgroup-means");
+    expect_near(means["elements"][13]["lcl"], figures.at("lcl_n5"), "subgroup-means");
+    EXPECT_EQ(means["elements"][13]["subgroup"], 14);
+    EXPECT_EQ(means["elements"][13]["beyond_limits"], true);
+
+    const json values = trend({"--statistic", "individuals", "--intervals", "100"});
+    expect_near(values["summary"]["sigma"], figures.at("sigma_moving_range"), "individuals");
+    expect_near(values["summary"]["centre_line"], figures.at("grand_mean"), "individuals");
+    expect_near(values["elements"][99]["ucl"], figures.at("ucl_individuals"), "individuals");
+    expect_near(values["elements"][0]["lcl"], figures.at("lcl_individuals"), "individuals");
+    EXPECT_EQ(values["elements"][99]["subgroup"], 20);
+    EXPECT_EQ(values["elements"][99]["recorded_at"], "2024-01-01T19:00:00");
+}
+
+TEST_F(MichelsonChart, TheChartDrawsCentreLineLimitsTargetAndSignals)
+{
+    const std::string chart = folder + "/means.svg";
+    trend({"--statistic", "mean", "--start", "0", "--width", "1", "--intervals", "20", "--plot",
+           chart});
+    const std::string svg = read_file(chart);
+    EXPECT_EQ(occurrences(group(svg, "centre-line"), "<line "), 1u);
+    EXPECT_EQ(occurrences(group(svg, "control-limit", 0), "<polyline "), 1u) << "UCL";
+    EXPECT_EQ(occurrences(group(svg, "control-limit", 1), "<polyline "), 1u) << "LCL";
+    EXPECT_EQ(occurrences(group(svg, "target"), "<line "), 1u);
+    EXPECT_EQ(group(svg, "specification-limit"), "") << "the characteristic has no limits";
+    EXPECT_EQ(occurrences(group(svg, "signal"), "<circle "), 1u) << "subgroup 14";
+    EXPECT_EQ(occurrences(group(svg, "data", 1), "<circle "), 20u) << "the line, then its points";
+    for (const char *label : {">CL 852.4</text>", ">UCL 946.093</text>", ">LCL 758.707</text>",
+                              ">Target 792.458</text>"}) {
+        EXPECT_EQ(occurrences(svg, label), 1u) << label;
+    }
+    // The axis hugs the limits: no tick below 700 or above 1000.
+    EXPECT_EQ(occurrences(svg, ">700</text>"), 0u);
+    EXPECT_EQ(occurrences(svg, ">1000</text>"), 0u);
+}
+
+// The gauge's limits 8 and 12 and target 10 on its chart of means; a
+// reference level on its chart of Cpk, and no minimum or maximum lines.
+TEST(TrendChart, SpecificationLinesAndTheCapabilityReference)
+{
+    const std::string folder = scratch_folder("trend_chart_lines");
+    const std::string store = folder + "/gauge.db";
+    ASSERT_EQ(run_tool({"import", "--store", store, data_file("store/gauge.csv")}).exit_code, 0);
+    const struct {
+        std::vector<std::string> options;
+        std::vector<std::string> labels;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {{"--statistic", "mean", "--start", "0", "--width", "10", "--intervals", "4"},
+         {">USL 12</text>", ">LSL 8</text>", ">Target 10</text>", ">CL 10</text>"},
+         {"min ", "max "}},
+        {{"--statistic", "cpk", "--start", "0", "--width", "10", "--intervals", "1"},
+         {">Cpk = 1.33</text>"},
+         {"USL", "CL ", "min ", "max "}},
+        {{"--statistic", "cp", "--start", "0", "--width", "10", "--intervals", "1",
+          "--capability-reference", "1.67"},
+         {">Cp = 1.67</text>"},
+         {"1.33"}},
+    };
+    for (const auto &c : cases) {
+        const std::string chart = folder + "/chart.svg";
+        std::vector<std::string> arguments{"trend", "--store", store, "--characteristic", "gauge",
+                                           "--plot", chart};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = run_tool(arguments);
+        ASSERT_EQ(run.exit_code, 0) << c.options[1] << ": " << run.err;
+        const std::string svg = read_file(chart);
+        for (const auto &label : c.labels) {
+            EXPECT_EQ(occurrences(svg, label), 1u) << c.options[1] << ": " << label;
+        }
+        for (const auto &text : c.absent) {
+            EXPECT_EQ(occurrences(svg, text), 0u) << c.options[1] << ": " << text;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+// The subgroups of one characteristic as the trend library sees them: read
+// through the database library's own selection, in its order (ascending
+// interval key, then time stamp, then id), each with the values that pass
+// the characteristic's value filter.
+#ifndef ZEPTREND_STORED_SELECTION_H
+#define ZEPTREND_STORED_SELECTION_H
+
+#include "store_access.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zeptrend {
+
+struct StoredSubgroup {
+    int32_t subgroup_id = 0;
+    int32_t interval_key = 0;
+    std::string recorded_at;     // "YYYY-MM-DDTHH:MM:SS"
+    std::vector<double> values;  // accepted by the value filter, in position order
+};
+
+// Every subgroup of `characteristic`; DataError with the store's message when
+// the selection fails. Must not run while a trend extraction is selecting.
+std::vector<StoredSubgroup> read_stored_subgroups(const OpenStore &store,
+                                                  const PROCESS_CHARACTERISTIC_RECORD &characteristic);
+
+// The trend library's value filter: bit 0 of the flags rejects values above
+// upper_bound, bit 6 values not at or above lower_bound; a value equal to a
+// bound is accepted.
+bool passes_value_filter(const PROCESS_CHARACTERISTIC_RECORD &characteristic, double value);
+
+} // namespace zeptrend
+
+#endif

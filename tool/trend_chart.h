@@ -1,0 +1,39 @@
+// The chart of a trend: its results as a line with a gap at each element
+// without a result; for a control chart the centre line, the control limits
+// (in steps where the counts differ) and the points that signal; the
+// characteristic's specification limits and target on charts in its units;
+// and a reference level on charts of a capability index.
+#ifndef ZEPTREND_TREND_CHART_H
+#define ZEPTREND_TREND_CHART_H
+
+#include "control_limits.h"
+#include "process_store.h"
+#include "svg_chart.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zeptrend {
+
+struct TrendChartInput {
+    std::string title;
+    std::string x_label;
+    std::string y_label;
+    std::string legend;               // of the results' line
+    std::vector<ChartPoint> points;   // x of each element, y its result
+    std::vector<bool> present;        // whether each element has a result
+    double spacing = 1.0;             // distance in x from one element to the next
+    std::optional<double> centre;     // CL; none: not a control chart
+    std::vector<PointLimits> limits;  // per element; empty: no limits
+    bool with_specification = false;  // draw the characteristic's USL, LSL and Target
+    std::optional<double> reference;  // a capability index's reference level
+    std::string reference_name;       // "Cpk"
+};
+
+SvgChart trend_chart(const TrendChartInput &input,
+                     const PROCESS_CHARACTERISTIC_RECORD &characteristic);
+
+} // namespace zeptrend
+
+#endif
