@@ -3,8 +3,8 @@
 // delimiter, such as ';' or a tab); a field may be enclosed in double quotes,
 // inside which delimiters and line breaks are text and "" stands for one
 // quote; spaces and tabs around a field are dropped (a tab only where it is
-// not the delimiter), inside quotes they are kept. The callers split their files into lines (LF or CRLF)
-// and say what a line is to them.
+// not the delimiter), inside quotes they are kept. The callers split their
+// files into lines (LF or CRLF) and say what a line is to them.
 #ifndef ZEP_CSV_RECORD_H
 #define ZEP_CSV_RECORD_H
 
@@ -45,6 +45,22 @@ std::string_view trimmed(std::string_view text);
 // inside a quoted field, text after a closing quote, a quote inside an
 // unquoted field and a carriage return outside quotes.
 std::vector<std::string> split_record(std::string_view record, char delimiter = ',');
+
+// The same split without a string per field: the fields are views into the
+// record or, for quoted fields with doubled quotes, into the splitter's own
+// buffer. They stay valid until the next split or until the record goes.
+class RecordSplitter
+{
+public:
+    explicit RecordSplitter(char delimiter = ',') : delimiter_(delimiter) {}
+    // Throws RecordError as split_record does.
+    const std::vector<std::string_view> &split(std::string_view record);
+
+private:
+    char delimiter_;
+    std::vector<std::string_view> fields_;
+    std::string unescaped_;
+};
 
 // `text` without a '+' in front of its first digit (or decimal point), which
 // std::from_chars does not take.

@@ -165,6 +165,10 @@ public:
             .bind(5, int64_t{value_count})
             .bind(6, std::string_view(recorded_at));
         insert_subgroup_.run();
+        if (value_count > 0) {
+            note_value_key_.bind(1, int64_t{target.id});
+            note_value_key_.run();
+        }
         for (int32_t position = 1; position <= value_count; ++position) {
             insert_value_.bind(1, id).bind(2, int64_t{position}).bind(3, values[position - 1]);
             insert_value_.run();
@@ -228,8 +232,11 @@ private:
     int64_t definition_key_ = 0;
     Statement insert_subgroup_{db_, R"sql(
         INSERT INTO subgroup (subgroup_id, characteristic_id, definition_key, interval_key,
-                              stored_count, recorded_at)
-        VALUES (?1, ?2, ?3, ?4, ?5, ?6))sql"};
+                              stored_count, recorded_at, value_count)
+        VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?5))sql"};
+    // Every measurement has value key 0.
+    Statement note_value_key_{db_, R"sql(
+        INSERT OR IGNORE INTO stored_value_key (characteristic_id, value_key) VALUES (?1, 0))sql"};
     Statement insert_value_{db_, R"sql(
         INSERT INTO value (subgroup_id, position, value_key, value) VALUES (?1, ?2, 0, ?3))sql"};
 };

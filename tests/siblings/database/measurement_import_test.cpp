@@ -46,7 +46,8 @@ public:
                    key_origin FROM characteristic;
             SELECT definition_key, counting_mode, name FROM definition;
             SELECT * FROM subgroup ORDER BY subgroup_id;
-            SELECT * FROM value ORDER BY subgroup_id, position;)sql");
+            SELECT * FROM value ORDER BY subgroup_id, position;
+            SELECT * FROM stored_value_key ORDER BY characteristic_id;)sql");
     }
 
     std::string dump(const char *sql) const
@@ -95,16 +96,18 @@ TEST_F(MeasurementImportTest, CreatesCharacteristicsAndGoesOnAfterTheStoredRows)
     EXPECT_EQ(rows(), "1|ozone|ppb|70.0|NULL|NULL|minute|1970-01-01T00:00:00\n"
                       "2|temp||NULL|NULL|NULL|NULL|NULL\n"
                       "1|1|measurements\n"
-                      "1|1|1|28486905|2|2024-02-29T13:45:07\n"
-                      "2|2|1|1|1|2024-02-29T13:45:07\n"
-                      "3|1|1|28486965|0|2024-02-29T14:45:00\n"
-                      "4|2|1|2|1|2024-03-01T00:00:00\n"
-                      "5|1|1|28488000|1|2024-03-01T00:00:00\n"
+                      "1|1|1|28486905|2|2024-02-29T13:45:07|2\n"
+                      "2|2|1|1|1|2024-02-29T13:45:07|1\n"
+                      "3|1|1|28486965|0|2024-02-29T14:45:00|0\n"
+                      "4|2|1|2|1|2024-03-01T00:00:00|1\n"
+                      "5|1|1|28488000|1|2024-03-01T00:00:00|1\n"
                       "1|1|0|41.0\n"
                       "1|2|0|36.5\n"
                       "2|1|0|67.0\n"
                       "4|1|0|72.0\n"
-                      "5|1|0|12.0\n");
+                      "5|1|0|12.0\n"
+                      "1|0\n"
+                      "2|0\n");
 }
 
 TEST_F(MeasurementImportTest, RefusesWhatDiffersFromTheStoreAndLeavesItAsItWas)
