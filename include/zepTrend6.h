@@ -94,9 +94,11 @@ typedef struct OLMTRD_SLR_RESULT {
     double f_ratio;           /* 116  SSR / MSE; line, n >= 3, MSE != 0     */
     double f_probability;     /* 124  the math library's answer for         */
                               /*      (1.0, n - 2, f_ratio); line, n >= 3   */
-    double r_squared_pct;     /* 132  100 SSR / SST; line, SST > 0          */
-    double correlation_pct;   /* 140  100 sqrt(SSR / SST), negative when    */
-                              /*      b < 0; line, SST > 0                  */
+    double r_squared_pct;     /* 132  100 SSR / SST, at most 100; line,     */
+                              /*      SST > 0                               */
+    double correlation_pct;   /* 140  100 sqrt(SSR / SST), within -100 to   */
+                              /*      100, negative when b < 0; line,       */
+                              /*      SST > 0                               */
     double covariance;        /* 148  Sxy / (n - 1); n >= 2                 */
     double durbin_watson;     /* 156  2 (1 - L / SSE); line, n >= 3,        */
                               /*      SSE > 0                               */
@@ -343,8 +345,10 @@ OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROC(
  *   closes on itself.
  * Returns: 1 when it wrote the outline; 0, with nothing written, when
  *   pair_count < 3, outline_point_count < 4, or the outline cannot be formed
- *   (correlation outside -1 to 1 or not a number, a negative or not finite
- *   scale c, or a mean, standard deviation or F value that is not finite).
+ *   (an F value that is not positive, which the math library gives for a
+ *   level it cannot use; correlation outside -1 to 1 or not a number; a
+ *   mean, standard deviation or F value that is not finite; or a point
+ *   whose coordinates would not be finite).
  */
 OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_CONF_ELLIPSE(
     const double *x_values, const double *y_values, int32_t pair_count,

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -161,6 +162,30 @@ Examples (from the top folder of the source tree, after a build with the default
         });
     }
 
+    // The files that the command given reads: its output must not overwrite
+    // them.
+    std::vector<InputFile> inputs() const
+    {
+        std::vector<InputFile> files;
+        const auto add_csv = [&files](const std::string &path) {
+            files.push_back({"the CSV file", path});
+        };
+        if (app.got_subcommand("import")) {
+            files = store_files(import_options.store_path);
+            std::for_each(import_options.csv_paths.begin(), import_options.csv_paths.end(),
+                          add_csv);
+        } else if (app.got_subcommand("trend")) {
+            files = store_files(trend_options.store_path);
+        } else if (app.got_subcommand("regress")) {
+            add_csv(regress_options.csv_path);
+        } else if (app.got_subcommand("autocorrelation")) {
+            add_csv(autocorrelation_options.csv_path);
+        } else if (app.got_subcommand("ellipse")) {
+            add_csv(ellipse_options.csv_path);
+        }
+        return files;
+    }
+
     static int32_t statistic_code_of(const std::string &name)
     {
         for (const auto &statistic : statistic_names) {
@@ -278,6 +303,7 @@ int run_command_line(int argc, char **argv)
         return command_line.app.exit(error) == 0 ? exit_success : exit_usage_error;
     }
     try {
+        refuse_outputs_over_inputs(command_line.output, command_line.inputs());
         deliver(command_line.run(), command_line.output);
         return exit_success;
     } catch (const Cancelled &error) {

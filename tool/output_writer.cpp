@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -27,7 +28,49 @@ void write_file(const std::string &path, const std::function<void(std::ostream &
     }
 }
 
+bool same_file(const std::string &a, const std::string &b)
+{
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) {
+        return true;
+    }
+    const auto place = [](const std::string &path) {
+        std::error_code ignored;
+        const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ignored);
+        return canonical.empty() ? std::filesystem::absolute(path, ignored).lexically_normal()
+                                 : canonical;
+    };
+    return place(a) == place(b);
+}
+
 } // namespace
+
+std::vector<InputFile> store_files(const std::string &path)
+{
+    return {{"the store", path},
+            {"the store's write-ahead log", path + "-wal"},
+            {"the store's shared-memory index", path + "-shm"},
+            {"the store's rollback journal", path + "-journal"}};
+}
+
+void refuse_outputs_over_inputs(const OutputOptions &options, const std::vector<InputFile> &inputs)
+{
+    const auto refuse_over = [](const char *option, const std::string &path,
+                                const std::vector<InputFile> &files) {
+        for (const auto &file : files) {
+            if (!path.empty() && same_file(path, file.path)) {
+                throw UsageError(std::string(option) + " " + path + " would overwrite " +
+                                 file.role + " " + file.path + "; choose another file");
+            }
+        }
+    };
+    refuse_over("--output", options.output_path, inputs);
+    std::vector<InputFile> before_plot = inputs;
+    if (!options.output_path.empty()) {
+        before_plot.push_back({"the report of --output", options.output_path});
+    }
+    refuse_over("--plot", options.plot_path, before_plot);
+}
 
 OutputFormat chosen_format(const std::string &requested, bool to_terminal)
 {

@@ -9,6 +9,7 @@
 #include "report_format.h"
 
 #include <string>
+#include <vector>
 
 namespace zeptrend {
 
@@ -17,6 +18,21 @@ struct OutputOptions {
     std::string output_path; // empty: standard output
     std::string plot_path;   // empty: no chart
 };
+
+// A file that a command reads, and what it is to the command.
+struct InputFile {
+    std::string role; // "the store", "the CSV file"
+    std::string path;
+};
+
+// The store at `path` and the files that SQLite keeps beside it.
+std::vector<InputFile> store_files(const std::string &path);
+
+// UsageError when --output or --plot names one of the inputs, or both name
+// the same file. Files are compared by identity (device and inode), so that
+// links and other spellings of a path are caught; a file that does not exist
+// yet, such as a store to be created, by its absolute path.
+void refuse_outputs_over_inputs(const OutputOptions &options, const std::vector<InputFile> &inputs);
 
 OutputFormat chosen_format(const std::string &requested, bool to_terminal);
 

@@ -84,11 +84,15 @@ const char *class_of(ChartStyle style)
     return "";
 }
 
+// A coordinate in pixels; one far outside the picture is drawn at a distance
+// that keeps the text short.
 std::string number(double value)
 {
+    constexpr double far_outside = 1e6;
     char text[32];
-    const int length = std::snprintf(text, sizeof text, "%.2f", value);
-    return std::string(text, static_cast<std::size_t>(std::max(length, 0)));
+    const int length =
+        std::snprintf(text, sizeof text, "%.2f", std::clamp(value, -far_outside, far_outside));
+    return std::string(text, static_cast<std::size_t>(std::clamp(length, 0, int{sizeof text} - 1)));
 }
 
 std::string escaped(const std::string &text)
@@ -167,11 +171,11 @@ struct Frame {
     AxisScale y;
     double px(double value) const
     {
-        return plot_left + (value - x.low) / (x.high - x.low) * (plot_right - plot_left);
+        return plot_left + scale_fraction(value, x) * (plot_right - plot_left);
     }
     double py(double value) const
     {
-        return plot_bottom - (value - y.low) / (y.high - y.low) * (plot_bottom - plot_top);
+        return plot_bottom - scale_fraction(value, y) * (plot_bottom - plot_top);
     }
     std::string point(const ChartPoint &p) const { return number(px(p.x)) + "," + number(py(p.y)); }
 };

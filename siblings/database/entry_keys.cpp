@@ -12,7 +12,10 @@
  *   8  the value keys of the value entries that are counted keys of their
  *      characteristic (kind 512)
  *   2  all value keys of the value entries, placeholders left out (kind 512)
- * They are filled in this order; keys that do not fit are dropped. */
+ * They are filled in this order; keys that do not fit are dropped.
+ * SelectStoredData refuses a selection whose keys would not all fit in a
+ * table of DB_KEY_TABLE_SLOTS slots. */
+#include "entry_keys.h"
 #include "entry_kinds.h"
 #include "field_helpers.h"
 #include "process_store.h"
@@ -51,7 +54,7 @@ struct KeyTableHeader {
     std::array<KeySpan, 4> spans;
 };
 constexpr int32_t header_slots = sizeof(KeyTableHeader) / sizeof(int32_t);
-static_assert(header_slots == 10);
+static_assert(header_slots == key_table_header_slots);
 
 class KeyTable
 {
@@ -117,20 +120,36 @@ std::optional<KeyTableHeader> filled_header(const void *table)
 
 int32_t collect_subgroup_keys(KeyTable &table, const void *entries, int32_t count)
 {
-    std::vector<int32_t> definition, characteristic;
-    for (const PROCESS_SUBGROUP_ENTRY &entry :
-         read_entries<PROCESS_SUBGROUP_ENTRY>(entries, count)) {
-        definition.push_back(entry.definition_key);
-        characteristic.push_back(entry.characteristic_id);
-    }
-    return table.put_column(definition_keys, ascending_distinct(definition)) +
-           table.put_column(characteristics, ascending_distinct(characteristic));
+    const SubgroupKeyColumns keys =
+        subgroup_key_columns(read_entries<PROCESS_SUBGROUP_ENTRY>(entries, count));
+    return table.put_column(definition_keys, keys.definition_keys) +
+           table.put_column(characteristics, keys.characteristics);
 }
 
 int32_t collect_value_keys(KeyTable &table, const void *entries, int32_t count)
 {
+    const ValueKeyColumns keys =
+        value_key_columns(read_entries<PROCESS_VALUE_ENTRY>(entries, count));
+    return table.put_column(counted_keys, keys.counted_keys) +
+           table.put_column(all_value_keys, keys.all_value_keys);
+}
+
+} // namespace
+
+SubgroupKeyColumns subgroup_key_columns(const std::vector<PROCESS_SUBGROUP_ENTRY> &entries)
+{
+    std::vector<int32_t> definition, characteristic;
+    for (const PROCESS_SUBGROUP_ENTRY &entry : entries) {
+        definition.push_back(entry.definition_key);
+        characteristic.push_back(entry.characteristic_id);
+    }
+    return {ascending_distinct(definition), ascending_distinct(characteristic)};
+}
+
+ValueKeyColumns value_key_columns(const std::vector<PROCESS_VALUE_ENTRY> &entries)
+{
     std::vector<int32_t> counted, all;
-    for (const PROCESS_VALUE_ENTRY &entry : read_entries<PROCESS_VALUE_ENTRY>(entries, count)) {
+    for (const PROCESS_VALUE_ENTRY &entry : entries) {
         if ((entry.entry_flags & PROCESS_VALUE_PLACEHOLDER) != 0) {
             continue;
         }
@@ -139,11 +158,17 @@ int32_t collect_value_keys(KeyTable &table, const void *entries, int32_t count)
             counted.push_back(entry.value_key);
         }
     }
-    return table.put_column(counted_keys, ascending_distinct(counted)) +
-           table.put_column(all_value_keys, ascending_distinct(all));
+    return {ascending_distinct(counted), ascending_distinct(all)};
 }
 
-} // namespace
+size_t key_count(const std::vector<PROCESS_SUBGROUP_ENTRY> &subgroups,
+                 const std::vector<PROCESS_VALUE_ENTRY> &values)
+{
+    const SubgroupKeyColumns subgroup_keys = subgroup_key_columns(subgroups);
+    const ValueKeyColumns value_keys = value_key_columns(values);
+    return subgroup_keys.definition_keys.size() + subgroup_keys.characteristics.size() +
+           value_keys.counted_keys.size() + value_keys.all_value_keys.size();
+}
 
 } // namespace zep_store
 

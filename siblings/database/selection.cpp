@@ -1,6 +1,7 @@
 /* SelectStoredData, FetchSelectedEntries and EndSelection: one current
  * selection per process, taken from the store in one read transaction and
  * handed out entry by entry. */
+#include "entry_keys.h"
 #include "entry_kinds.h"
 #include "field_helpers.h"
 #include "process_store.h"
@@ -41,6 +42,21 @@ void check_size(size_t entries, const char *what)
     if (entries > most_entries) {
         throw StoreFailure("the selection holds more than " + std::to_string(most_entries) + " " +
                            what);
+    }
+}
+
+// The trend library collects the selection's keys into a table of
+// DB_KEY_TABLE_SLOTS slots; keys left out of it would silently change its
+// percentages and definitions, so such a selection is refused.
+void check_keys_fit(const Selection &selection)
+{
+    const size_t keys = key_count(selection.subgroups, selection.values);
+    if (keys > static_cast<size_t>(key_table_most_keys)) {
+        throw StoreFailure("the selection has " + std::to_string(keys) +
+                           " keys (definition keys, characteristic ids and value keys), more "
+                           "than the " + std::to_string(key_table_most_keys) +
+                           " that a key table of " + std::to_string(DB_KEY_TABLE_SLOTS) +
+                           " slots holds");
     }
 }
 
@@ -129,6 +145,7 @@ Selection select_from_store(const OpenStore &store, int32_t characteristic_id, i
     check_size(selection.subgroups.size(), "subgroups");
     selection.values = read_values(db, characteristic_id, selection.subgroups);
     pad_values(selection.values, selection.subgroups.size());
+    check_keys_fit(selection);
     snapshot.commit();
     return selection;
 }

@@ -13,10 +13,60 @@ int32_t minus_two(int32_t n)
     return static_cast<int32_t>(static_cast<uint32_t>(n) - 2u);
 }
 
-bool are_finite(const EllipseMoments &m)
+/* The ellipse of one call in standardised coordinates along its own axes:
+ * the semi-axes a (rising diagonal) and b (falling diagonal) and the step
+ * of u along the a-axis; with the moments that move and scale it. */
+struct EllipseFrame {
+    const EllipseMoments &moments;
+    double a;
+    double b;
+    double step;
+};
+
+struct Point {
+    double x;
+    double y;
+};
+
+/* u_i = (i a) step - a: from -a at i = 0 to a at i = h - 1. */
+double axis_u(const EllipseFrame &e, int32_t i)
 {
-    return std::isfinite(m.m_x) && std::isfinite(m.m_y) && std::isfinite(m.s_x) &&
-           std::isfinite(m.s_y) && std::isfinite(m.F);
+    return (i * e.a) * e.step - e.a;
+}
+
+/* v = sqrt(a^2 - u^2) (b / a); 0 where a^2 - u^2 is not positive. */
+double axis_v(const EllipseFrame &e, double u)
+{
+    const double w = e.a * e.a - u * u;
+    return w > 0.0 ? std::sqrt(w) * (e.b / e.a) : 0.0;
+}
+
+/* Rotation by 45 degrees, then the scale and shift to the data:
+ * x = ((u - v) k) s_x + m_x,  y = ((u + v) k) s_y + m_y,  k = sqrt(2) / 2. */
+Point to_data(const EllipseFrame &e, double u, double v)
+{
+    const double k = std::sqrt(2.0) * 0.5;
+    return {((u - v) * k) * e.moments.s_x + e.moments.m_x,
+            ((u + v) * k) * e.moments.s_y + e.moments.m_y};
+}
+
+bool is_finite(const Point &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+/* Whether every point of the outline is finite, computed exactly as the
+ * outline is written, before anything is written. */
+bool outline_is_finite(const EllipseFrame &e, int32_t h)
+{
+    for (int32_t i = 0; i < h; ++i) {
+        const double u = axis_u(e, i);
+        const double v = axis_v(e, u);
+        if (!is_finite(to_data(e, u, v)) || !is_finite(to_data(e, u, -v))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -36,16 +86,14 @@ EllipseMoments trd_ellipse_moments(const double *x_values, const double *y_value
 /* Confidence ellipse of n pairs with correlation r, in standardised
  * coordinates along its own axes, then rotated and scaled to the data:
  *   c = 2 (n^2 - 1) F / (n (n - 2))            scale factor
- *   a = sqrt((1 + r) c),  b = sqrt((1 - r) c)  semi-axes along the rising
- *                                              and the falling diagonal
+ *   a = sqrt((1 + r) c),  b = sqrt((1 - r) c)  semi-axes
  *   u_i = (i a) step - a, step = 2 / (h - 1),  i = 0 .. h - 1
- *   v_i = sqrt(a^2 - u_i^2) (b / a), or 0 when a^2 - u_i^2 <= 0
  * Points 0 .. h - 1 are (u_i, v_i); points h .. 2h - 1 run back along the
- * other half, (u_i, -v_i) at 2h - 1 - i. Each (u, v) then becomes
- *   x = ((u - v) k) s_x + m_x,  y = ((u + v) k) s_y + m_y,  k = sqrt(2) / 2.
- * The output arrays hold (u, v) between the two passes. Refused with 0 and
- * nothing written: n < 3, h < 2, a moment that is not finite, a semi-axis
- * that is not finite (r outside -1 .. 1, c < 0, or either not a number). */
+ * other half, (u_i, -v_i) at 2h - 1 - i. Refused with 0 and nothing
+ * written: n < 3, h < 2, an F that is not positive (the math library's
+ * answer to a level it cannot use: the outline would be the centre alone),
+ * and an outline with a coordinate that is not finite (a moment or F not
+ * finite, r outside -1 .. 1, or coordinates beyond the range of a double). */
 int32_t trd_ellipse_outline(const EllipseMoments &moments, int32_t pair_count,
                             double correlation, double *outline_x, double *outline_y,
                             int32_t outline_point_count)
@@ -58,29 +106,26 @@ int32_t trd_ellipse_outline(const EllipseMoments &moments, int32_t pair_count,
     if (h < 2) {
         return 0;
     }
-    const double n_real = n;
-    const double c = 2.0 * (n_real * n_real - 1.0) * moments.F / (n_real * (n_real - 2.0));
-    const double a = std::sqrt((1.0 + correlation) * c);
-    const double b = std::sqrt((1.0 - correlation) * c);
-    if (!are_finite(moments) || !std::isfinite(a) || !std::isfinite(b)) {
+    if (!(moments.F > 0.0)) {
         return 0;
     }
-    const double step = 2.0 / (h - 1);
+    const double n_real = n;
+    const double c = 2.0 * (n_real * n_real - 1.0) * moments.F / (n_real * (n_real - 2.0));
+    const EllipseFrame e{moments, std::sqrt((1.0 + correlation) * c),
+                         std::sqrt((1.0 - correlation) * c), 2.0 / (h - 1)};
+    if (!outline_is_finite(e, h)) {
+        return 0;
+    }
     const int32_t last = 2 * h - 1;
     for (int32_t i = 0; i < h; ++i) {
-        outline_x[i] = (i * a) * step - a;
-        outline_x[last - i] = outline_x[i];
-        const double u = outline_x[i];
-        const double w = a * a - u * u;
-        outline_y[i] = w > 0.0 ? std::sqrt(w) * (b / a) : 0.0;
-        outline_y[last - i] = -outline_y[i];
-    }
-    const double k = std::sqrt(2.0) * 0.5;
-    for (int32_t j = 0; j <= last; ++j) {
-        const double u = outline_x[j];
-        const double v = outline_y[j];
-        outline_x[j] = ((u - v) * k) * moments.s_x + moments.m_x;
-        outline_y[j] = ((u + v) * k) * moments.s_y + moments.m_y;
+        const double u = axis_u(e, i);
+        const double v = axis_v(e, u);
+        const Point upper = to_data(e, u, v);
+        const Point lower = to_data(e, u, -v);
+        outline_x[i] = upper.x;
+        outline_y[i] = upper.y;
+        outline_x[last - i] = lower.x;
+        outline_y[last - i] = lower.y;
     }
     return 1;
 }

@@ -167,14 +167,11 @@ TEST_F(EllipseTest, DegenerateEllipsesAreSegmentsOrTheCentre)
     }
     EXPECT_NE(rising.x[0], rising.x[1]);
 
-    for (const EllipseCall &c : {EllipseCall{.r = -1.0, .mean_x = 3.0, .mean_y = -1.0},
-                                 EllipseCall{.mean_x = 3.0, .mean_y = -1.0, .F = 0.0}}) {
-        const Outline centre = draw(c);
-        ASSERT_EQ(centre.result, 1);
-        for (size_t j = 0; j < 8; ++j) {
-            EXPECT_EQ(centre.x[j], 3.0) << "point " << j;
-            EXPECT_EQ(centre.y[j], -1.0) << "point " << j;
-        }
+    const Outline centre = draw({.r = -1.0, .mean_x = 3.0, .mean_y = -1.0});
+    ASSERT_EQ(centre.result, 1);
+    for (size_t j = 0; j < 8; ++j) {
+        EXPECT_EQ(centre.x[j], 3.0) << "point " << j;
+        EXPECT_EQ(centre.y[j], -1.0) << "point " << j;
     }
 }
 
@@ -218,13 +215,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EllipseCall{.name = "most negative points",
                                   .P = std::numeric_limits<int32_t>::min()}));
 
-// An outline of numbers that are not numbers used to be reported as
-// written (result 1).
+// An outline of numbers that are not numbers, or of infinite coordinates,
+// used to be reported as written (result 1), and so did an outline of
+// every point at the means: the math library's F of 0 for a level of 0 or
+// below, of 100 or above, or NaN.
 INSTANTIATE_TEST_SUITE_P(
     NoOutline, EllipseRefusal,
     ::testing::Values(EllipseCall{.name = "correlation above 1", .r = 1.5},
                       EllipseCall{.name = "correlation below -1", .r = -1.0000001},
                       EllipseCall{.name = "correlation NaN", .r = nan},
+                      EllipseCall{.name = "F zero (a level the math library refuses)",
+                                  .F = 0.0},
+                      EllipseCall{.name = "F negative zero", .F = -0.0},
                       EllipseCall{.name = "negative F", .F = -0.5},
                       EllipseCall{.name = "F NaN", .F = nan},
                       EllipseCall{.name = "F infinite", .F = inf},
@@ -232,7 +234,23 @@ INSTANTIATE_TEST_SUITE_P(
                       EllipseCall{.name = "mean x infinite", .mean_x = inf},
                       EllipseCall{.name = "mean y NaN", .mean_y = nan},
                       EllipseCall{.name = "sd x NaN", .sd_x = nan},
-                      EllipseCall{.name = "sd y infinite", .sd_y = -inf}));
+                      EllipseCall{.name = "sd y infinite", .sd_y = -inf},
+                      EllipseCall{.name = "x beyond the largest double",
+                                  .mean_x = 1e308,
+                                  .sd_x = 1e308},
+                      EllipseCall{.name = "y beyond the most negative double",
+                                  .mean_y = -1.5e308,
+                                  .sd_y = 1e308}));
+
+// Coordinates near the largest double that stay finite are written.
+TEST_F(EllipseTest, AnOutlineNearTheLargestDoubleIsWritten)
+{
+    const Outline o = draw({.mean_x = 1.5e308, .mean_y = -1.5e308, .sd_x = 1e307, .sd_y = 1e307});
+    ASSERT_EQ(o.result, 1);
+    for (size_t j = 0; j < 8; ++j) {
+        EXPECT_TRUE(std::isfinite(o.x[j]) && std::isfinite(o.y[j])) << "point " << j;
+    }
+}
 
 TEST_F(EllipseTest, CountsArePassedOnUnchecked)
 {

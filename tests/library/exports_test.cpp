@@ -64,6 +64,7 @@ TEST_P(EntryTrace, EllipseTracesOnceWhenWritingAndWhenRefused)
     EXPECT_EQ(traces(), Names{"OLMTRD_CONF_ELLIPSE"});
     EXPECT_EQ(outline_x[0], untouched);
 
+    host.math.f_critical = [](double, int32_t, int32_t) { return 1.0; };
     EXPECT_EQ(OLMTRD_CONF_ELLIPSE(nullptr, nullptr, 3, 0.5, 95.0, outline_x.data(),
                                   outline_y.data(), 4),
               1);

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -177,6 +179,35 @@ TEST(Commands, WriteTheReportAndAChartThatRenders)
             EXPECT_EQ(std::system(("rsvg-convert -o '" + png + "' '" + chart + "'").c_str()), 0)
                 << c.chart << " does not render";
             EXPECT_GT(std::filesystem::file_size(png), 1000u) << c.chart;
+        }
+    }
+}
+
+// Tick labels at large and small magnitudes used to carry raw stack bytes.
+TEST(Commands, ChartsOfExtremeMagnitudesArePlainText)
+{
+    const std::string folder = scratch_folder("extreme_charts");
+    const char *const tables[] = {
+        "x,y\n1e100,1e-70\n1.00000001e100,3e-70\n1.00000002e100,2e-70\n",
+        "x,y\n-1.7e308,4.9e-324\n0,1e-323\n1.7e308,2e-323\n",
+        "x,y\n1e200,1\n2e200,1e200\n3e200,-1e200\n",
+    };
+    int number = 0;
+    for (const char *table : tables) {
+        const std::string csv = folder + "/" + std::to_string(++number) + ".csv";
+        const std::string chart = csv + ".svg";
+        std::ofstream(csv) << table;
+        const ToolRun run = run_tool({"regress", csv, "--x", "x", "--y", "y", "--plot", chart});
+        ASSERT_EQ(run.exit_code, 0) << table << run.err;
+        const std::string svg = read_file(chart);
+        EXPECT_EQ(std::count_if(svg.begin(), svg.end(),
+                                [](char c) { return (c < ' ' || c > '~') && c != '\n'; }),
+                  0)
+            << table;
+        EXPECT_EQ(svg.rfind("</svg>\n"), svg.size() - 7) << table;
+        if (std::system("command -v rsvg-convert >/dev/null 2>&1") == 0) {
+            EXPECT_EQ(std::system(("rsvg-convert -o '" + chart + ".png' '" + chart + "'").c_str()), 0)
+                << table;
         }
     }
 }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <set>
 #include <sstream>
 
 namespace zeptrend {
@@ -100,6 +104,42 @@ TEST(AxisTicks, EndOnRoundNumbersAroundTheData)
     EXPECT_EQ(tick_values(tenths).size(), 8u);
     EXPECT_EQ(tick_label(tick_values(tenths)[3], tenths), "0.0");
     EXPECT_EQ(tick_label(0.8, tenths), "0.8");
+}
+
+// Labels used to be cut from a 64-byte buffer by snprintf's untruncated
+// length, copying stack bytes into the chart at large magnitudes.
+TEST(AxisTicks, LabelsAreShortDistinctAndTrueAtEveryMagnitude)
+{
+    constexpr double largest = std::numeric_limits<double>::max();
+    constexpr double tiniest = std::numeric_limits<double>::denorm_min();
+    const struct {
+        double low, high;
+    } cases[] = {
+        {tiniest, tiniest},       {tiniest, 20 * tiniest},  {0.0, 1e-310},
+        {1e-70, 3e-70},           {-2.5e-70, 1e-70},        {1e100, 1.0000001e100},
+        {1e100, 1e100},           {1e200, std::nextafter(1e200, 2e200)},
+        {-largest, largest},      {largest, largest},       {-largest, -largest},
+        {0.0, largest},           {-1e300, 1e-300},         {123456789012.0, 123456789013.0},
+        {1e15, 1e15 + 20},        {0.1234567, 0.1234568},
+    };
+    for (const auto &c : cases) {
+        const AxisScale scale = nice_scale(c.low, c.high);
+        const std::vector<double> ticks = tick_values(scale);
+        EXPECT_LE(scale.low, c.low) << c.low << " " << c.high;
+        EXPECT_GE(scale.high, c.high) << c.low << " " << c.high;
+        EXPECT_GE(ticks.size(), 2u) << c.low << " " << c.high;
+        EXPECT_LE(ticks.size(), 12u) << c.low << " " << c.high;
+        std::set<std::string> labels;
+        for (const double tick : ticks) {
+            const std::string label = tick_label(tick, scale);
+            EXPECT_LE(label.size(), 24u) << label;
+            EXPECT_EQ(label.find_first_not_of("0123456789.-+e"), std::string::npos) << label;
+            EXPECT_LE(std::fabs(std::strtod(label.c_str(), nullptr) - tick), scale.step / 2)
+                << label << " for " << tick;
+            labels.insert(label);
+        }
+        EXPECT_EQ(labels.size(), ticks.size()) << c.low << " " << c.high;
+    }
 }
 
 } // namespace

@@ -193,6 +193,51 @@ TEST_F(StoreCommands, RefusesWhatItCannotExtractWithTheReason)
 
 // A capability index that the characteristic's limits and target cannot
 // form is refused, not listed as a 0 for every interval.
+// An output naming an input used to overwrite it silently.
+TEST_F(StoreCommands, RefusesAnOutputThatWouldOverwriteAnInput)
+{
+    const std::string csv = folder + "/gauge.csv";
+    std::filesystem::copy_file(data_file("store/gauge.csv"), csv);
+    std::filesystem::create_hard_link(csv, folder + "/linked.csv");
+    std::filesystem::create_symlink(store, folder + "/store-link.db");
+    const std::string series = folder + "/series.csv";
+    std::filesystem::copy_file(data_file("series.csv"), series);
+    const std::string store_before = read_file(store);
+    const std::string csv_before = read_file(csv);
+    const std::string series_before = read_file(series);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"import", "--store", store, csv, "--output", folder + "/./linked.csv"},
+         "--output " + folder + "/./linked.csv would overwrite the CSV file " + csv},
+        {{"import", "--store", folder + "/new.db", csv, "--output", folder + "/new.db"},
+         "--output " + folder + "/new.db would overwrite the store " + folder + "/new.db"},
+        {{"import", "--store", store, csv, "--output", store + "-wal"},
+         "--output " + store + "-wal would overwrite the store's write-ahead log " + store +
+             "-wal"},
+        {{"trend", "--store", store, "--characteristic", "gauge", "--statistic", "individuals",
+          "--intervals", "3", "--plot", folder + "/store-link.db"},
+         "--plot " + folder + "/store-link.db would overwrite the store " + store},
+        {{"autocorrelation", series, "--column", "value", "--max-lag", "2", "--output",
+          folder + "/../" + std::filesystem::path(folder).filename().string() + "/series.csv"},
+         "--output " + folder + "/../" + std::filesystem::path(folder).filename().string() +
+             "/series.csv would overwrite the CSV file " + series},
+        {{"autocorrelation", series, "--column", "value", "--max-lag", "2", "--output",
+          folder + "/out", "--plot", folder + "/out"},
+         "--plot " + folder + "/out would overwrite the report of --output " + folder + "/out"},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = run_tool(c.arguments);
+        EXPECT_EQ(run.exit_code, 2) << c.message;
+        EXPECT_EQ(run.err, "zeptrend: " + c.message + "; choose another file\n");
+    }
+    EXPECT_EQ(read_file(store), store_before);
+    EXPECT_EQ(read_file(csv), csv_before);
+    EXPECT_EQ(read_file(series), series_before);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/new.db"));
+}
+
 TEST(CapabilityTrend, NeedsTheLimitsAndTargetOfItsIndex)
 {
     const std::string folder = scratch_folder("capability_inputs");
@@ -249,6 +294,52 @@ TEST(CapabilityTrend, NeedsTheLimitsAndTargetOfItsIndex)
                   std::string::npos)
             << label << ": " << run.err;
         EXPECT_EQ(run.out, "") << label;
+    }
+}
+
+// Selections that used to come out as a success with wrong figures, or as
+// "no stored data": keys beyond the library's key table (one definition and
+// one counted key per subgroup), and stored counts whose 32-bit sum wraps.
+TEST(UntakeableSelections, AreRefusedWithTheReason)
+{
+    const std::string folder = scratch_folder("untakeable_selections");
+    std::string many_keys = "characteristic,1,many_keys,,,,,,\n";
+    for (int s = 1; s <= 3330; ++s) {
+        const std::string id = std::to_string(s);
+        many_keys += "definition," + id + ",1,d\ncounted_key,many_keys," + id + "\nsubgroup," +
+                     id + ",many_keys," + id + ",0,1,2024-01-01T00:00:00\nvalue," + id + ",1," +
+                     id + ",1\n";
+    }
+    const std::string huge_counts = "characteristic,1,huge_counts,,,,,,\n"
+                                    "definition,1,0,\"counted by stored_count\"\n"
+                                    "subgroup,1,huge_counts,1,0,2000000000,2024-01-01T00:00:00\n"
+                                    "value,1,1,0,1\n"
+                                    "subgroup,2,huge_counts,1,0,2000000000,2024-01-01T01:00:00\n"
+                                    "value,2,1,0,2\n";
+    const struct {
+        std::string name;
+        std::string csv;
+        std::string message;
+    } cases[] = {
+        {"many_keys", many_keys,
+         "the selection has 9991 keys (definition keys, characteristic ids and value keys), more "
+         "than the 9990 that a key table of 10000 slots holds"},
+        {"huge_counts", huge_counts,
+         "the count of element 1 wrapped past the 32-bit range (stored counts too large)"},
+    };
+    for (const auto &c : cases) {
+        const std::string csv_file = folder + "/" + c.name + ".csv";
+        std::ofstream(csv_file) << c.csv;
+        const std::string store = folder + "/" + c.name + ".db";
+        ASSERT_EQ(run_tool({"import", "--store", store, csv_file}).exit_code, 0) << c.name;
+        const ToolRun run =
+            run_tool({"trend", "--store", store, "--characteristic", c.name, "--statistic",
+                      "percent", "--start", "0", "--width", "1", "--intervals", "1"});
+        EXPECT_EQ(run.exit_code, 1) << c.name;
+        const std::string context =
+            c.name == "many_keys" ? "no trend of many_keys from " + store + ": " : "";
+        EXPECT_EQ(run.err, "zeptrend: " + context + c.message + "\n");
+        EXPECT_EQ(run.out, "") << c.name;
     }
 }
 

@@ -102,6 +102,33 @@ CapabilityInputs capability_inputs(int32_t code, int32_t flags)
     }
 }
 
+// Why a trend came back without data. The database library says why it
+// refused the selection or its entries (a limit, memory, the store itself);
+// without a message of its own the selection was empty.
+std::string no_data_message(const std::string &name, const std::string &store_path)
+{
+    const std::string store_message = GetStoreError();
+    if (!store_message.empty()) {
+        return "no trend of " + name + " from " + store_path + ": " + store_message;
+    }
+    return "no stored data for " + name + " in " + store_path;
+}
+
+// The library adds stored counts in 32 bits, as a 32-bit host does; stored
+// counts near 2^31 wrap that sum below zero, and such a count is no count.
+void check_counts(const Extraction &run, std::size_t delivered)
+{
+    constexpr const char *wrapped = " wrapped past the 32-bit range (stored counts too large)";
+    for (std::size_t i = 0; i < delivered; ++i) {
+        if (run.counts[i] < 0) {
+            throw DataError("the count of element " + std::to_string(i + 1) + wrapped);
+        }
+    }
+    if (run.summary.value_total < 0) {
+        throw DataError(std::string("the number of values in the series") + wrapped);
+    }
+}
+
 // Means, standard deviations and values are in the characteristic's units.
 bool in_units(int32_t code)
 {
@@ -175,9 +202,10 @@ CommandOutput run_trend(const TrendOptions &options)
         if (WasCancelRequested() == 1) {
             throw Cancelled();
         }
-        throw DataError("no stored data for " + name + " in " + options.store_path);
+        throw DataError(no_data_message(name, options.store_path));
     }
     const auto delivered = static_cast<std::size_t>(run.request.interval_count);
+    check_counts(run, delivered);
     std::int64_t formed = 0;
     for (std::size_t i = 0; i < delivered; ++i) {
         formed += has_result(run, i) ? 1 : 0;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <numeric>
+#include <string>
 
 namespace
 {
@@ -130,6 +131,71 @@ TEST_P(KeyTableBound, NoKeyIsWrittenPastTheTable)
     for (size_t slot = static_cast<size_t>(usable); slot < slots.size(); ++slot) {
         ASSERT_EQ(slots[slot], guard) << "slot " << slot;
     }
+}
+
+// A selection whose keys take the whole table, or one key more: `subgroups`
+// subgroups, each with a definition key and a counted value key of its own,
+// and `extra_keys` further value keys that are not counted. Its keys are
+// one per definition, the one characteristic, and two per counted key (in
+// the counted and in the all-keys column), plus the extra ones.
+std::string many_keys_csv(int32_t subgroups, int32_t extra_keys)
+{
+    std::string csv = "characteristic,1,x,,,,,,\n";
+    for (int32_t s = 1; s <= subgroups; ++s) {
+        const std::string id = std::to_string(s);
+        csv += "definition," + id + ",1,d\n";
+        csv += "counted_key,x," + id + "\n";
+        csv += "subgroup," + id + ",x," + id + "," + id + ",1,2024-01-01T00:00:00\n";
+        csv += "value," + id + ",1," + id + ",1.5\n";
+    }
+    for (int32_t k = 1; k <= extra_keys; ++k) {
+        csv += "value,1," + std::to_string(k + 1) + "," + std::to_string(-k) + ",2.5\n";
+    }
+    return csv;
+}
+
+struct KeyLimitCase {
+    std::string case_name;
+    int32_t extra_keys;
+    int32_t keys;
+};
+
+class KeyTableLimit : public StoreTest, public ::testing::WithParamInterface<KeyLimitCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Selections, KeyTableLimit,
+                         ::testing::Values(KeyLimitCase{"filling_the_table", 2, 9990},
+                                           KeyLimitCase{"one_key_too_many", 3, 9991}),
+                         CaseName());
+
+// Keys that did not fit used to be dropped without a word, so that the
+// trend library counted a part of the counted keys and took the walk with a
+// part of the definitions: wrong percentages reported as a success.
+TEST_P(KeyTableLimit, ASelectionWhoseKeysDoNotFitIsRefused)
+{
+    const KeyLimitCase &c = GetParam();
+    const int32_t subgroups = 3329;
+    int32_t source = store_with(many_keys_csv(subgroups, c.extra_keys));
+    DriverFetch fetched = fetch_like_the_driver(source, 1);
+    if (c.keys > 9990) {
+        EXPECT_EQ(fetched.n, -1);
+        const std::string message = GetStoreError();
+        EXPECT_NE(message.find(std::to_string(c.keys) + " keys"), std::string::npos) << message;
+        EXPECT_NE(message.find("9990"), std::string::npos) << message;
+        EXPECT_NE(message.find("10000 slots"), std::string::npos) << message;
+        return;
+    }
+    ASSERT_EQ(fetched.subgroups.size(), static_cast<size_t>(subgroups)) << GetStoreError();
+    DB_KEY_TABLE table;
+    CollectEntryKeys(fetched.subgroups.data(), 1, static_cast<int32_t>(fetched.subgroups.size()),
+                     &table, 10000);
+    CollectEntryKeys(fetched.values.data(), 512, static_cast<int32_t>(fetched.values.size()),
+                     &table, 10000);
+    EXPECT_EQ(key_column(&table, 7).size(), static_cast<size_t>(subgroups));
+    EXPECT_EQ(key_column(&table, 1).size(), 1u);
+    EXPECT_EQ(key_column(&table, 8).size(), static_cast<size_t>(subgroups));
+    EXPECT_EQ(key_column(&table, 2).size(), static_cast<size_t>(subgroups + c.extra_keys));
 }
 
 } // namespace
