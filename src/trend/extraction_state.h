@@ -4,6 +4,7 @@
 #include "zepTrend6.h"
 
 #include "host/windows_services.h"
+#include "trend/interval_evaluation.h"
 
 #include <cstdint>
 
@@ -57,9 +58,8 @@ struct trd_extraction {
     DB_CHARACTERISTIC_RECORD characteristic{};
     intptr_t saved_cursor = 0;
 
-    int32_t element = 0;     /* g: the open interval, or the next free element */
-    double value_sum = 0.0;  /* S1 */
-    double value_sum_sq = 0.0; /* S2 */
+    int32_t element = 0; /* g: the open interval, or the next free element */
+    trd_interval_sums sums;
 
     const DB_VALUE_ENTRY *values() const
     {

@@ -36,24 +36,47 @@ bool is_quotient_code(int32_t statistic_code)
     return statistic_code == OLMTRD_STAT_MEAN || trd_is_percent_code(statistic_code);
 }
 
-/* Result of codes 1 to 7: from n >= 3 values with the sums S1 and S2,
- *   m = S1 / n,   s = sqrt((n S2 - S1^2) / (n (n - 1))),
+/* The shifted sums over all n values that the interval counts. A count
+ * above the J values summed (a stored count that includes values the
+ * filter left out) adds n - J zeros, as the plain sums do: each a deviation
+ * of -K. */
+struct CountedSums {
+    long double n;
+    long double K;
+    long double S1;
+    long double S2;
+};
+
+CountedSums counted_sums(int32_t value_count, const trd_interval_sums &sums)
+{
+    const long double n = value_count;
+    const long double K = sums.shift;
+    const long double zeros = n - sums.summed_count;
+    return {n, K, sums.sum - zeros * K, sums.sum_sq + zeros * K * K};
+}
+
+/* m = K + S1 / n. */
+long double mean_of(const CountedSums &c)
+{
+    return c.K + c.S1 / c.n;
+}
+
+/* Result of codes 1 to 7: from n >= 3 values,
+ *   m = K + S1 / n,   s = sqrt((n S2 - S1^2) / (n (n - 1))),
  * each rounded to double once. Code 1 gives s; a capability code gives its
  * operation's index of (capability_parameters, characteristic_flags, m, s),
  * unchanged. 0.0 with fewer values, or when s is not positive: all values
  * equal, or a difference n S2 - S1^2 that rounding made negative (s NaN);
  * the capability library is then not asked. */
-double spread_result(int32_t statistic_code, int32_t value_count, double value_sum,
-                     double value_sum_sq, const DB_CHARACTERISTIC_RECORD *characteristic)
+double spread_result(int32_t statistic_code, const CountedSums &c,
+                     const DB_CHARACTERISTIC_RECORD *characteristic)
 {
-    if (value_count < spread_minimum_count) {
+    if (c.n < spread_minimum_count) {
         return 0.0;
     }
-    const long double n = value_count;
-    const long double S1 = value_sum;
-    const long double S2 = value_sum_sq;
-    const double m = static_cast<double>(S1 / n);
-    const double s = static_cast<double>(std::sqrt((n * S2 - S1 * S1) / (n * (n - 1.0L))));
+    const double m = static_cast<double>(mean_of(c));
+    const double s =
+        static_cast<double>(std::sqrt((c.n * c.S2 - c.S1 * c.S1) / (c.n * (c.n - 1.0L))));
     if (!(s > 0.0)) {
         return 0.0;
     }
@@ -67,17 +90,19 @@ double spread_result(int32_t statistic_code, int32_t value_count, double value_s
 
 /* The interval's result for n >= 1. The quotients and products are carried
  * in long double and rounded to double once, here. */
-double interval_result(int32_t statistic_code, int32_t value_count, double value_sum,
-                       double value_sum_sq, const DB_CHARACTERISTIC_RECORD *characteristic)
+double interval_result(int32_t statistic_code, int32_t value_count,
+                       const trd_interval_sums &sums,
+                       const DB_CHARACTERISTIC_RECORD *characteristic)
 {
-    const long double n = value_count;
-    const long double S1 = value_sum;
+    const CountedSums counted = counted_sums(value_count, sums);
     if (statistic_code == OLMTRD_STAT_MEAN) {
-        return static_cast<double>(S1 / n);
+        return static_cast<double>(mean_of(counted));
     }
     if (trd_is_spread_code(statistic_code)) {
-        return spread_result(statistic_code, value_count, value_sum, value_sum_sq, characteristic);
+        return spread_result(statistic_code, counted, characteristic);
     }
+    const long double n = value_count;
+    const long double S1 = sums.sum;
     if (statistic_code == OLMTRD_STAT_PERCENT_COMPLEMENT) {
         return static_cast<double>((1.0L - S1 / n) * 100.0L);
     }
@@ -91,8 +116,22 @@ double interval_result(int32_t statistic_code, int32_t value_count, double value
 
 } // namespace
 
+/* A value that is not finite makes the interval's sums not finite whatever
+ * the shift, so it is not taken as K: K stays finite, and the zeros of
+ * counted_sums stay zeros. */
+void trd_add_to_sums(trd_interval_sums &sums, double x)
+{
+    if (sums.summed_count == 0) {
+        sums.shift = std::isfinite(x) ? x : 0.0;
+    }
+    const double d = x - sums.shift;
+    sums.sum += d;
+    sums.sum_sq += d * d;
+    ++sums.summed_count;
+}
+
 void trd_evaluate_interval(double *results, int32_t interval_index, int32_t statistic_code,
-                           int32_t value_count, double value_sum, double value_sum_sq,
+                           int32_t value_count, const trd_interval_sums &sums,
                            const DB_CHARACTERISTIC_RECORD *characteristic)
 {
     double &slot = results[interval_index];
@@ -102,6 +141,6 @@ void trd_evaluate_interval(double *results, int32_t interval_index, int32_t stat
         }
         return;
     }
-    slot = interval_result(statistic_code, value_count, value_sum, value_sum_sq, characteristic);
+    slot = interval_result(statistic_code, value_count, sums, characteristic);
     trd_range_add(slot);
 }

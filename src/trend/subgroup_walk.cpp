@@ -74,7 +74,7 @@ void add_counted_shares(trd_extraction &x, const DB_VALUE_ENTRY &entry)
     const double share = counts_per_value(x) ? 1.0 : entry.value;
     for (int32_t k = 0; k < x.counted_keys.count; ++k) {
         if (x.counted_keys.keys[k] == entry.value_key) {
-            x.value_sum += share;
+            x.sums.sum += share;
         }
     }
 }
@@ -83,8 +83,7 @@ void add_value_to_interval(trd_extraction &x, const DB_VALUE_ENTRY &entry)
 {
     const int32_t code = x.in.statistic_code;
     if (code == OLMTRD_STAT_MEAN || trd_is_spread_code(code)) {
-        x.value_sum += entry.value;
-        x.value_sum_sq += entry.value * entry.value;
+        trd_add_to_sums(x.sums, entry.value);
     } else if (trd_is_percent_code(code)) {
         add_counted_shares(x, entry);
     }
@@ -102,16 +101,15 @@ walk_step take_into_interval(trd_extraction &x, const DB_SUBGROUP_ENTRY &e)
     int32_t &g = x.element;
     if (t >= in.interval_ends[g]) {
         if (in.counts[g] > 0) {
-            trd_evaluate_interval(in.results, g, in.statistic_code, in.counts[g], x.value_sum,
-                                  x.value_sum_sq, &x.characteristic);
+            trd_evaluate_interval(in.results, g, in.statistic_code, in.counts[g], x.sums,
+                                  &x.characteristic);
         }
         const int64_t reached = (static_cast<int64_t>(t) - in.first_start) / in.interval_width;
         if (reached >= in.capacity) {
             return walk_step::end_with_summary;
         }
         g = static_cast<int32_t>(reached);
-        x.value_sum = 0.0;
-        x.value_sum_sq = 0.0;
+        x.sums = trd_interval_sums{};
     }
 
     int32_t accepted_count = 0;
@@ -145,7 +143,7 @@ bool store_element(trd_extraction &x, double result, int32_t count)
 walk_step take_per_value(trd_extraction &x, const DB_SUBGROUP_ENTRY &e)
 {
     const bool individuals = x.in.statistic_code == OLMTRD_STAT_INDIVIDUALS;
-    x.value_sum = 0.0;
+    double sum = 0.0;
     int32_t accepted_count = 0;
     const value_run run = values_of(x, e);
     for (int32_t v = run.first; v <= run.last; ++v) {
@@ -159,12 +157,12 @@ walk_step take_per_value(trd_extraction &x, const DB_SUBGROUP_ENTRY &e)
                 return walk_step::end_with_open_interval;
             }
         } else {
-            x.value_sum += value;
+            sum += value;
             ++accepted_count;
         }
     }
     if (!individuals && accepted_count > 0 &&
-        store_element(x, x.value_sum / accepted_count, accepted_count)) {
+        store_element(x, sum / accepted_count, accepted_count)) {
         return walk_step::end_with_open_interval;
     }
     return walk_step::go_on;

@@ -175,8 +175,8 @@ int32_t finish(trd_extraction &x, trd_end_start from)
     const int32_t g = x.element;
     if (from == trd_end_start::evaluate_open_interval && g < x.in.capacity &&
         x.in.counts[g] > 0) {
-        trd_evaluate_interval(x.in.results, g, x.in.statistic_code, x.in.counts[g],
-                              x.value_sum, x.value_sum_sq, &x.characteristic);
+        trd_evaluate_interval(x.in.results, g, x.in.statistic_code, x.in.counts[g], x.sums,
+                              &x.characteristic);
     }
     x.in.summary->minimum = trd_range_min;
     x.in.summary->maximum = trd_range_max;

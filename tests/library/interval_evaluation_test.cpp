@@ -88,6 +88,12 @@ std::vector<IntervalCase> cases()
     return rows;
 }
 
+// The sums of the Parts' cases: plain sums, about no shift.
+trd_interval_sums plain_sums(int32_t n, double S1, double S2)
+{
+    return trd_interval_sums{0.0, n, S1, S2};
+}
+
 class RangeArranged : public HostTest {
 protected:
     void SetUp() override
@@ -110,7 +116,8 @@ TEST_P(IntervalEvaluation, WritesTheSlotAndAddsItToTheRange)
     const DB_CHARACTERISTIC_RECORD *characteristic = is_capability_code(c.code) ? &record : nullptr;
     std::vector<double> results(3, untouched);
 
-    trd_evaluate_interval(results.data(), 1, c.code, c.n, c.S1, c.S2, characteristic);
+    trd_evaluate_interval(results.data(), 1, c.code, c.n, plain_sums(c.n, c.S1, c.S2),
+                          characteristic);
 
     EXPECT_EQ(results[0], untouched);
     EXPECT_EQ(results[1], c.expected);
@@ -147,7 +154,7 @@ TEST_F(RangeArranged, CapabilityOperationsReceiveTheRecordsParametersInOrder)
 
     // The values 10, 12 and 17: m = 13, s = sqrt(13).
     for (int32_t code = OLMTRD_STAT_CAPABILITY_A; code <= OLMTRD_STAT_CAPABILITY_E; ++code) {
-        trd_evaluate_interval(results, 0, code, 3, 39.0, 533.0, &record);
+        trd_evaluate_interval(results, 0, code, 3, plain_sums(3, 39.0, 533.0), &record);
     }
 
     ASSERT_EQ(host.calls.size(), 6u);
@@ -172,7 +179,8 @@ TEST_F(RangeArranged, CapabilityResultIsStoredUnchanged)
         };
         trd_range_reset();
         double results[1] = {untouched};
-        trd_evaluate_interval(results, 0, OLMTRD_STAT_CAPABILITY_B, 3, 6.0, 14.0, &record);
+        trd_evaluate_interval(results, 0, OLMTRD_STAT_CAPABILITY_B, 3, plain_sums(3, 6.0, 14.0),
+                              &record);
         EXPECT_EQ(results[0], answer);
         EXPECT_EQ(trd_range_min, answer);
         EXPECT_EQ(trd_range_max, answer);
@@ -181,18 +189,73 @@ TEST_F(RangeArranged, CapabilityResultIsStoredUnchanged)
         return std::numeric_limits<double>::quiet_NaN();
     };
     double results[1] = {untouched};
-    trd_evaluate_interval(results, 0, OLMTRD_STAT_CAPABILITY_B, 3, 6.0, 14.0, &record);
+    trd_evaluate_interval(results, 0, OLMTRD_STAT_CAPABILITY_B, 3, plain_sums(3, 6.0, 14.0),
+                              &record);
     EXPECT_TRUE(std::isnan(results[0]));
 }
+
+// Sums taken about the first value give the results of the plain sums:
+// also when the count holds values that the sums do not (a stored count
+// beyond the accepted values, which count as zeros), and with values that
+// are not finite, none of which becomes the shift.
+struct ShiftedCase {
+    std::string name;
+    std::vector<double> values;
+    int32_t n;
+    double mean;
+    double std_dev; // code 1's result
+
+    friend void PrintTo(const ShiftedCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class ShiftedSums : public RangeArranged, public ::testing::WithParamInterface<ShiftedCase> {};
+
+TEST_P(ShiftedSums, GiveTheResultsOfThePlainSums)
+{
+    const ShiftedCase &c = GetParam();
+    trd_interval_sums sums;
+    for (double x : c.values) {
+        trd_add_to_sums(sums, x);
+    }
+    double results[2] = {untouched, untouched};
+    trd_evaluate_interval(results, 0, OLMTRD_STAT_MEAN, c.n, sums, nullptr);
+    trd_evaluate_interval(results, 1, OLMTRD_STAT_STD_DEV, c.n, sums, nullptr);
+    if (std::isnan(c.mean)) {
+        EXPECT_TRUE(std::isnan(results[0])) << results[0];
+    } else {
+        EXPECT_DOUBLE_EQ(results[0], c.mean);
+    }
+    EXPECT_DOUBLE_EQ(results[1], c.std_dev);
+}
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ShiftedSums,
+    ::testing::Values(
+        ShiftedCase{"1 2 3", {1, 2, 3}, 3, 2.0, 1.0},
+        ShiftedCase{"2 2 2", {2, 2, 2}, 3, 2.0, 0.0},
+        ShiftedCase{"1e9 + 1, 2, 3", {1e9 + 1, 1e9 + 2, 1e9 + 3}, 3, 1e9 + 2, 1.0},
+        // Plain sums 22 and 244 over n = 3.
+        ShiftedCase{"10 12 counted as three", {10, 12}, 3, 22.0 / 3, std::sqrt(248.0 / 6)},
+        ShiftedCase{"none of four counted", {}, 4, 0.0, 0.0},
+        ShiftedCase{"first value infinite", {inf, 1, 2}, 3, inf, 0.0},
+        ShiftedCase{"last value infinite", {1, 2, -inf}, 3, -inf, 0.0},
+        ShiftedCase{"a NaN", {1, std::numeric_limits<double>::quiet_NaN(), 2}, 3,
+                    std::numeric_limits<double>::quiet_NaN(), 0.0}));
 
 // A run of intervals: each result widens the range, the n < 1 one does not.
 TEST_F(RangeArranged, IntervalsOfOneExtractionFormTheRange)
 {
     std::vector<double> results(4, untouched);
-    trd_evaluate_interval(results.data(), 0, OLMTRD_STAT_MEAN, 2, 10.0, 0.0, nullptr);
-    trd_evaluate_interval(results.data(), 1, OLMTRD_STAT_MEAN, 0, 0.0, 0.0, nullptr);
-    trd_evaluate_interval(results.data(), 2, OLMTRD_STAT_MEAN, 4, 6.0, 0.0, nullptr);
-    trd_evaluate_interval(results.data(), 3, OLMTRD_STAT_MEAN, 1, 9.0, 0.0, nullptr);
+    trd_evaluate_interval(results.data(), 0, OLMTRD_STAT_MEAN, 2, plain_sums(2, 10.0, 0.0),
+                          nullptr);
+    trd_evaluate_interval(results.data(), 1, OLMTRD_STAT_MEAN, 0, plain_sums(0, 0.0, 0.0),
+                          nullptr);
+    trd_evaluate_interval(results.data(), 2, OLMTRD_STAT_MEAN, 4, plain_sums(4, 6.0, 0.0),
+                          nullptr);
+    trd_evaluate_interval(results.data(), 3, OLMTRD_STAT_MEAN, 1, plain_sums(1, 9.0, 0.0),
+                          nullptr);
     EXPECT_EQ(results, (std::vector<double>{5.0, untouched, 1.5, 9.0}));
     EXPECT_EQ(trd_range_min, 1.5);
     EXPECT_EQ(trd_range_max, 9.0);
