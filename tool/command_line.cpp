@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "commands.h"
+#include "name_suggestion.h"
 #include "output_writer.h"
 #include "statistic_names.h"
 #include "tool_errors.h"
@@ -26,7 +27,9 @@ const char *general_footer =
     R"(Exit codes: 0 success, 1 bad data or a computation that cannot be made,
 2 bad usage, 130 cancelled with Ctrl-C.
 Output: --format table (the default on a terminal), csv (the default otherwise)
-or json; --output FILE writes the report there, --plot FILE.svg a chart.
+or json; --output FILE writes the report there (JSON for FILE.json, a table
+for FILE.txt, CSV otherwise, unless --format says), --plot FILE.svg or
+FILE.png a chart.
 Run "zeptrend COMMAND --help" for a command's options and examples.
 )";
 
@@ -36,11 +39,20 @@ void add_output_options(CLI::App &command, OutputOptions &output, bool with_plot
         .add_option("--format", output.format,
                     "table, csv or json (default: table on a terminal, csv otherwise)")
         ->check(CLI::IsMember({"table", "csv", "json"}));
-    command.add_option("--output", output.output_path, "write the report to FILE")
+    command
+        .add_option("--output", output.output_path,
+                    "write the report to FILE (without --format: JSON for .json, a table for "
+                    ".txt, CSV otherwise)")
         ->type_name("FILE");
     if (with_plot) {
-        command.add_option("--plot", output.plot_path, "write a chart as SVG to FILE")
-            ->type_name("FILE.svg");
+        command
+            .add_option("--plot", output.plot_path, "write a chart to FILE, as SVG or PNG")
+            ->type_name("FILE.svg|FILE.png")
+            ->check(CLI::Validator(
+                [](const std::string &path) {
+                    return plot_format(path) ? std::string() : plot_format_refusal(path);
+                },
+                ""));
     }
 }
 
@@ -54,6 +66,19 @@ void add_store_option(CLI::App &command, std::string &store_path)
 void add_csv_argument(CLI::App &command, std::string &csv_path)
 {
     command.add_option("csv", csv_path, "CSV file with a header row")->required()->type_name("CSV");
+}
+
+// The library takes a confidence level below 1 as a fraction and one from 1
+// on as a percentage, and none at or beyond 100.
+std::string confidence_refusal(const std::string &text)
+{
+    double level = 0.0;
+    if (CLI::detail::lexical_cast(text, level) && level > 0.0 && level < 100.0) {
+        return "";
+    }
+    return "the confidence level is a fraction above 0 and below 1 (0.95) or a percentage from "
+           "1 up to, not including, 100 (95); " +
+           text + " is neither";
 }
 
 // Each command's option definitions, and what runs it once they are parsed.
@@ -109,16 +134,13 @@ Examples (from the top folder of the source tree):
                          "the characteristic's name or id")
             ->required()
             ->type_name("NAME|ID");
-        std::vector<std::string> names;
-        for (const auto &statistic : statistic_names) {
-            names.emplace_back(statistic.name);
-        }
         command
             ->add_option("--statistic", statistic_name,
-                         "what each element is: " + statistic_name_list())
+                         "what each element is, by name (in any case) or code: " +
+                             statistic_name_list())
             ->required()
             ->type_name("NAME")
-            ->check(CLI::IsMember(names).description(""));
+            ->check(CLI::Validator(statistic_refusal, ""));
         auto *start = command
                           ->add_option("--start", trend_options.first_start,
                                        "interval key at which the first interval begins")
@@ -152,11 +174,13 @@ Examples (from the top folder of the source tree, after a build with the default
       --statistic percent --start 0 --width 168 --intervals 4
 )");
         command->callback([this, start, width] {
-            trend_options.statistic_code = statistic_code_of(statistic_name);
+            trend_options.statistic_code = statistic_code_named(statistic_name).value_or(0);
             if (!is_per_value_statistic(trend_options.statistic_code) &&
                 (start->count() == 0 || width->count() == 0)) {
-                throw CLI::ValidationError("--start and --width",
-                                           "required for the statistic " + statistic_name);
+                throw CLI::ValidationError(
+                    "--start and --width",
+                    std::string("required for the statistic ") +
+                        statistic_of_code(trend_options.statistic_code).name);
             }
             run = [this] { return run_trend(trend_options); };
         });
@@ -186,14 +210,18 @@ Examples (from the top folder of the source tree, after a build with the default
         return files;
     }
 
-    static int32_t statistic_code_of(const std::string &name)
+    // Why `text` names no statistic, with the nearest name; "" when it names one.
+    static std::string statistic_refusal(const std::string &text)
     {
-        for (const auto &statistic : statistic_names) {
-            if (name == statistic.name) {
-                return statistic.code;
-            }
+        if (statistic_code_named(text)) {
+            return "";
         }
-        throw CLI::ValidationError("--statistic", "unknown statistic " + name);
+        std::vector<std::string> names;
+        for (const auto &statistic : statistic_names) {
+            names.emplace_back(statistic.name);
+        }
+        return "unknown statistic \"" + text + "\"" + did_you_mean(text, names) +
+               "; the statistics are " + statistic_name_list();
     }
 
     void define_regress()
@@ -263,8 +291,7 @@ Examples (from the top folder of the source tree, after a build with the default
                          "confidence level: a fraction below 1 (0.95) or a percentage (95)")
             ->required()
             ->type_name("P")
-            ->check(CLI::Range(std::numeric_limits<double>::min(), 99.999999)
-                        .description("FLOAT above 0 and below 100"));
+            ->check(CLI::Validator(confidence_refusal, ""));
         command
             ->add_option("--points", ellipse_options.point_count,
                          "number of outline points (an odd number gives one less)")
@@ -287,6 +314,39 @@ Examples (from the top folder of the source tree, after a build with the default
     }
 };
 
+// Usage errors as every other message: prefixed with the tool's name.
+std::string usage_failure(const CLI::App *app, const CLI::Error &error)
+{
+    static_cast<void>(app);
+    return std::string("zeptrend: ") + error.what() +
+           "\nRun \"zeptrend --help\" or \"zeptrend COMMAND --help\" for the options.\n";
+}
+
+// A usage error when argv names no command (and asks for no help or
+// version): the commands there are, and the nearest to a mistyped one.
+void check_command_name(const CLI::App &app, int argc, char **argv)
+{
+    if (argc >= 2 && argv[1][0] == '-') {
+        return;
+    }
+    std::vector<std::string> names;
+    std::string list;
+    for (const CLI::App *command : app.get_subcommands({})) {
+        if (argc >= 2 && command->get_name() == argv[1]) {
+            return;
+        }
+        names.push_back(command->get_name());
+        list += (list.empty() ? "" : ", ") + command->get_name();
+    }
+    if (argc < 2) {
+        throw CLI::RequiredError("a command is required; the commands are " + list,
+                                 CLI::ExitCodes::RequiredError);
+    }
+    throw CLI::ExtrasError("unknown command \"" + std::string(argv[1]) + "\"" +
+                               did_you_mean(argv[1], names) + "; the commands are " + list,
+                           CLI::ExitCodes::ExtrasError);
+}
+
 void report_failure(const std::exception &error)
 {
     std::cerr << "zeptrend: " << error.what() << '\n';
@@ -297,7 +357,9 @@ void report_failure(const std::exception &error)
 int run_command_line(int argc, char **argv)
 {
     CommandLine command_line;
+    command_line.app.failure_message(usage_failure);
     try {
+        check_command_name(command_line.app, argc, argv);
         command_line.app.parse(argc, argv);
     } catch (const CLI::ParseError &error) {
         return command_line.app.exit(error) == 0 ? exit_success : exit_usage_error;

@@ -1,13 +1,17 @@
 #include "output_writer.h"
 
+#include "png_render.h"
 #include "tool_errors.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -28,6 +32,21 @@ void write_file(const std::string &path, const std::function<void(std::ostream &
     }
 }
 
+// The extension of the file name in `path`, lower case, without its dot;
+// empty when there is none.
+std::string extension_of(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return "";
+    }
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
 bool same_file(const std::string &a, const std::string &b)
 {
     std::error_code error;
@@ -44,6 +63,38 @@ bool same_file(const std::string &a, const std::string &b)
 }
 
 } // namespace
+
+std::optional<PlotFormat> plot_format(const std::string &path)
+{
+    const std::string extension = extension_of(path);
+    if (extension == "svg") {
+        return PlotFormat::svg;
+    }
+    if (extension == "png") {
+        return PlotFormat::png;
+    }
+    return std::nullopt;
+}
+
+std::string plot_format_refusal(const std::string &path)
+{
+    return "a chart is written as SVG or PNG, and " + path + " ends in neither .svg nor .png";
+}
+
+OutputFormat chosen_file_format(const std::string &requested, const std::string &path)
+{
+    if (!requested.empty()) {
+        return chosen_format(requested, false);
+    }
+    const std::string extension = extension_of(path);
+    if (extension == "json") {
+        return OutputFormat::json;
+    }
+    if (extension == "txt") {
+        return OutputFormat::table;
+    }
+    return OutputFormat::csv;
+}
 
 std::vector<InputFile> store_files(const std::string &path)
 {
@@ -89,7 +140,19 @@ OutputFormat chosen_format(const std::string &requested, bool to_terminal)
 void deliver(const CommandOutput &output, const OutputOptions &options)
 {
     if (!options.plot_path.empty() && output.chart) {
-        write_file(options.plot_path, [&](std::ostream &out) { output.chart->write(out); });
+        const std::optional<PlotFormat> format = plot_format(options.plot_path);
+        if (!format) {
+            throw UsageError(plot_format_refusal(options.plot_path));
+        }
+        write_file(options.plot_path, [&](std::ostream &out) {
+            if (*format == PlotFormat::svg) {
+                output.chart->write(out);
+                return;
+            }
+            std::ostringstream svg;
+            output.chart->write(svg);
+            write_png(svg.str(), out);
+        });
     }
     if (options.output_path.empty()) {
         write_report(std::cout, output.report,
@@ -100,7 +163,7 @@ void deliver(const CommandOutput &output, const OutputOptions &options)
         }
         return;
     }
-    const OutputFormat format = chosen_format(options.format, false);
+    const OutputFormat format = chosen_file_format(options.format, options.output_path);
     write_file(options.output_path,
                [&](std::ostream &out) { write_report(out, output.report, format); });
 }

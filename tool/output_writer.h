@@ -1,13 +1,15 @@
 // Where a command's report and chart go: the report to standard output or to
-// --output FILE in the --format asked for, the chart to --plot FILE.svg.
-// Without --format the report is a text table when it goes to a terminal and
-// CSV otherwise (a file or a pipe).
+// --output FILE in the --format asked for, the chart to --plot FILE.svg or
+// FILE.png. Without --format the report is a text table when it goes to a
+// terminal, JSON, CSV or a text table in a file named .json, .csv or .txt,
+// and CSV otherwise (another file, or a pipe).
 #ifndef ZEPTREND_OUTPUT_WRITER_H
 #define ZEPTREND_OUTPUT_WRITER_H
 
 #include "commands.h"
 #include "report_format.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,18 @@ std::vector<InputFile> store_files(const std::string &path);
 void refuse_outputs_over_inputs(const OutputOptions &options, const std::vector<InputFile> &inputs);
 
 OutputFormat chosen_format(const std::string &requested, bool to_terminal);
+
+// The format of the report written to the file at `path`.
+OutputFormat chosen_file_format(const std::string &requested, const std::string &path);
+
+enum class PlotFormat { svg, png };
+
+// The chart format that the extension of `path` names, .svg or .png in any
+// case; nothing for any other.
+std::optional<PlotFormat> plot_format(const std::string &path);
+
+// Why `path` is refused as the name of a chart.
+std::string plot_format_refusal(const std::string &path);
 
 // Writes both; DataError when a file cannot be written.
 void deliver(const CommandOutput &output, const OutputOptions &options);

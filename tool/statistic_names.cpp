@@ -2,6 +2,8 @@
 
 #include "zepTrend6.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 namespace zeptrend {
@@ -30,6 +32,19 @@ const StatisticName &statistic_of_code(int32_t code)
         }
     }
     throw std::out_of_range("statistic code " + std::to_string(code));
+}
+
+std::optional<int32_t> statistic_code_named(const std::string &text)
+{
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const auto &statistic : statistic_names) {
+        if (lower == statistic.name || text == std::to_string(statistic.code)) {
+            return statistic.code;
+        }
+    }
+    return std::nullopt;
 }
 
 bool is_per_value_statistic(int32_t code)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zeptrend {
@@ -19,6 +20,10 @@ extern const std::array<StatisticName, 13> statistic_names;
 
 // The entry of `code`; every code 0 to 12 has one.
 const StatisticName &statistic_of_code(int32_t code);
+
+// The code of the statistic that `text` names: a name in any case, or its
+// decimal code; nothing for anything else.
+std::optional<int32_t> statistic_code_named(const std::string &text);
 
 // Codes 10 and 11 make each accepted value or each subgroup's mean an element
 // of the series; intervals play no part.

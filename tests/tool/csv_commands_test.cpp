@@ -255,6 +255,11 @@ TEST(Commands, RefuseBadInputWithTheReasonAndExitCode1)
           "--points", "8"},
          "zeptrend: the correlation of x and y does not exist, as one of them is constant; give "
          "one with --correlation\n"},
+        // Its outline reaches beyond the largest double: it used to be written as
+        // infinite coordinates.
+        {{"ellipse", data_file("near_largest_double.csv"), "--x", "x", "--y", "y",
+          "--confidence", "95", "--points", "8", "--correlation", "0.5"},
+         "zeptrend: the ellipse cannot be formed for these values at confidence 95\n"},
     };
     for (const auto &c : cases) {
         const ToolRun run = run_tool(c.arguments);
@@ -271,8 +276,11 @@ TEST(Commands, BadUsageExitsWith2AndHelpAndVersionWith0)
         int exit_code;
         const char *expected_text; // in standard output or standard error
     } cases[] = {
-        {{}, 2, "A subcommand is required"},
-        {{"fit"}, 2, "A subcommand is required"},
+        {{}, 2, "zeptrend: a command is required; the commands are import, trend, regress, "},
+        {{"fit"}, 2, "zeptrend: unknown command \"fit\"; the commands are import, trend, "},
+        {{"regres", data_file("anscombe1.csv")},
+         2,
+         "zeptrend: unknown command \"regres\" (did you mean \"regress\"?); the commands are "},
         {{"regress", data_file("anscombe1.csv"), "--x", "x"}, 2, "--y is required"},
         {{"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y", "--format", "xml"},
          2,
@@ -291,6 +299,15 @@ TEST(Commands, BadUsageExitsWith2AndHelpAndVersionWith0)
           "0.95", "--points", "8", "--correlation", "1.5"},
          2,
          "--correlation"},
+        {{"ellipse", data_file("pairs.csv"), "--x", "width", "--y", "height", "--confidence", "0",
+          "--points", "8"},
+         2,
+         "zeptrend: --confidence: the confidence level is a fraction above 0 and below 1 (0.95) "
+         "or a percentage from 1 up to, not including, 100 (95); 0 is neither\n"},
+        {{"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y", "--plot", "fit.pdf"},
+         2,
+         "zeptrend: --plot: a chart is written as SVG or PNG, and fit.pdf ends in neither .svg "
+         "nor .png\n"},
         {{"--help"}, 0, "Exit codes: 0 success"},
         {{"regress", "--help"}, 0, "Examples"},
         {{"--version"}, 0, "zeptrend " ZEPTREND_VERSION "\n"},
@@ -300,7 +317,46 @@ TEST(Commands, BadUsageExitsWith2AndHelpAndVersionWith0)
         EXPECT_EQ(run.exit_code, c.exit_code) << c.expected_text << "\n" << run.out << run.err;
         EXPECT_NE((run.out + run.err).find(c.expected_text), std::string::npos)
             << run.out << run.err;
+        if (c.exit_code == 2) {
+            EXPECT_EQ(run.err.rfind("zeptrend: ", 0), 0u) << run.err;
+        }
     }
+}
+
+TEST(Commands, PickTheReportFormatFromTheFileNameAndWritePng)
+{
+    const std::string folder = scratch_folder("output_formats");
+    const std::vector<std::string> autocorrelation{"autocorrelation", data_file("series.csv"),
+                                                   "--column", "value", "--max-lag", "2"};
+    const struct {
+        const char *file;
+        std::vector<std::string> more;
+        const char *begins;
+    } cases[] = {
+        {"report.json", {}, "{"},
+        {"report.csv", {}, "values,"},
+        {"report.txt", {}, "Series\n"},
+        {"report.data", {}, "values,"},
+        {"report.JSON", {"--format", "csv"}, "values,"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> arguments = autocorrelation;
+        arguments.insert(arguments.end(), {"--output", folder + "/" + c.file});
+        arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+        const ToolRun run = run_tool(arguments);
+        ASSERT_EQ(run.exit_code, 0) << c.file << ": " << run.err;
+        EXPECT_EQ(read_file(folder + "/" + c.file).rfind(c.begins, 0), 0u) << c.file;
+    }
+
+    std::vector<std::string> arguments = autocorrelation;
+    arguments.insert(arguments.end(), {"--plot", folder + "/acf.PNG"});
+    const ToolRun run = run_tool(arguments);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string png = read_file(folder + "/acf.PNG");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    // The IHDR chunk's width and height: the 800 x 500 chart at twice its size.
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x06\x40\0\0\x03\xe8", 8));
 }
 
 TEST(Commands, ReportAnOutputFileThatCannotBeWritten)

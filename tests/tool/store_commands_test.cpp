@@ -153,6 +153,42 @@ TEST_F(StoreCommands, IndividualValuesUpToTheElementsAskedWithTheirSubgroups)
     EXPECT_DOUBLE_EQ(report["summary"]["sigma"].get<double>(), 1.0 / 1.128);
 }
 
+TEST_F(StoreCommands, StatisticsByNameInAnyCaseOrByCodeAndMistypedOnesWithASuggestion)
+{
+    const std::vector<std::string> intervals{"--start", "0", "--width", "10", "--intervals", "1",
+                                             "--format", "csv"};
+    const std::string means = trend("mean", intervals).out;
+    EXPECT_EQ(trend("MEAN", intervals).out, means);
+    EXPECT_EQ(trend("0", intervals).out, means);
+    EXPECT_EQ(trend("Subgroup-Means", {"--intervals", "2", "--format", "csv"}).out,
+              trend("11", {"--intervals", "2", "--format", "csv"}).out);
+
+    const ToolRun mistyped = trend("cpkk", intervals);
+    EXPECT_EQ(mistyped.exit_code, 2);
+    EXPECT_EQ(mistyped.err.rfind("zeptrend: --statistic: unknown statistic \"cpkk\" (did you "
+                                 "mean \"cpk\"?); the statistics are mean (0), sd (1), ",
+                                 0),
+              0u)
+        << mistyped.err;
+    EXPECT_EQ(trend("13", intervals).exit_code, 2);
+}
+
+// The data end before the intervals or elements asked for do: the tool lists
+// those there are and says so.
+TEST_F(StoreCommands, SaysWhenTheDataEndBeforeTheElementsAskedFor)
+{
+    const ToolRun intervals =
+        trend("mean", {"--start", "0", "--width", "10", "--intervals", "9", "--format", "csv"});
+    ASSERT_EQ(intervals.exit_code, 0) << intervals.err;
+    EXPECT_EQ(intervals.err, "zeptrend: 4 of the 9 intervals asked for: the subgroups of gauge "
+                             "end there\n");
+    const ToolRun values = trend("individuals", {"--intervals", "20", "--format", "csv"});
+    ASSERT_EQ(values.exit_code, 0) << values.err;
+    EXPECT_EQ(values.err, "zeptrend: 8 of the 20 elements asked for: the accepted values of "
+                          "gauge end there\n");
+    EXPECT_EQ(trend("mean", {"--start", "0", "--width", "10", "--intervals", "4"}).err, "");
+}
+
 TEST_F(StoreCommands, RefusesWhatItCannotExtractWithTheReason)
 {
     const struct {
@@ -191,15 +227,13 @@ TEST_F(StoreCommands, RefusesWhatItCannotExtractWithTheReason)
     }
 }
 
-// A capability index that the characteristic's limits and target cannot
-// form is refused, not listed as a 0 for every interval.
 // An output naming an input used to overwrite it silently.
 TEST_F(StoreCommands, RefusesAnOutputThatWouldOverwriteAnInput)
 {
     const std::string csv = folder + "/gauge.csv";
     std::filesystem::copy_file(data_file("store/gauge.csv"), csv);
     std::filesystem::create_hard_link(csv, folder + "/linked.csv");
-    std::filesystem::create_symlink(store, folder + "/store-link.db");
+    std::filesystem::create_symlink(store, folder + "/store-link.svg");
     const std::string series = folder + "/series.csv";
     std::filesystem::copy_file(data_file("series.csv"), series);
     const std::string store_before = read_file(store);
@@ -217,15 +251,16 @@ TEST_F(StoreCommands, RefusesAnOutputThatWouldOverwriteAnInput)
          "--output " + store + "-wal would overwrite the store's write-ahead log " + store +
              "-wal"},
         {{"trend", "--store", store, "--characteristic", "gauge", "--statistic", "individuals",
-          "--intervals", "3", "--plot", folder + "/store-link.db"},
-         "--plot " + folder + "/store-link.db would overwrite the store " + store},
+          "--intervals", "3", "--plot", folder + "/store-link.svg"},
+         "--plot " + folder + "/store-link.svg would overwrite the store " + store},
         {{"autocorrelation", series, "--column", "value", "--max-lag", "2", "--output",
           folder + "/../" + std::filesystem::path(folder).filename().string() + "/series.csv"},
          "--output " + folder + "/../" + std::filesystem::path(folder).filename().string() +
              "/series.csv would overwrite the CSV file " + series},
         {{"autocorrelation", series, "--column", "value", "--max-lag", "2", "--output",
-          folder + "/out", "--plot", folder + "/out"},
-         "--plot " + folder + "/out would overwrite the report of --output " + folder + "/out"},
+          folder + "/out.svg", "--plot", folder + "/out.svg"},
+         "--plot " + folder + "/out.svg would overwrite the report of --output " + folder +
+             "/out.svg"},
     };
     for (const auto &c : cases) {
         const ToolRun run = run_tool(c.arguments);
@@ -238,6 +273,8 @@ TEST_F(StoreCommands, RefusesAnOutputThatWouldOverwriteAnInput)
     EXPECT_FALSE(std::filesystem::exists(folder + "/new.db"));
 }
 
+// A capability index that the characteristic's limits and target cannot
+// form is refused, not listed as a 0 for every interval.
 TEST(CapabilityTrend, NeedsTheLimitsAndTargetOfItsIndex)
 {
     const std::string folder = scratch_folder("capability_inputs");

@@ -214,6 +214,13 @@ CommandOutput run_trend(const TrendOptions &options)
         throw DataError(no_result_message(options, statistic, name, run));
     }
 
+    if (delivered < static_cast<std::size_t>(options.interval_count)) {
+        std::cerr << "zeptrend: " << delivered << " of the " << options.interval_count
+                  << (per_value ? " elements" : " intervals") << " asked for: the "
+                  << (per_value ? "accepted values" : "subgroups") << " of " << name
+                  << " end there\n";
+    }
+
     // The values behind the elements, read again after the extraction: the
     // database library holds one selection at a time.
     const std::vector<StoredSubgroup> subgroups = read_stored_subgroups(store, characteristic);
