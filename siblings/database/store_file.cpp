@@ -1,9 +1,15 @@
 #include "store_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <random>
 
 namespace zep_store
 {
@@ -92,18 +98,55 @@ ALTER TABLE characteristic ADD COLUMN key_origin TEXT
     CONSTRAINT key_origin_given_with_key_unit CHECK ((key_origin IS NULL) = (key_unit IS NULL));
 )sql";
 
+// Version 3: each subgroup carries the number of its values, and the index
+// in selection order holds every column that a selection reads of a
+// subgroup; stored_value_key lists the value keys that occur among each
+// characteristic's values. The import keeps both. A selection then knows its
+// size, and whether its keys fit in the trend library's key table, before it
+// reads a value, and reads its subgroups from the index alone.
+constexpr const char *version_3_step_sql = R"sql(
+ALTER TABLE subgroup ADD COLUMN value_count INTEGER NOT NULL DEFAULT 0
+    CONSTRAINT value_count_range CHECK (value_count BETWEEN 0 AND 2147483647);
+UPDATE subgroup SET value_count =
+    (SELECT count(*) FROM value WHERE value.subgroup_id = subgroup.subgroup_id);
+DROP INDEX subgroup_in_selection_order;
+CREATE INDEX subgroup_in_selection_order
+    ON subgroup (characteristic_id, interval_key, recorded_at, subgroup_id,
+                 definition_key, stored_count, value_count);
+CREATE TABLE stored_value_key (
+    characteristic_id INTEGER NOT NULL REFERENCES characteristic (characteristic_id),
+    value_key INTEGER NOT NULL,
+    PRIMARY KEY (characteristic_id, value_key)
+) STRICT, WITHOUT ROWID;
+INSERT INTO stored_value_key
+    SELECT DISTINCT s.characteristic_id, v.value_key
+    FROM value v JOIN subgroup s ON s.subgroup_id = v.subgroup_id;
+)sql";
+
 // The steps from each version to the next: schema_steps[v - 1] makes version
 // v + 1 of version v.
-constexpr const char *schema_steps[] = {version_2_step_sql};
+constexpr const char *schema_steps[] = {version_2_step_sql, version_3_step_sql};
 static_assert(std::size(schema_steps) == store_schema_version - 1);
 
-// A version-1 store opened for reading only cannot be migrated; a temporary
-// view (temporary objects live outside the file) gives its characteristics
-// the columns of version 2, not set.
-constexpr const char *version_1_read_view_sql = R"sql(
+// A store of an older version opened for reading only cannot be migrated;
+// temporary views (temporary objects live outside the file) give it the
+// columns of the later versions: read_views[v - 1] those that version v + 1
+// added, not set or computed.
+constexpr const char *read_views[] = {
+    R"sql(
 CREATE TEMP VIEW characteristic AS
     SELECT *, NULL AS key_unit, NULL AS key_origin FROM main.characteristic;
-)sql";
+)sql",
+    R"sql(
+CREATE TEMP VIEW subgroup AS
+    SELECT s.*, (SELECT count(*) FROM main.value v WHERE v.subgroup_id = s.subgroup_id)
+                AS value_count
+    FROM main.subgroup s;
+CREATE TEMP VIEW stored_value_key AS
+    SELECT DISTINCT s.characteristic_id, v.value_key
+    FROM main.value v JOIN main.subgroup s ON s.subgroup_id = v.subgroup_id;
+)sql"};
+static_assert(std::size(read_views) == std::size(schema_steps));
 
 std::string quoted(const std::string &path) { return "'" + path + "'"; }
 
@@ -191,10 +234,32 @@ std::string sqlite_file_name(const std::string &path)
     return path.starts_with("file:") ? "./" + path : path;
 }
 
-Database open_file(const std::string &path, int flags)
+// A URI that opens `path` as immutable: SQLite then reads the file alone,
+// takes no locks and needs no -wal or -shm file beside it.
+std::string immutable_uri(const std::string &path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || std::strchr("/-._~", c) != nullptr) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 0xf];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+Database open_file(const std::string &path, const std::string &name, int flags, int busy_ms)
 {
     sqlite3 *raw = nullptr;
-    int code = sqlite3_open_v2(sqlite_file_name(path).c_str(), &raw, flags, nullptr);
+    // A connection serves one thread at a time (the store registry and the
+    // import see to it), so SQLite's own locking around every call would
+    // only cost time.
+    int code = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(raw);
     if (code != SQLITE_OK) {
         throw StoreFailure("cannot open store " + quoted(path) + ": " +
@@ -202,9 +267,36 @@ Database open_file(const std::string &path, int flags)
                            code);
     }
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), 5000);
+    sqlite3_busy_timeout(db.get(), busy_ms);
     execute(db.get(), "PRAGMA foreign_keys = ON");
     return db;
+}
+
+// Opens the store for reading. A store in write-ahead-log mode needs its
+// -shm file, which a reader creates when it may; on read-only media, where
+// it cannot, a store without a -wal file (every import leaves none behind)
+// is read as immutable.
+Database open_for_reading(const std::string &path)
+{
+    Database db = open_file(path, sqlite_file_name(path), SQLITE_OPEN_READONLY, reader_wait_ms);
+    const int code = sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_schema", nullptr,
+                                  nullptr, nullptr);
+    struct stat status {
+    };
+    const bool cannot_share = (code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_READONLY;
+    if (!cannot_share || ::stat((path + "-wal").c_str(), &status) == 0) {
+        return db;
+    }
+    return open_file(path, immutable_uri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                     reader_wait_ms);
+}
+
+// The schema of the current version, in a new store.
+void create_schema(sqlite3 *db)
+{
+    execute(db, version_1_schema_sql);
+    execute(db, ("PRAGMA application_id = " + std::to_string(store_application_id)).c_str());
+    run_schema_steps(db, 1);
 }
 
 } // namespace
@@ -212,12 +304,17 @@ Database open_file(const std::string &path, int flags)
 Database open_store(const std::string &path, bool read_only)
 {
     check_regular_file(path);
-    Database db = open_file(path, read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    Database db = read_only ? open_for_reading(path)
+                            : open_file(path, sqlite_file_name(path), SQLITE_OPEN_READWRITE,
+                                        writer_wait_ms);
     const StoreIdentity identity = read_identity(db.get(), path);
     check_identity(identity, path);
     if (identity.schema_version < store_schema_version) {
         if (read_only) {
-            execute(db.get(), version_1_read_view_sql);
+            for (int64_t version = identity.schema_version; version < store_schema_version;
+                 ++version) {
+                execute(db.get(), read_views[version - 1]);
+            }
         } else {
             migrate_store(db.get(), path);
         }
@@ -225,32 +322,106 @@ Database open_store(const std::string &path, bool read_only)
     return db;
 }
 
-Database open_store_for_import(const std::string &path, bool &created)
+Database open_store_for_import(const std::string &file, const std::string &path)
+{
+    check_regular_file(file);
+    Database db = open_file(path, sqlite_file_name(file), SQLITE_OPEN_READWRITE, writer_wait_ms);
+    if (sqlite3_db_readonly(db.get(), "main") == 1) {
+        throw StoreFailure("store " + quoted(path) + " is read-only: cannot import into it",
+                           SQLITE_READONLY);
+    }
+    // Refused before the journal mode changes anything in a foreign file.
+    const StoreIdentity identity = read_identity(db.get(), path);
+    if (!is_empty(identity)) {
+        check_identity(identity, path);
+    }
+    try {
+        execute(db.get(), "PRAGMA journal_mode = WAL");
+    } catch (const StoreFailure &failure) {
+        throw named_store_failure(failure, path);
+    }
+    return db;
+}
+
+void prepare_store_for_import(sqlite3 *db, const std::string &path)
+{
+    const StoreIdentity identity = read_identity(db, path);
+    if (is_empty(identity)) {
+        create_schema(db);
+    } else {
+        check_identity(identity, path);
+        bring_schema_up_to_date(db, path);
+    }
+}
+
+bool store_missing(const std::string &path)
 {
     struct stat status {
     };
-    created = ::stat(path.c_str(), &status) != 0 && errno == ENOENT;
-    if (!created) {
-        check_regular_file(path);
-    }
-    return open_file(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    return ::stat(path.c_str(), &status) != 0 && errno == ENOENT;
 }
 
-bool check_store_for_import(sqlite3 *db, const std::string &path)
+NewStoreFile::NewStoreFile(std::string path) : path_(std::move(path))
 {
-    StoreIdentity identity = read_identity(db, path);
-    if (is_empty(identity)) {
-        return true;
+    const std::filesystem::path target(path_);
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = "." + target.filename().string() + ".importing-" +
+                                 std::to_string(::getpid()) + "-" + std::to_string(random());
+        file_ = (target.parent_path() / name).string();
+        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return;
+        }
+        if (errno != EEXIST || attempt == 100) {
+            throw StoreFailure("cannot create store " + zep_store::quoted(path_) + ": " +
+                               std::strerror(errno));
+        }
     }
-    check_identity(identity, path);
-    return false;
 }
 
-void create_schema(sqlite3 *db)
+NewStoreFile::~NewStoreFile()
 {
-    execute(db, version_1_schema_sql);
-    execute(db, ("PRAGMA application_id = " + std::to_string(store_application_id)).c_str());
-    run_schema_steps(db, 1);
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        ::unlink((file_ + suffix).c_str());
+    }
+    if (!published_) {
+        ::unlink(file_.c_str());
+    }
+}
+
+bool NewStoreFile::publish()
+{
+    // Closing the store's last connection moved its log into the file; a log
+    // still there holds commits that the published name would not see.
+    struct stat log {
+    };
+    if (::stat((file_ + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
+        throw StoreFailure("cannot finish store " + zep_store::quoted(path_) +
+                           ": its write-ahead log was not written back");
+    }
+    // link() fails rather than replace a file that appeared at path_.
+    if (::link(file_.c_str(), path_.c_str()) != 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        throw StoreFailure("cannot create store " + zep_store::quoted(path_) + ": " + std::strerror(errno));
+    }
+    ::unlink(file_.c_str());
+    published_ = true;
+    return true;
+}
+
+StoreFailure named_store_failure(const StoreFailure &failure, const std::string &path)
+{
+    if ((failure.code() & 0xff) == SQLITE_BUSY) {
+        return StoreFailure("store " + quoted(path) + " is busy: another import has been " +
+                                "writing to it for more than " +
+                                std::to_string(writer_wait_ms / 60000) + " minutes",
+                            failure.code());
+    }
+    return failure;
 }
 
 void bring_schema_up_to_date(sqlite3 *db, const std::string &path)

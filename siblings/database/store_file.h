@@ -14,7 +14,13 @@ namespace zep_store
 // PRAGMA application_id of every process store ("zepD"), and the schema
 // version in PRAGMA user_version that this library reads and writes.
 inline constexpr int32_t store_application_id = 0x7a657044;
-inline constexpr int32_t store_schema_version = 2;
+inline constexpr int32_t store_schema_version = 3;
+
+// How long an import waits for another import's write transaction, long
+// enough for a large import; and how long a reader waits, which in
+// write-ahead-log mode is only while a crashed writer's log is recovered.
+inline constexpr int writer_wait_ms = 10 * 60 * 1000;
+inline constexpr int reader_wait_ms = 5000;
 
 // Opens an existing process store; throws a StoreFailure naming `path` when
 // the file is missing, not a regular file, not a SQLite database, not a
@@ -23,17 +29,52 @@ inline constexpr int32_t store_schema_version = 2;
 // it were of the current version; a read-write open migrates it in place.
 Database open_store(const std::string &path, bool read_only);
 
-// Opens `path` for an import, creating the file when it is missing; sets
-// `created` when it did.
-Database open_store_for_import(const std::string &path, bool &created);
+// Opens the existing file `file` for an import into the store `path` (the
+// same, or a new store being built under another name): read-write, in
+// write-ahead-log mode, so that readers keep reading the last committed state
+// while an import runs and after it is killed, and waiting up to
+// writer_wait_ms for another import's transaction. Throws a StoreFailure
+// naming `path` when the file is read-only or cannot be opened.
+Database open_store_for_import(const std::string &file, const std::string &path);
 
-// True for an empty database (a new file); otherwise checks, as open_store
-// does, that it is a process store of this version.
-bool check_store_for_import(sqlite3 *db, const std::string &path);
+// True when nothing at all is at `path`.
+bool store_missing(const std::string &path);
 
-// Creates the schema of the current version, inside the import's write
-// transaction.
-void create_schema(sqlite3 *db);
+// A new store, built beside `path` under a temporary name of its own that
+// this process created exclusively, so that no other process can see it, and
+// published under `path` only when its import committed: a store never
+// appears half-made, and a failed import removes only what it created.
+class NewStoreFile
+{
+public:
+    // Creates the empty temporary file; throws a StoreFailure naming `path`
+    // when the folder does not allow it.
+    explicit NewStoreFile(std::string path);
+    NewStoreFile(const NewStoreFile &) = delete;
+    NewStoreFile &operator=(const NewStoreFile &) = delete;
+    // Removes the temporary file and SQLite's files beside it, unless published.
+    ~NewStoreFile();
+
+    const std::string &file() const { return file_; }
+
+    // Gives the built store, closed, the name `path`, unless a file appeared
+    // there meanwhile (another import's new store): false then.
+    bool publish();
+
+private:
+    std::string path_;
+    std::string file_;
+    bool published_ = false;
+};
+
+// Inside the import's write transaction: creates the schema in an empty
+// database, or checks, as open_store does, that it is a process store of a
+// version this library reads and brings it up to date.
+void prepare_store_for_import(sqlite3 *db, const std::string &path);
+
+// `failure`, or for SQLite's "database is locked" a message that names the
+// store and says that another import holds it.
+StoreFailure named_store_failure(const StoreFailure &failure, const std::string &path);
 
 // Migrates a store of an older version to the current one, step by step,
 // inside the caller's write transaction; nothing for a current store. A

@@ -255,6 +255,11 @@ TEST(Commands, RefuseBadInputWithTheReasonAndExitCode1)
           "--points", "8"},
          "zeptrend: the correlation of x and y does not exist, as one of them is constant; give "
          "one with --correlation\n"},
+        // Its outline reaches beyond the largest double: it used to be written as
+        // infinite coordinates.
+        {{"ellipse", data_file("near_largest_double.csv"), "--x", "x", "--y", "y",
+          "--confidence", "95", "--points", "8", "--correlation", "0.5"},
+         "zeptrend: the ellipse cannot be formed for these values at confidence 95\n"},
     };
     for (const auto &c : cases) {
         const ToolRun run = run_tool(c.arguments);

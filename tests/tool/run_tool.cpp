@@ -32,7 +32,8 @@ std::string data_file(const std::string &name)
     return std::string(ZEPTREND_TEST_DATA) + "/" + name;
 }
 
-ToolRun run_tool(const std::vector<std::string> &arguments, const std::string &working_folder)
+StartedTool::StartedTool(const std::vector<std::string> &command,
+                         const std::string &working_folder)
 {
     // Test programs run side by side, so the files carry the process id.
     static int run_number = 0;
@@ -40,11 +41,10 @@ ToolRun run_tool(const std::vector<std::string> &arguments, const std::string &w
     std::filesystem::create_directories(runs);
     const std::string base =
         (runs / (std::to_string(getpid()) + "-" + std::to_string(++run_number))).string();
-    const std::string out_path = base + ".out";
-    const std::string err_path = base + ".err";
+    out_path_ = base + ".out";
+    err_path_ = base + ".err";
 
-    std::vector<std::string> words{ZEPTREND_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> words = command;
     std::vector<char *> argv;
     for (auto &word : words) {
         argv.push_back(word.data());
@@ -54,22 +54,36 @@ ToolRun run_tool(const std::vector<std::string> &arguments, const std::string &w
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     if (!working_folder.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
     }
-    pid_t child = 0;
-    ToolRun run;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid_ = 0;
     }
     posix_spawn_file_actions_destroy(&actions);
-    run.out = read_file(out_path);
-    run.err = read_file(err_path);
+}
+
+ToolRun StartedTool::wait()
+{
+    ToolRun run;
+    if (pid_ != 0) {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        pid_ = 0;
+    }
+    run.out = read_file(out_path_);
+    run.err = read_file(err_path_);
     return run;
+}
+
+ToolRun run_tool(const std::vector<std::string> &arguments, const std::string &working_folder)
+{
+    std::vector<std::string> command{ZEPTREND_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return StartedTool(command, working_folder).wait();
 }

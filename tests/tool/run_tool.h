@@ -6,13 +6,34 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 struct ToolRun {
     int exit_code = -1;
     std::string out;
     std::string err;
 };
 
-// Runs it in `working_folder`, or in the test's own when that is empty.
+// A program started in `working_folder` (the test's own when empty) that
+// runs while the test goes on: `command` is the program, found on PATH, and
+// its arguments.
+class StartedTool {
+public:
+    explicit StartedTool(const std::vector<std::string> &command,
+                         const std::string &working_folder = "");
+    // 0 when it could not be started.
+    pid_t pid() const { return pid_; }
+    // Waits for it to end and collects what it wrote.
+    ToolRun wait();
+
+private:
+    pid_t pid_ = 0;
+    std::string out_path_;
+    std::string err_path_;
+};
+
+// Runs zeptrend with `arguments` in `working_folder`, or in the test's own
+// when that is empty.
 ToolRun run_tool(const std::vector<std::string> &arguments,
                  const std::string &working_folder = "");
 

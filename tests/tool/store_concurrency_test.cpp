@@ -1,0 +1,170 @@
+// The built zeptrend on one store from several processes at once: imports
+// that race to create it, and readers while an import runs and after it is
+// killed with SIGKILL. Every import that reports success keeps its rows, no
+// store disappears, and a reader sees the last committed state without
+// write access and without waiting for the import.
+#include "run_tool.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+using nlohmann::json;
+
+// A characteristic `c<id>` with its definition and `subgroups` subgroups of
+// five values each; the ids of one file do not meet those of another.
+std::string characteristic_csv(const std::string &folder, int id, int subgroups)
+{
+    const std::string path = folder + "/c" + std::to_string(id) + ".csv";
+    std::ofstream csv(path);
+    csv << "characteristic," << id << ",c" << id << ",mm,,,,,\n"
+        << "definition," << id << ",0,d\n";
+    for (int k = 1; k <= subgroups; ++k) {
+        const long subgroup = long{id} * 10000000 + k;
+        csv << "subgroup," << subgroup << ",c" << id << "," << id << "," << k
+            << ",5,2024-01-01T00:00:00\n";
+        for (int position = 1; position <= 5; ++position) {
+            csv << "value," << subgroup << "," << position << ",0," << k + position << "\n";
+        }
+    }
+    return path;
+}
+
+// The command that runs zeptrend as a user who cannot write the store: nobody
+// when the tests run as root, else the same user after the store's files are
+// made read-only.
+std::vector<std::string> without_write_access(const std::string &store)
+{
+    if (geteuid() == 0) {
+        return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", ZEPTREND_PATH};
+    }
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        std::error_code ignored;
+        std::filesystem::permissions(store + suffix, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove, ignored);
+    }
+    return {ZEPTREND_PATH};
+}
+
+// Values of `name` in the store as a reader without write access sees them,
+// -1 when it has none; the reader must not fail otherwise.
+long stored_values(const std::string &store, const std::string &name)
+{
+    std::vector<std::string> command = without_write_access(store);
+    command.insert(command.end(), {"trend", "--store", store, "--characteristic", name,
+                                   "--statistic", "mean", "--start", "0", "--width", "100000000",
+                                   "--intervals", "1", "--format", "json"});
+    const ToolRun run = StartedTool(command).wait();
+    if (run.err.find("no characteristic") != std::string::npos) {
+        return -1;
+    }
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return json::accept(run.out) ? json::parse(run.out)["summary"]["values"].get<long>() : -2;
+}
+
+std::vector<std::string> import_command(const std::string &store, const std::string &csv)
+{
+    return {ZEPTREND_PATH, "import", "--store", store, csv};
+}
+
+bool leaves_no_temporary_file(const std::string &folder)
+{
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".importing-") != std::string::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Two imports that each saw no store used to let the loser remove the
+// winner's committed store.
+TEST(StoreConcurrency, TwoImportsCreatingOneStoreBothKeepTheirRows)
+{
+    const std::string folder = scratch_folder("two_imports");
+    const std::string first = characteristic_csv(folder, 1, 40);
+    const std::string second = characteristic_csv(folder, 2, 40);
+    for (int round = 0; round < 20; ++round) {
+        const std::string store = folder + "/store" + std::to_string(round) + ".db";
+        StartedTool a(import_command(store, first));
+        StartedTool b(import_command(store, second));
+        const ToolRun run_a = a.wait();
+        const ToolRun run_b = b.wait();
+        ASSERT_EQ(run_a.exit_code, 0) << run_a.err;
+        ASSERT_EQ(run_b.exit_code, 0) << run_b.err;
+        EXPECT_EQ(stored_values(store, "c1"), 200) << round;
+        EXPECT_EQ(stored_values(store, "c2"), 200) << round;
+    }
+    EXPECT_TRUE(leaves_no_temporary_file(folder));
+}
+
+TEST(StoreConcurrency, OfTwoImportsOfTheSameRowsOneSucceedsAndItsStoreStays)
+{
+    const std::string folder = scratch_folder("same_rows");
+    const std::string csv = characteristic_csv(folder, 1, 40);
+    for (int round = 0; round < 20; ++round) {
+        const std::string store = folder + "/store" + std::to_string(round) + ".db";
+        StartedTool a(import_command(store, csv));
+        StartedTool b(import_command(store, csv));
+        const int codes = a.wait().exit_code + b.wait().exit_code;
+        EXPECT_EQ(codes, 1) << "one import succeeds and one fails on the duplicate rows";
+        EXPECT_EQ(stored_values(store, "c1"), 200) << round;
+    }
+    EXPECT_TRUE(leaves_no_temporary_file(folder));
+}
+
+TEST(StoreConcurrency, AReaderSeesTheLastCommitDuringAnImportAndAfterItIsKilled)
+{
+    const std::string folder = scratch_folder("killed_import");
+    const std::string store = folder + "/store.db";
+    ASSERT_EQ(StartedTool(import_command(store, characteristic_csv(folder, 1, 20))).wait().exit_code,
+              0);
+    const std::string large = characteristic_csv(folder, 2, 200000);
+    std::mt19937 random(12);
+    for (int round = 0; round < 4; ++round) {
+        StartedTool import(import_command(store, large));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 400));
+        EXPECT_EQ(stored_values(store, "c1"), 100) << "while the import runs";
+        EXPECT_EQ(stored_values(store, "c2"), -1) << "while the import runs";
+        ::kill(import.pid(), SIGKILL);
+        const int code = import.wait().exit_code;
+        ASSERT_TRUE(code == 128 + SIGKILL || code == 0) << code;
+        EXPECT_EQ(stored_values(store, "c1"), 100) << "after the kill";
+        if (code == 0) {
+            break; // the import finished first; its rows stay, as checked below
+        }
+        EXPECT_EQ(stored_values(store, "c2"), -1) << "after the kill";
+    }
+    // The store takes imports again and keeps what each committed.
+    ASSERT_EQ(StartedTool(import_command(store, characteristic_csv(folder, 3, 20))).wait().exit_code,
+              0);
+    EXPECT_EQ(stored_values(store, "c1"), 100);
+    EXPECT_EQ(stored_values(store, "c3"), 100);
+}
+
+// An import that could not write used to blame line 1 of its CSV file.
+TEST(StoreConcurrency, AnImportIntoAStoreItCannotWriteBlamesTheStore)
+{
+    const std::string folder = scratch_folder("read_only_import");
+    const std::string store = folder + "/store.db";
+    const std::string csv = characteristic_csv(folder, 1, 2);
+    ASSERT_EQ(StartedTool(import_command(store, csv)).wait().exit_code, 0);
+    std::vector<std::string> command = without_write_access(store);
+    command.insert(command.end(), {"import", "--store", store, characteristic_csv(folder, 2, 2)});
+    const ToolRun run = StartedTool(command).wait();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "zeptrend: store '" + store + "' is read-only: cannot import into it\n");
+    EXPECT_EQ(stored_values(store, "c1"), 10);
+}
+
+} // namespace
