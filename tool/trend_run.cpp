@@ -38,12 +38,18 @@ bool TrendElements::has_result(std::size_t element) const
 
 TrendElements run_trend_requests(const OpenStore &store, std::int32_t characteristic_id,
                                  const std::string &name, std::int32_t statistic_code,
-                                 const std::vector<KeyRequest> &requests)
+                                 const std::vector<KeyRequest> &requests, std::int32_t last_key)
 {
     TrendElements joined;
     joined.statistic_code = statistic_code;
     for (const KeyRequest &key_request : requests) {
         const auto size = static_cast<std::size_t>(key_request.count);
+        joined.asked += size;
+        // The library ends a request's intervals where the stored data end;
+        // the requests after the first end there too.
+        if (&key_request != &requests.front() && key_request.first_start > last_key) {
+            continue;
+        }
         std::vector<double> results(size, 0.0);
         std::vector<std::int32_t> counts(size, 0);
         std::vector<std::int32_t> ends(size, 0);
@@ -68,13 +74,12 @@ TrendElements run_trend_requests(const OpenStore &store, std::int32_t characteri
         // reference to a double may point.
         const double minimum = summary.minimum;
         const double maximum = summary.maximum;
-        const bool first = joined.asked == 0;
+        const bool first = &key_request == &requests.front();
         joined.minimum = first ? minimum : std::min(joined.minimum, minimum);
         joined.maximum = first ? maximum : std::max(joined.maximum, maximum);
         joined.subgroups_read = request.subgroups_read;
         joined.values_read = request.values_read;
         joined.value_total += summary.value_total;
-        joined.asked += size;
         const auto delivered = std::min(size, static_cast<std::size_t>(request.interval_count));
         for (std::size_t i = 0; i < delivered; ++i) {
             if (counts[i] < 0) {

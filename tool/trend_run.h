@@ -34,12 +34,13 @@ struct TrendElements {
 };
 
 // Runs the requests over the characteristic `characteristic_id`, called
-// `name`, of the store. Throws Cancelled when the user stopped it, DataError
-// when the library delivered no data (with the store's reason) or a count
-// wrapped past 32 bits.
+// `name`, of the store, whose last subgroup lies at `last_key`: requests
+// after the first that begin beyond it are not made. Throws Cancelled when the user stopped it,
+// DataError when the library delivered no data (with the store's reason) or a count wrapped past 32
+// bits.
 TrendElements run_trend_requests(const OpenStore &store, std::int32_t characteristic_id,
                                  const std::string &name, std::int32_t statistic_code,
-                                 const std::vector<KeyRequest> &requests);
+                                 const std::vector<KeyRequest> &requests, std::int32_t last_key);
 
 } // namespace zeptrend
 

@@ -51,9 +51,9 @@ std::int32_t last_stored_key(const OpenStore &store, std::int32_t characteristic
 
 // The requests that the options make: the elements of a per-value
 // statistic, the intervals in time of --every, or the intervals in keys.
-std::vector<KeyRequest> requests_of(const TrendOptions &options, const OpenStore &store,
+std::vector<KeyRequest> requests_of(const TrendOptions &options,
                                     const PROCESS_CHARACTERISTIC_RECORD &characteristic,
-                                    const std::optional<KeyTime> &key_time)
+                                    const std::optional<KeyTime> &key_time, std::int32_t last_key)
 {
     if (is_per_value_statistic(options.statistic_code)) {
         return {{0, 1, options.interval_count}};
@@ -67,8 +67,9 @@ std::vector<KeyRequest> requests_of(const TrendOptions &options, const OpenStore
                          " are not times (the store records no key unit for it); give "
                          "--start and --width in keys instead of --every and --from");
     }
-    return time_requests(*key_time, options.window,
-                         last_stored_key(store, characteristic.characteristic_id), largest_array);
+    TimeWindow window = options.window;
+    window.count = options.interval_count;
+    return time_requests(*key_time, window, last_key, largest_array);
 }
 
 // What a capability index needs of the characteristic's specification
@@ -180,10 +181,12 @@ CommandOutput run_trend(const TrendOptions &options)
     }
     const std::optional<KeyTime> key_time =
         stored_key_time(store, characteristic.characteristic_id);
-    const std::vector<KeyRequest> requests = requests_of(options, store, characteristic, key_time);
+    const std::int32_t last_key = last_stored_key(store, characteristic.characteristic_id);
+    const std::vector<KeyRequest> requests =
+        requests_of(options, characteristic, key_time, last_key);
 
     const TrendElements run = run_trend_requests(store, characteristic.characteristic_id, name,
-                                                 options.statistic_code, requests);
+                                                 options.statistic_code, requests, last_key);
     const std::size_t delivered = run.size();
     std::int64_t formed = 0;
     for (std::size_t i = 0; i < delivered; ++i) {
