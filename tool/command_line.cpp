@@ -203,8 +203,9 @@ Examples (from the top folder of the source tree, after a build with the default
                                              std::string(statistic) + ")");
                 }
                 if (every->count() != 0) {
-                    throw CLI::ValidationError("--every",
-                                               std::string("takes no part in ") + statistic);
+                    throw CLI::ValidationError(
+                        "--every", std::string(statistic) +
+                                       " has no intervals; --intervals is its most elements");
                 }
             } else if (every->count() == 0 &&
                        (start->count() == 0 || width->count() == 0 || intervals->count() == 0)) {
