@@ -28,6 +28,15 @@ struct ImportOptions {
     TableImportOptions table;           // a plain table, when table.table_path is set
 };
 
+struct ListOptions {
+    std::string store_path;
+};
+
+struct ExportOptions {
+    std::string store_path;
+    std::string characteristic; // name or id
+};
+
 // The largest number of trend elements or outline points a command asks for:
 // the tool allocates its arrays before the library fills them.
 inline constexpr int32_t largest_array = 1000000;
@@ -70,6 +79,8 @@ struct EllipseOptions {
 };
 
 CommandOutput run_import(const ImportOptions &options);
+CommandOutput run_list(const ListOptions &options);
+CommandOutput run_export(const ExportOptions &options);
 CommandOutput run_trend(const TrendOptions &options);
 CommandOutput run_regress(const RegressOptions &options);
 CommandOutput run_autocorrelation(const AutocorrelationOptions &options);
