@@ -283,14 +283,19 @@ void point_sums(const double *x, const double *y, const int32_t *flags, int32_t 
     }
 }
 
-/* v[j] into to[j] for every included lane j of a group of `lanes` points:
- * a whole group is written whole, with the values that it holds already
- * at the excluded lanes. */
+/* v[j] into to[j] for every included lane j of a group of `lanes` points,
+ * and nothing read: a whole group of included points in one store. */
 inline void store_included(double *to, v4d v, v4i included, int32_t lanes)
 {
     if (lanes == trd_lanes) {
-        store(to, included ? v : load(to));
+        if ((included[0] & included[1] & included[2] & included[3]) != 0) {
+            store(to, v);
+            return;
+        }
+#if TRD_KERNELS_AVX2_FMA
+        _mm256_maskstore_pd(to, reinterpret_cast<__m256i>(included), v);
         return;
+#endif
     }
     for (int32_t j = 0; j < lanes; ++j) {
         if (included[j] != 0) {
