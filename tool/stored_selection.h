@@ -8,6 +8,7 @@
 #include "store_access.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,14 @@ struct StoredSubgroup {
     std::vector<double> values;  // accepted by the value filter, in position order
 };
 
-// Every subgroup of `characteristic`; DataError with the store's message when
-// the selection fails. Must not run while a trend extraction is selecting.
-std::vector<StoredSubgroup> read_stored_subgroups(const OpenStore &store,
-                                                  const PROCESS_CHARACTERISTIC_RECORD &characteristic);
+// Calls `visit` with each subgroup of `characteristic` in turn until it
+// returns false. The entries are fetched a block at a time, so memory does
+// not grow with the selection; the subgroup passed is valid during the call
+// only. DataError with the store's message when the selection fails. Must
+// not run while a trend extraction is selecting.
+void for_each_stored_subgroup(const OpenStore &store,
+                              const PROCESS_CHARACTERISTIC_RECORD &characteristic,
+                              const std::function<bool(const StoredSubgroup &)> &visit);
 
 // The trend library's value filter: bit 0 of the flags rejects values above
 // upper_bound, bit 6 values not at or above lower_bound; a value equal to a

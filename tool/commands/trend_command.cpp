@@ -223,9 +223,8 @@ CommandOutput run_trend(const TrendOptions &options)
 
     // The values behind the elements, read again after the extraction: the
     // database library holds one selection at a time.
-    const std::vector<StoredSubgroup> subgroups = read_stored_subgroups(store, characteristic);
     const TrendControl control =
-        trend_control(subgroups, options, static_cast<std::int64_t>(delivered));
+        trend_control(store, characteristic, options, static_cast<std::int64_t>(delivered));
     const std::vector<PointLimits> limits = element_limits(run, control, delivered);
     if (control.charted && limits.empty()) {
         std::cerr << "zeptrend: no control limits for " << name << ": "
@@ -272,8 +271,8 @@ CommandOutput run_trend(const TrendOptions &options)
             static_cast<std::int64_t>(i) * std::int64_t{run.request.interval_width};
         std::vector<Cell> row{static_cast<std::int64_t>(i + 1)};
         if (per_value) {
-            const StoredSubgroup *source =
-                i < control.sources.size() ? control.sources[i] : nullptr;
+            const ElementSource *source =
+                i < control.sources.size() ? &control.sources[i] : nullptr;
             row.push_back(source ? Cell(std::int64_t{source->subgroup_id}) : Cell());
             row.push_back(source ? Cell(source->recorded_at) : Cell());
         } else {
