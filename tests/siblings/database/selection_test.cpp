@@ -230,7 +230,8 @@ TEST_F(StoreTest, ValuesBetweenTheSelectedOnesAreSkipped)
     ASSERT_EQ(fetched.values.size(), expected.size()) << GetStoreError();
     for (size_t index = 0; index < expected.size(); ++index) {
         const PROCESS_VALUE_ENTRY &entry = fetched.values[index];
-        EXPECT_EQ(entry.value, expected[index]) << index;
+        const double value = entry.value; // the packed entry's double is not aligned
+        EXPECT_EQ(value, expected[index]) << index;
         EXPECT_EQ(entry.subgroup_id, static_cast<int32_t>(expected[index]) / 100) << index;
         EXPECT_EQ(entry.position, static_cast<int32_t>(index % 2 + 1)) << index;
         EXPECT_EQ(entry.subgroup_index, static_cast<int32_t>(index / 2)) << index;
