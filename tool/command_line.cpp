@@ -56,7 +56,7 @@ void add_output_options(CLI::App &command, OutputOptions &output, bool with_plot
     }
 }
 
-// The process store that import and trend work on.
+// The process store that import, list, export and trend work on.
 void add_store_option(CLI::App &command, std::string &store_path)
 {
     command.add_option("--store", store_path, "the store file")->required()->type_name("FILE.db");
@@ -108,6 +108,8 @@ struct CommandLine {
                  "zeptrend"};
     OutputOptions output;
     ImportOptions import_options;
+    ListOptions list_options;
+    ExportOptions export_options;
     TrendOptions trend_options;
     RegressOptions regress_options;
     AutocorrelationOptions autocorrelation_options;
@@ -121,6 +123,8 @@ struct CommandLine {
         app.require_subcommand(1);
         app.footer(general_footer);
         define_import();
+        define_list();
+        define_export();
         define_trend();
         define_regress();
         define_autocorrelation();
@@ -232,6 +236,43 @@ Examples (from the top folder of the source tree):
         for (CLI::Option *option : add_dialect_options(command, table.dialect)) {
             table_only(option);
         }
+    }
+
+    void define_list()
+    {
+        auto *command = app.add_subcommand(
+            "list", "the characteristics of a store: settings, counts, first and last subgroup");
+        add_store_option(*command, list_options.store_path);
+        add_output_options(*command, output, false);
+        command->footer(R"(Limits, target and bounds are empty where they are not set; times and keys
+are those of the first and last subgroup, and the key unit and origin say
+what time-based interval keys count.
+Examples (from the top folder of the source tree, after a build with the default preset):
+  zeptrend list --store build/default/data/sample.db
+  zeptrend list --store build/default/data/sample.db --format json
+)");
+        command->callback([this] { run = [this] { return run_list(list_options); }; });
+    }
+
+    void define_export()
+    {
+        auto *command = app.add_subcommand(
+            "export", "the stored values of a characteristic as a plain table");
+        add_store_option(*command, export_options.store_path);
+        command
+            ->add_option("--characteristic", export_options.characteristic,
+                         "the characteristic's name or id")
+            ->required()
+            ->type_name("NAME|ID");
+        add_output_options(*command, output, false);
+        command->footer(R"(One row per value: time stamp, subgroup id, value (a column named after the
+characteristic) and interval key, in selection order. zeptrend import --table
+FILE --time time --subgroup subgroup --values NAME reads it back into the
+same subgroups (with the key unit and origin that list shows).
+Examples (from the top folder of the source tree, after a build with the default preset):
+  zeptrend export --store build/default/data/sample.db --characteristic fill_weight --format csv
+)");
+        command->callback([this] { run = [this] { return run_export(export_options); }; });
     }
 
     void define_trend()

@@ -27,6 +27,15 @@ struct ImportOptions {
     TableImportOptions table;           // a plain table, when table.table_path is set
 };
 
+struct ListOptions {
+    std::string store_path;
+};
+
+struct ExportOptions {
+    std::string store_path;
+    std::string characteristic; // name or id
+};
+
 struct TrendOptions {
     std::string store_path;
     std::string characteristic; // name or id
@@ -64,6 +73,8 @@ struct EllipseOptions {
 };
 
 CommandOutput run_import(const ImportOptions &options);
+CommandOutput run_list(const ListOptions &options);
+CommandOutput run_export(const ExportOptions &options);
 CommandOutput run_trend(const TrendOptions &options);
 CommandOutput run_regress(const RegressOptions &options);
 CommandOutput run_autocorrelation(const AutocorrelationOptions &options);

@@ -6,6 +6,7 @@
 #include "process_store.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ public:
     // without its counts; DataError naming those there are when there is
     // none.
     PROCESS_CHARACTERISTIC_RECORD characteristic(const std::string &name_or_id) const;
+
+    // What the characteristic's interval keys count; all zero when they are
+    // not time-based.
+    PROCESS_KEY_TIME key_time(int32_t characteristic_id) const;
+
+    // Its first and last subgroups; nothing when it has none.
+    std::optional<PROCESS_SUBGROUP_SPAN> subgroup_span(int32_t characteristic_id) const;
 
 private:
     std::string path_;

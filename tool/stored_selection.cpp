@@ -76,6 +76,7 @@ bool passes_value_filter(const PROCESS_CHARACTERISTIC_RECORD &characteristic, do
 
 void for_each_stored_subgroup(const OpenStore &store,
                               const PROCESS_CHARACTERISTIC_RECORD &characteristic,
+                              StoredValues which,
                               const std::function<bool(const StoredSubgroup &)> &visit)
 {
     const SelectionGuard guard;
@@ -102,7 +103,7 @@ void for_each_stored_subgroup(const OpenStore &store,
             }
             // A copy: the packed entry's double may lie where no reference may point.
             const double x = value->value;
-            if (passes_value_filter(characteristic, x)) {
+            if (which == StoredValues::all || passes_value_filter(characteristic, x)) {
                 subgroup.values.push_back(x);
             }
         }

@@ -14,20 +14,25 @@
 
 namespace zeptrend {
 
+// Which of a subgroup's values are read: those that the characteristic's
+// value filter accepts, as the trend library reads them, or every stored one.
+enum class StoredValues { filtered, all };
+
 struct StoredSubgroup {
     int32_t subgroup_id = 0;
     int32_t interval_key = 0;
     std::string recorded_at;     // "YYYY-MM-DDTHH:MM:SS"
-    std::vector<double> values;  // accepted by the value filter, in position order
+    std::vector<double> values;  // in position order
 };
 
-// Calls `visit` with each subgroup of `characteristic` in turn until it
-// returns false. The entries are fetched a block at a time, so memory does
-// not grow with the selection; the subgroup passed is valid during the call
-// only. DataError with the store's message when the selection fails. Must
-// not run while a trend extraction is selecting.
+// Calls `visit` with each subgroup of `characteristic` in turn, with the
+// values `which`, until it returns false. The entries are fetched a block at
+// a time, so memory does not grow with the selection; the subgroup passed is
+// valid during the call only. DataError with the store's message when the
+// selection fails. Must not run while a trend extraction is selecting.
 void for_each_stored_subgroup(const OpenStore &store,
                               const PROCESS_CHARACTERISTIC_RECORD &characteristic,
+                              StoredValues which,
                               const std::function<bool(const StoredSubgroup &)> &visit);
 
 // The trend library's value filter: bit 0 of the flags rejects values above

@@ -35,7 +35,7 @@ TrendControl interval_means(const OpenStore &store,
                             const TrendOptions &options)
 {
     SubgroupSums sums;
-    for_each_stored_subgroup(store, characteristic, [&](const StoredSubgroup &subgroup) {
+    for_each_stored_subgroup(store, characteristic, StoredValues::filtered, [&](const StoredSubgroup &subgroup) {
         if (in_intervals(subgroup.interval_key, options)) {
             sums.add(subgroup.values);
         }
@@ -55,7 +55,7 @@ TrendControl subgroup_means(const OpenStore &store,
 {
     SubgroupSums sums;
     std::vector<ElementSource> sources;
-    for_each_stored_subgroup(store, characteristic, [&](const StoredSubgroup &subgroup) {
+    for_each_stored_subgroup(store, characteristic, StoredValues::filtered, [&](const StoredSubgroup &subgroup) {
         if (static_cast<std::int64_t>(sources.size()) == delivered) {
             return false;
         }
@@ -78,7 +78,7 @@ TrendControl individuals(const OpenStore &store,
     control.charted = true;
     control.method = moving_range_method;
     std::vector<double> values;
-    for_each_stored_subgroup(store, characteristic, [&](const StoredSubgroup &subgroup) {
+    for_each_stored_subgroup(store, characteristic, StoredValues::filtered, [&](const StoredSubgroup &subgroup) {
         for (const double x : subgroup.values) {
             if (static_cast<std::int64_t>(values.size()) == delivered) {
                 return false;
