@@ -19,9 +19,6 @@ namespace {
 
 constexpr const char *tool_version = "zeptrend " ZEPTREND_VERSION;
 
-// The largest number of trend elements or outline points a command asks for:
-// the tool allocates its arrays before the library fills them.
-constexpr int32_t largest_array = 1000000;
 
 const char *general_footer =
     R"(Exit codes: 0 success, 1 bad data or a computation that cannot be made,
@@ -301,21 +298,45 @@ Examples (from the top folder of the source tree, after a build with the default
                                        "width of every interval in interval-key units")
                           ->type_name("W")
                           ->check(CLI::Range(1, std::numeric_limits<int32_t>::max()));
+        auto *intervals = command
+                              ->add_option("--intervals", trend_options.interval_count,
+                                           "number of intervals (for individuals and "
+                                           "subgroup-means: the most elements)")
+                              ->type_name("N")
+                              ->check(CLI::Range(1, largest_array));
+        auto *every = command
+                          ->add_option("--every", trend_options.window.every,
+                                       "intervals in time, for keys that count time: 1h, 8h, "
+                                       "1d, 1w (any count of s, min, h, d or w), or 1mo for "
+                                       "calendar months, each from the 1st")
+                          ->type_name("PERIOD")
+                          ->excludes(start)
+                          ->excludes(width);
+        auto *from = command
+                         ->add_option("--from", trend_options.window.from,
+                                      "with --every: the start of the first interval, a date "
+                                      "or a time (UTC unless it carries an offset)")
+                         ->type_name("TIME")
+                         ->needs(every);
+        every->needs(from);
         command
-            ->add_option("--intervals", trend_options.interval_count,
-                         "number of intervals (for individuals and subgroup-means: the "
-                         "most elements)")
-            ->required()
-            ->type_name("N")
-            ->check(CLI::Range(1, largest_array));
+            ->add_option("--to", trend_options.window.to,
+                         "with --every: where the last interval ends (default: after the last "
+                         "stored subgroup, or as --intervals says)")
+            ->type_name("TIME")
+            ->needs(every)
+            ->excludes(intervals);
         command
             ->add_option("--capability-reference", trend_options.capability_reference,
                          "level of the reference line on charts of a capability index")
             ->capture_default_str()
             ->type_name("INDEX");
         add_output_options(*command, output, true);
-        command->footer(R"(--start and --width are required except for individuals and
-subgroup-means, where intervals play no part. Ctrl-C stops a long extraction.
+        command->footer(R"(The intervals are given in keys (--start, --width and --intervals) or, for a
+characteristic whose keys count time, in time (--every and --from, then --to
+or --intervals or neither: up to the last stored subgroup). For individuals
+and subgroup-means intervals play no part: --intervals is the most elements.
+Ctrl-C stops a long extraction.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend trend --store build/default/data/sample.db --characteristic fill_weight --statistic mean \
       --start 0 --width 24 --intervals 28 --plot means.svg
@@ -324,14 +345,25 @@ Examples (from the top folder of the source tree, after a build with the default
   zeptrend trend --store build/default/data/sample.db --characteristic closure_defects \
       --statistic percent --start 0 --width 168 --intervals 4
 )");
-        command->callback([this, start, width] {
+        command->callback([this, start, width, intervals, every] {
             trend_options.statistic_code = statistic_code_named(statistic_name).value_or(0);
-            if (!is_per_value_statistic(trend_options.statistic_code) &&
-                (start->count() == 0 || width->count() == 0)) {
+            const char *statistic = statistic_of_code(trend_options.statistic_code).name;
+            if (is_per_value_statistic(trend_options.statistic_code)) {
+                if (intervals->count() == 0) {
+                    throw CLI::RequiredError("--intervals (the most elements of " +
+                                             std::string(statistic) + ")");
+                }
+                if (every->count() != 0) {
+                    throw CLI::ValidationError(
+                        "--every", std::string(statistic) +
+                                       " has no intervals; --intervals is its most elements");
+                }
+            } else if (every->count() == 0 &&
+                       (start->count() == 0 || width->count() == 0 || intervals->count() == 0)) {
                 throw CLI::ValidationError(
-                    "--start and --width",
-                    std::string("required for the statistic ") +
-                        statistic_of_code(trend_options.statistic_code).name);
+                    "--start, --width and --intervals",
+                    std::string("required for the statistic ") + statistic +
+                        ", unless --every and --from give the intervals in time");
             }
             run = [this] { return run_trend(trend_options); };
         });

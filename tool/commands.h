@@ -8,6 +8,7 @@
 #include "measurement_table.h"
 #include "report.h"
 #include "svg_chart.h"
+#include "trend_period.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,10 @@ struct ExportOptions {
     std::string characteristic; // name or id
 };
 
+// The largest number of trend elements or outline points a command asks for:
+// the tool allocates its arrays before the library fills them.
+inline constexpr int32_t largest_array = 1000000;
+
 struct TrendOptions {
     std::string store_path;
     std::string characteristic; // name or id
@@ -43,6 +48,7 @@ struct TrendOptions {
     int32_t first_start = 0;    // not used by the per-value statistics
     int32_t interval_width = 1; // not used by the per-value statistics
     int32_t interval_count = 0;
+    TimeWindow window;          // --every, --from, --to: intervals in time
     double capability_reference = 1.33; // reference level on charts of a capability index
 };
 

@@ -22,6 +22,7 @@ public:
     OpenStore &operator=(const OpenStore &) = delete;
 
     int32_t source() const { return source_; }
+    const std::string &path() const { return path_; }
 
     // Every characteristic of the store, in ascending id order.
     std::vector<PROCESS_CHARACTERISTIC_RECORD> characteristics() const;

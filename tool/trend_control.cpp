@@ -2,6 +2,8 @@
 
 #include "zepTrend6.h"
 
+#include <algorithm>
+
 namespace zeptrend {
 
 namespace {
@@ -10,14 +12,13 @@ constexpr const char *pooled_method = "pooled s / c4";
 constexpr const char *moving_range_method = "MR-bar / 1.128";
 
 // Whether a subgroup of key `key` falls into one of the requested intervals.
-bool in_intervals(std::int32_t key, const TrendOptions &options)
+bool in_intervals(std::int32_t key, const std::vector<KeyRequest> &requests)
 {
-    if (key < options.first_start) {
-        return false;
-    }
-    const std::int64_t interval =
-        (std::int64_t{key} - options.first_start) / options.interval_width;
-    return interval < options.interval_count;
+    return std::any_of(requests.begin(), requests.end(), [key](const KeyRequest &request) {
+        return key >= request.first_start &&
+               std::int64_t{key} < std::int64_t{request.first_start} +
+                                       std::int64_t{request.count} * request.width;
+    });
 }
 
 TrendControl pooled_control(const SubgroupSums &sums)
@@ -32,11 +33,12 @@ TrendControl pooled_control(const SubgroupSums &sums)
 
 TrendControl interval_means(const OpenStore &store,
                             const PROCESS_CHARACTERISTIC_RECORD &characteristic,
-                            const TrendOptions &options)
+                            const std::vector<KeyRequest> &requests)
 {
     SubgroupSums sums;
-    for_each_stored_subgroup(store, characteristic, StoredValues::filtered, [&](const StoredSubgroup &subgroup) {
-        if (in_intervals(subgroup.interval_key, options)) {
+    for_each_stored_subgroup(store, characteristic, StoredValues::filtered,
+                             [&](const StoredSubgroup &subgroup) {
+        if (in_intervals(subgroup.interval_key, requests)) {
             sums.add(subgroup.values);
         }
         return true;
@@ -55,7 +57,8 @@ TrendControl subgroup_means(const OpenStore &store,
 {
     SubgroupSums sums;
     std::vector<ElementSource> sources;
-    for_each_stored_subgroup(store, characteristic, StoredValues::filtered, [&](const StoredSubgroup &subgroup) {
+    for_each_stored_subgroup(store, characteristic, StoredValues::filtered,
+                             [&](const StoredSubgroup &subgroup) {
         if (static_cast<std::int64_t>(sources.size()) == delivered) {
             return false;
         }
@@ -78,7 +81,8 @@ TrendControl individuals(const OpenStore &store,
     control.charted = true;
     control.method = moving_range_method;
     std::vector<double> values;
-    for_each_stored_subgroup(store, characteristic, StoredValues::filtered, [&](const StoredSubgroup &subgroup) {
+    for_each_stored_subgroup(store, characteristic, StoredValues::filtered,
+                             [&](const StoredSubgroup &subgroup) {
         for (const double x : subgroup.values) {
             if (static_cast<std::int64_t>(values.size()) == delivered) {
                 return false;
@@ -97,11 +101,12 @@ TrendControl individuals(const OpenStore &store,
 
 TrendControl trend_control(const OpenStore &store,
                            const PROCESS_CHARACTERISTIC_RECORD &characteristic,
-                           const TrendOptions &options, std::int64_t delivered)
+                           std::int32_t statistic_code, const std::vector<KeyRequest> &requests,
+                           std::int64_t delivered)
 {
-    switch (options.statistic_code) {
+    switch (statistic_code) {
     case OLMTRD_STAT_MEAN:
-        return interval_means(store, characteristic, options);
+        return interval_means(store, characteristic, requests);
     case OLMTRD_STAT_SUBGROUP_MEANS:
         return subgroup_means(store, characteristic, delivered);
     case OLMTRD_STAT_INDIVIDUALS:

@@ -6,9 +6,9 @@
 #ifndef ZEPTREND_TREND_CONTROL_H
 #define ZEPTREND_TREND_CONTROL_H
 
-#include "commands.h"
 #include "sigma_estimate.h"
 #include "stored_selection.h"
+#include "trend_period.h"
 
 #include <cstdint>
 #include <string>
@@ -32,13 +32,14 @@ struct TrendControl {
 
 // The control data of a trend of `characteristic`, read from the store
 // after the extraction. Codes 0 (interval means: the subgroups in the
-// intervals, pooled s), 11 (subgroup means: the first `delivered` subgroups
-// with an accepted value, pooled s) and 10 (individual values: the first
-// `delivered` accepted values, moving range) are charted; the others give
-// charted false without reading the store.
+// intervals of the requests, pooled s), 11 (subgroup means: the first
+// `delivered` subgroups with an accepted value, pooled s) and 10 (individual
+// values: the first `delivered` accepted values, moving range) are charted;
+// the others give charted false without reading the store.
 TrendControl trend_control(const OpenStore &store,
                            const PROCESS_CHARACTERISTIC_RECORD &characteristic,
-                           const TrendOptions &options, std::int64_t delivered);
+                           std::int32_t statistic_code, const std::vector<KeyRequest> &requests,
+                           std::int64_t delivered);
 
 } // namespace zeptrend
 
