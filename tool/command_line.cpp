@@ -381,6 +381,16 @@ Examples (from the top folder of the source tree, after a build with the default
             files = store_files(import_options.store_path);
             std::for_each(import_options.csv_paths.begin(), import_options.csv_paths.end(),
                           add_csv);
+            for (const std::string *path : {&import_options.table.table_path,
+                                            &import_options.table.characteristics_path}) {
+                if (!path->empty() && *path != "-") {
+                    add_csv(*path);
+                }
+            }
+        } else if (app.got_subcommand("list")) {
+            files = store_files(list_options.store_path);
+        } else if (app.got_subcommand("export")) {
+            files = store_files(export_options.store_path);
         } else if (app.got_subcommand("trend")) {
             files = store_files(trend_options.store_path);
         } else if (app.got_subcommand("regress")) {
