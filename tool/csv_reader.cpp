@@ -1,6 +1,7 @@
 #include "csv_reader.h"
 
 #include "csv_record.h"
+#include "safe_text.h"
 #include "tool_errors.h"
 
 #include <algorithm>
@@ -44,7 +45,8 @@ CsvReader::CsvReader(std::istream &in, std::string source) : in_(in), source_(st
             fail(source_, header.line, i + 1, "empty column name in the header row");
         }
         if (!names.insert(name).second) {
-            fail(source_, header.line, i + 1, "column name \"" + name + "\" appears twice");
+            fail(source_, header.line, i + 1,
+                 "column name \"" + zep_text::excerpt(name) + "\" appears twice");
         }
     }
     header_ = std::move(header.fields);

@@ -1,6 +1,7 @@
 #include "csv_fields.h"
 
 #include "csv_record.h"
+#include "safe_text.h"
 
 #include <charconv>
 #include <limits>
@@ -15,7 +16,7 @@ namespace
 [[noreturn]] void refuse_number(std::string_view text, std::string_view field, const char *what)
 {
     throw LineFailure("field " + std::string(field) + " is not " + what + ": '" +
-                      std::string(text) + "'");
+                      zep_text::excerpt(text) + "'");
 }
 
 } // namespace

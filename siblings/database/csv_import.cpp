@@ -14,6 +14,7 @@
 #include "csv_fields.h"
 #include "csv_record.h"
 #include "process_store.h"
+#include "safe_text.h"
 #include "store_file.h"
 #include "store_message.h"
 
@@ -74,7 +75,7 @@ int32_t characteristic_of(ImportSession &session, const std::string &name_or_id)
 {
     int32_t id = find_characteristic(session.db, name_or_id);
     if (id == 0) {
-        throw LineFailure("unknown characteristic '" + name_or_id + "'");
+        throw LineFailure("unknown characteristic '" + zep_text::excerpt(name_or_id) + "'");
     }
     return id;
 }
@@ -89,7 +90,10 @@ void import_characteristic(ImportSession &session, const Fields &f)
         .bind(6, parse_optional_real(f[6], "upper_limit"))
         .bind(7, parse_optional_real(f[7], "lower_limit"))
         .bind(8, parse_optional_real(f[8], "target"));
-    insert(session.characteristic, "characteristic id " + f[1] + " or name '" + f[2] + "'", "");
+    insert(session.characteristic,
+           "characteristic id " + zep_text::excerpt(f[1]) + " or name '" +
+               zep_text::excerpt(f[2]) + "'",
+           "");
 }
 
 void import_definition(ImportSession &session, const Fields &f)
@@ -104,7 +108,9 @@ void import_counted_key(ImportSession &session, const Fields &f)
 {
     session.counted_key.bind(1, int64_t{characteristic_of(session, f[1])})
         .bind(2, int64_t{parse_int32(f[2], "value_key")});
-    insert(session.counted_key, "counted key " + f[2] + " of '" + f[1] + "'", "");
+    insert(session.counted_key,
+           "counted key " + zep_text::excerpt(f[2]) + " of '" + zep_text::excerpt(f[1]) + "'",
+           "");
 }
 
 void import_subgroup(ImportSession &session, const Fields &f)
@@ -153,6 +159,12 @@ Fields split_line(std::string_view line)
 void import_line(ImportSession &session, std::string_view line)
 {
     Fields fields = split_line(line);
+    // A name holding a NUL byte would read, cut at it, as another name.
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].find('\0') != std::string::npos) {
+            throw LineFailure("field " + std::to_string(i + 1) + " holds a NUL byte");
+        }
+    }
     for (const RecordKind &kind : record_kinds) {
         if (fields[0] != kind.name) {
             continue;
@@ -169,7 +181,7 @@ void import_line(ImportSession &session, std::string_view line)
         }
         return;
     }
-    throw LineFailure("unknown record kind '" + fields[0] + "'");
+    throw LineFailure("unknown record kind '" + zep_text::excerpt(fields[0]) + "'");
 }
 
 bool is_skipped(std::string_view line)
