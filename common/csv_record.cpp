@@ -20,34 +20,52 @@ void skip_blanks(std::string_view record, std::size_t &at)
 }
 
 // Reads the quoted field that starts at record[at] == '"'; leaves `at` on the
-// comma after it or at the end of the record.
-std::string quoted_field(std::string_view record, std::size_t &at, std::size_t number)
+// comma after it or at the end of the record. A field without doubled quotes
+// is a view into the record; one with them is unescaped at the end of
+// `unescaped`, which the caller has reserved room for, so that earlier views
+// into it stay valid.
+std::string_view quoted_field(std::string_view record, std::size_t &at, std::size_t number,
+                              std::string &unescaped)
 {
-    std::string field;
-    for (++at;; ++at) {
+    const std::size_t start = ++at;
+    const std::size_t unescaped_start = unescaped.size();
+    bool doubled = false;
+    for (;; ++at) {
         if (at == record.size()) {
             throw RecordError(number, "a quoted field is not closed");
         }
         if (record[at] != '"') {
-            field += record[at];
-        } else if (at + 1 < record.size() && record[at + 1] == '"') {
-            field += '"';
-            ++at;
-        } else {
-            break;
+            if (doubled) {
+                unescaped += record[at];
+            }
+            continue;
         }
+        if (at + 1 < record.size() && record[at + 1] == '"') {
+            if (!doubled) {
+                unescaped.append(record.substr(start, at - start));
+                doubled = true;
+            }
+            unescaped += '"';
+            ++at;
+            continue;
+        }
+        break;
     }
+    std::string_view field = record.substr(start, at - start);
     ++at;
     skip_blanks(record, at);
     if (at < record.size() && record[at] != ',') {
         throw RecordError(number, "text after the closing quote");
     }
-    return field;
+    if (!doubled) {
+        return field;
+    }
+    return std::string_view(unescaped).substr(unescaped_start);
 }
 
 // Reads the unquoted field that starts at record[at]; leaves `at` as
 // quoted_field does.
-std::string unquoted_field(std::string_view record, std::size_t &at, std::size_t number)
+std::string_view unquoted_field(std::string_view record, std::size_t &at, std::size_t number)
 {
     const std::size_t start = at;
     for (; at < record.size() && record[at] != ','; ++at) {
@@ -58,7 +76,7 @@ std::string unquoted_field(std::string_view record, std::size_t &at, std::size_t
             throw RecordError(number, "carriage return without a line feed");
         }
     }
-    return std::string(trimmed(record.substr(start, at - start)));
+    return trimmed(record.substr(start, at - start));
 }
 
 } // namespace
@@ -74,19 +92,30 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-std::vector<std::string> split_record(std::string_view record)
+const std::vector<std::string_view> &RecordSplitter::split(std::string_view record)
 {
-    std::vector<std::string> fields;
+    fields_.clear();
+    unescaped_.clear();
+    // Unescaped text is never longer than the record: no reallocation moves
+    // the fields that point into it.
+    unescaped_.reserve(record.size());
     for (std::size_t at = 0;; ++at) { // ++at steps over the comma
-        const std::size_t number = fields.size() + 1;
+        const std::size_t number = fields_.size() + 1;
         skip_blanks(record, at);
-        fields.push_back(at < record.size() && record[at] == '"'
-                             ? quoted_field(record, at, number)
-                             : unquoted_field(record, at, number));
+        fields_.push_back(at < record.size() && record[at] == '"'
+                              ? quoted_field(record, at, number, unescaped_)
+                              : unquoted_field(record, at, number));
         if (at >= record.size()) {
-            return fields;
+            return fields_;
         }
     }
+}
+
+std::vector<std::string> split_record(std::string_view record)
+{
+    RecordSplitter splitter;
+    const std::vector<std::string_view> &fields = splitter.split(record);
+    return {fields.begin(), fields.end()};
 }
 
 std::string_view without_plus_sign(std::string_view text)

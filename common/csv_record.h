@@ -45,6 +45,20 @@ std::string_view trimmed(std::string_view text);
 // unquoted field and a carriage return outside quotes.
 std::vector<std::string> split_record(std::string_view record);
 
+// The same split without a string per field: the fields are views into the
+// record or, for quoted fields with doubled quotes, into the splitter's own
+// buffer. They stay valid until the next split or until the record goes.
+class RecordSplitter
+{
+public:
+    // Throws RecordError as split_record does.
+    const std::vector<std::string_view> &split(std::string_view record);
+
+private:
+    std::vector<std::string_view> fields_;
+    std::string unescaped_;
+};
+
 // `text` without a '+' in front of its first digit (or decimal point), which
 // std::from_chars does not take.
 std::string_view without_plus_sign(std::string_view text);

@@ -30,12 +30,12 @@ std::vector<PROCESS_CHARACTERISTIC_RECORD> OpenStore::characteristics() const
 
 PROCESS_CHARACTERISTIC_RECORD OpenStore::characteristic(const std::string &name_or_id) const
 {
-    const int32_t id = FindCharacteristic(source_, name_or_id.c_str());
+    PROCESS_CHARACTERISTIC_RECORD found{};
+    if (DescribeCharacteristic(source_, name_or_id.c_str(), &found) != 0) {
+        return found;
+    }
     std::string known;
     for (const auto &record : characteristics()) {
-        if (record.characteristic_id == id) {
-            return record;
-        }
         known += (known.empty() ? "" : ", ") + std::string(record.name) + " (" +
                  std::to_string(record.characteristic_id) + ")";
     }

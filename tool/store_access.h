@@ -25,8 +25,9 @@ public:
     // Every characteristic of the store, in ascending id order.
     std::vector<PROCESS_CHARACTERISTIC_RECORD> characteristics() const;
 
-    // The characteristic called `name_or_id` (a name or a decimal id);
-    // DataError naming those there are when there is none.
+    // The characteristic called `name_or_id` (a name or a decimal id),
+    // without its counts; DataError naming those there are when there is
+    // none.
     PROCESS_CHARACTERISTIC_RECORD characteristic(const std::string &name_or_id) const;
 
 private:

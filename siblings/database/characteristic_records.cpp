@@ -30,21 +30,34 @@ std::mutex record_sets_mutex;
 std::map<intptr_t, RecordSet> record_sets;
 intptr_t last_record_handle = 0;
 
+// Reads the record of each characteristic that the subgroups name, once;
+// the trend library reads no counts, so the records carry none. Subgroups
+// come in runs of one characteristic, so a run looks its record up once.
 RecordSet open_record_set(sqlite3 *db, const void *subgroups, int32_t subgroup_count)
 {
     RecordSet set;
-    set.records = read_characteristic_records(db);
+    set.record_of_subgroup.reserve(static_cast<size_t>(subgroup_count));
     std::map<int32_t, int32_t> record_of_characteristic;
-    for (size_t index = 0; index < set.records.size(); ++index) {
-        record_of_characteristic.emplace(set.records[index].characteristic_id,
-                                         static_cast<int32_t>(index));
-    }
-    for (const PROCESS_SUBGROUP_ENTRY &entry :
-         read_entries<PROCESS_SUBGROUP_ENTRY>(subgroups, subgroup_count)) {
-        auto found = record_of_characteristic.find(entry.characteristic_id);
-        set.record_of_subgroup.push_back(found == record_of_characteristic.end() ? -1
-                                                                                 : found->second);
-    }
+    auto record_of = [&](int32_t characteristic_id) {
+        auto [found, added] = record_of_characteristic.try_emplace(characteristic_id, -1);
+        PROCESS_CHARACTERISTIC_RECORD record{};
+        if (added &&
+            read_characteristic_record(db, characteristic_id, StoredCounts::left_out, record)) {
+            found->second = static_cast<int32_t>(set.records.size());
+            set.records.push_back(record);
+        }
+        return found->second;
+    };
+    int32_t run_characteristic = 0;
+    int32_t run_record = -1;
+    for_each_entry<PROCESS_SUBGROUP_ENTRY>(
+        subgroups, subgroup_count, [&](const PROCESS_SUBGROUP_ENTRY &entry) {
+            if (set.record_of_subgroup.empty() || entry.characteristic_id != run_characteristic) {
+                run_characteristic = entry.characteristic_id;
+                run_record = record_of(run_characteristic);
+            }
+            set.record_of_subgroup.push_back(run_record);
+        });
     return set;
 }
 
@@ -64,7 +77,7 @@ ZEP_HOST_EXTERN intptr_t ZEP_HOST_CALL OpenCharacteristicRecords(int32_t source,
         if (subgroups == nullptr || subgroup_count <= 0) {
             throw StoreFailure("no subgroup entries to open characteristic records for");
         }
-        std::shared_ptr<OpenStore> store = find_store(source);
+        StoreInUse store = find_store(source);
         RecordSet set = open_record_set(store->db.get(), subgroups, subgroup_count);
         std::lock_guard lock(record_sets_mutex);
         record_sets.emplace(++last_record_handle, std::move(set));

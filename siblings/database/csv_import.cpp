@@ -20,6 +20,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -29,32 +32,24 @@ namespace zep_store
 namespace
 {
 
-using Fields = std::vector<std::string>;
+using Fields = std::vector<std::string_view>;
 
-// The prepared insertions of one import.
-struct ImportSession {
-    explicit ImportSession(sqlite3 *store) : db(store) {}
-
-    sqlite3 *db;
-    Statement characteristic{db, R"sql(
-        INSERT INTO characteristic (characteristic_id, name, unit, upper_bound, lower_bound,
-                                    upper_limit, lower_limit, target)
-        VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))sql"};
-    Statement definition{db, R"sql(
-        INSERT INTO definition (definition_key, counting_mode, name) VALUES (?1, ?2, ?3))sql"};
-    Statement counted_key{db, R"sql(
-        INSERT INTO counted_key (characteristic_id, value_key) VALUES (?1, ?2))sql"};
-    Statement subgroup{db, R"sql(
-        INSERT INTO subgroup (subgroup_id, characteristic_id, definition_key, interval_key,
-                              stored_count, recorded_at)
-        VALUES (?1, ?2, ?3, ?4, ?5, ?6))sql"};
-    Statement value{db, R"sql(
-        INSERT INTO value (subgroup_id, position, value_key, value) VALUES (?1, ?2, ?3, ?4))sql"};
+// Where a line of the import stands, for its messages.
+struct LineRef {
+    const std::string *path = nullptr;
+    int64_t number = 0;
 };
 
+[[noreturn]] void fail_at(const LineRef &line, const std::string &message)
+{
+    throw StoreFailure(*line.path + ":" + std::to_string(line.number) + ": " + message);
+}
+
 // Runs an insertion; a key that is already there or a reference to nothing
-// becomes a LineFailure in the words of the record kind.
-void insert(Statement &insertion, const std::string &duplicate, const std::string &unknown)
+// becomes a LineFailure in the words of the record kind. The words are made
+// only then: `duplicate` names the key, `unknown` says what is missing.
+template <typename Duplicate, typename Unknown>
+void insert(Statement &insertion, Duplicate &&duplicate, Unknown &&unknown)
 {
     try {
         insertion.run();
@@ -62,27 +57,159 @@ void insert(Statement &insertion, const std::string &duplicate, const std::strin
         switch (failure.code()) {
         case SQLITE_CONSTRAINT_PRIMARYKEY:
         case SQLITE_CONSTRAINT_UNIQUE:
-            throw LineFailure("duplicate key: " + duplicate + " is already stored");
+            throw LineFailure("duplicate key: " + duplicate() + " is already stored");
         case SQLITE_CONSTRAINT_FOREIGNKEY:
-            throw LineFailure(unknown);
+            throw LineFailure(unknown());
         default:
             throw LineFailure(std::string("rejected by the store: ") + failure.what());
         }
     }
 }
 
-int32_t characteristic_of(ImportSession &session, const std::string &name_or_id)
+// What a message quotes of a field: a short prefix, escaped for a terminal.
+std::string text(std::string_view field) { return zep_text::excerpt(field); }
+
+struct PendingValue {
+    LineRef line;
+    int32_t position;
+    int32_t value_key;
+    double value;
+};
+
+// A subgroup line whose row waits until its values have been read, so that
+// the row is written once, with its number of values. Its values wait with
+// it, since a value may only be stored after its subgroup.
+struct PendingSubgroup {
+    bool waiting = false;
+    LineRef line;
+    int32_t subgroup_id = 0;
+    int32_t characteristic_id = 0;
+    int32_t definition_key = 0;
+    int32_t interval_key = 0;
+    int32_t stored_count = 0;
+    std::string recorded_at;
+    std::vector<PendingValue> values;
+};
+
+// Values added to a subgroup that is already stored, one run of lines at a
+// time; its value_count grows by the run at the run's end.
+struct ValueRun {
+    int32_t subgroup_id = 0;
+    int32_t characteristic_id = 0;
+    int64_t count = 0;
+};
+
+// The value keys of each characteristic that this import has seen, so that
+// stored_value_key is written once for each, not once for every value.
+class SeenValueKeys
 {
-    int32_t id = find_characteristic(session.db, name_or_id);
-    if (id == 0) {
-        throw LineFailure("unknown characteristic '" + zep_text::excerpt(name_or_id) + "'");
+public:
+    // True the first time the pair is seen.
+    bool first_time(int32_t characteristic_id, int32_t value_key)
+    {
+        const uint64_t pair = static_cast<uint64_t>(static_cast<uint32_t>(characteristic_id))
+                                  << 32 |
+                              static_cast<uint32_t>(value_key);
+        if (any_ && pair == last_) {
+            return false;
+        }
+        any_ = true;
+        last_ = pair;
+        return seen_.insert(pair).second;
     }
+
+private:
+    std::unordered_set<uint64_t> seen_;
+    uint64_t last_ = 0;
+    bool any_ = false;
+};
+
+// The prepared statements of one import, its look-ups, and the subgroup and
+// run that wait to be written.
+class ImportSession
+{
+public:
+    explicit ImportSession(sqlite3 *store) : db_(store), finder_(store) {}
+
+    void import_line(const LineRef &line, std::string_view record);
+    // Writes what waits; called at the end of every file and before a
+    // failure is reported, so that the first malformed line is the one named.
+    void flush();
+
+private:
+    struct RecordKind {
+        const char *name;
+        size_t field_count; // the kind's name included
+        void (ImportSession::*import)(const LineRef &, const Fields &);
+    };
+    static const RecordKind record_kinds[5];
+
+    void import_characteristic(const LineRef &line, const Fields &f);
+    void import_definition(const LineRef &line, const Fields &f);
+    void import_counted_key(const LineRef &line, const Fields &f);
+    void import_subgroup(const LineRef &line, const Fields &f);
+    void import_value(const LineRef &line, const Fields &f);
+    int32_t characteristic_of(std::string_view name_or_id);
+    void insert_value(int32_t subgroup_id, int32_t position, int32_t value_key, double value);
+    void note_value_key(int32_t characteristic_id, int32_t value_key);
+    void flush_subgroup();
+    void flush_run();
+
+    sqlite3 *db_;
+    Statement characteristic_{db_, R"sql(
+        INSERT INTO characteristic (characteristic_id, name, unit, upper_bound, lower_bound,
+                                    upper_limit, lower_limit, target)
+        VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))sql"};
+    Statement definition_{db_, R"sql(
+        INSERT INTO definition (definition_key, counting_mode, name) VALUES (?1, ?2, ?3))sql"};
+    Statement counted_key_{db_, R"sql(
+        INSERT INTO counted_key (characteristic_id, value_key) VALUES (?1, ?2))sql"};
+    Statement subgroup_{db_, R"sql(
+        INSERT INTO subgroup (subgroup_id, characteristic_id, definition_key, interval_key,
+                              stored_count, recorded_at, value_count)
+        VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))sql"};
+    Statement value_{db_, R"sql(
+        INSERT INTO value (subgroup_id, position, value_key, value) VALUES (?1, ?2, ?3, ?4))sql"};
+    Statement add_values_{db_, R"sql(
+        UPDATE subgroup SET value_count = value_count + ?2 WHERE subgroup_id = ?1)sql"};
+    Statement characteristic_of_subgroup_{db_, R"sql(
+        SELECT characteristic_id FROM subgroup WHERE subgroup_id = ?1)sql"};
+    Statement value_key_{db_, R"sql(
+        INSERT OR IGNORE INTO stored_value_key (characteristic_id, value_key) VALUES (?1, ?2))sql"};
+    CharacteristicFinder finder_;
+    // Names and ids of characteristics found, by the text that named them.
+    std::map<std::string, int32_t, std::less<>> known_characteristics_;
+    zep_csv::RecordSplitter splitter_;
+    PendingSubgroup pending_;
+    ValueRun run_;
+    SeenValueKeys seen_value_keys_;
+};
+
+const ImportSession::RecordKind ImportSession::record_kinds[5] = {
+    {"characteristic", 9, &ImportSession::import_characteristic},
+    {"definition", 4, &ImportSession::import_definition},
+    {"counted_key", 3, &ImportSession::import_counted_key},
+    {"subgroup", 7, &ImportSession::import_subgroup},
+    {"value", 5, &ImportSession::import_value},
+};
+
+int32_t ImportSession::characteristic_of(std::string_view name_or_id)
+{
+    auto known = known_characteristics_.find(name_or_id);
+    if (known != known_characteristics_.end()) {
+        return known->second;
+    }
+    int32_t id = finder_.find(name_or_id);
+    if (id == 0) {
+        throw LineFailure("unknown characteristic '" + text(name_or_id) + "'");
+    }
+    known_characteristics_.emplace(name_or_id, id);
     return id;
 }
 
-void import_characteristic(ImportSession &session, const Fields &f)
+void ImportSession::import_characteristic(const LineRef &, const Fields &f)
 {
-    session.characteristic.bind(1, int64_t{parse_int32(f[1], "id")})
+    characteristic_.bind(1, int64_t{parse_int32(f[1], "id")})
         .bind(2, f[2])
         .bind(3, f[3])
         .bind(4, parse_optional_real(f[4], "upper_bound"))
@@ -90,81 +217,151 @@ void import_characteristic(ImportSession &session, const Fields &f)
         .bind(6, parse_optional_real(f[6], "upper_limit"))
         .bind(7, parse_optional_real(f[7], "lower_limit"))
         .bind(8, parse_optional_real(f[8], "target"));
-    insert(session.characteristic,
-           "characteristic id " + zep_text::excerpt(f[1]) + " or name '" +
-               zep_text::excerpt(f[2]) + "'",
-           "");
+    insert(
+        characteristic_,
+        [&] { return "characteristic id " + text(f[1]) + " or name '" + text(f[2]) + "'"; },
+        [] { return std::string(); });
 }
 
-void import_definition(ImportSession &session, const Fields &f)
+void ImportSession::import_definition(const LineRef &, const Fields &f)
 {
-    session.definition.bind(1, int64_t{parse_int32(f[1], "definition_key")})
+    definition_.bind(1, int64_t{parse_int32(f[1], "definition_key")})
         .bind(2, int64_t{parse_int32(f[2], "counting_mode")})
         .bind(3, f[3]);
-    insert(session.definition, "definition key " + f[1], "");
+    insert(
+        definition_, [&] { return "definition key " + text(f[1]); },
+        [] { return std::string(); });
 }
 
-void import_counted_key(ImportSession &session, const Fields &f)
+void ImportSession::import_counted_key(const LineRef &, const Fields &f)
 {
-    session.counted_key.bind(1, int64_t{characteristic_of(session, f[1])})
+    counted_key_.bind(1, int64_t{characteristic_of(f[1])})
         .bind(2, int64_t{parse_int32(f[2], "value_key")});
-    insert(session.counted_key,
-           "counted key " + zep_text::excerpt(f[2]) + " of '" + zep_text::excerpt(f[1]) + "'",
-           "");
+    insert(
+        counted_key_, [&] { return "counted key " + text(f[2]) + " of '" + text(f[1]) + "'"; },
+        [] { return std::string(); });
 }
 
-void import_subgroup(ImportSession &session, const Fields &f)
+void ImportSession::import_subgroup(const LineRef &line, const Fields &f)
 {
-    session.subgroup.bind(1, int64_t{parse_int32(f[1], "subgroup_id")})
-        .bind(2, int64_t{characteristic_of(session, f[2])})
-        .bind(3, int64_t{parse_int32(f[3], "definition_key")})
-        .bind(4, int64_t{parse_int32(f[4], "interval_key")})
-        .bind(5, int64_t{parse_int32(f[5], "stored_count")})
-        .bind(6, f[6]);
-    insert(session.subgroup, "subgroup " + f[1], "unknown definition key " + f[3]);
+    PendingSubgroup &p = pending_;
+    p.subgroup_id = parse_int32(f[1], "subgroup_id");
+    p.characteristic_id = characteristic_of(f[2]);
+    p.definition_key = parse_int32(f[3], "definition_key");
+    p.interval_key = parse_int32(f[4], "interval_key");
+    p.stored_count = parse_int32(f[5], "stored_count");
+    p.recorded_at.assign(f[6]);
+    p.line = line;
+    p.values.clear();
+    p.waiting = true;
 }
 
-void import_value(ImportSession &session, const Fields &f)
+void ImportSession::insert_value(int32_t subgroup_id, int32_t position, int32_t value_key,
+                                 double value)
 {
-    session.value.bind(1, int64_t{parse_int32(f[1], "subgroup_id")})
-        .bind(2, int64_t{parse_int32(f[2], "position")})
-        .bind(3, int64_t{parse_int32(f[3], "value_key")})
-        .bind(4, parse_real(f[4], "value"));
-    insert(session.value, "position " + f[2] + " of subgroup " + f[1], "unknown subgroup " + f[1]);
+    value_.bind(1, int64_t{subgroup_id})
+        .bind(2, int64_t{position})
+        .bind(3, int64_t{value_key})
+        .bind(4, value);
+    insert(
+        value_,
+        [&] {
+            return "position " + std::to_string(position) + " of subgroup " +
+                   std::to_string(subgroup_id);
+        },
+        [&] { return "unknown subgroup " + std::to_string(subgroup_id); });
 }
 
-struct RecordKind {
-    const char *name;
-    size_t field_count; // the kind's name included
-    void (*import)(ImportSession &, const Fields &);
-};
-
-constexpr RecordKind record_kinds[] = {
-    {"characteristic", 9, import_characteristic},
-    {"definition", 4, import_definition},
-    {"counted_key", 3, import_counted_key},
-    {"subgroup", 7, import_subgroup},
-    {"value", 5, import_value},
-};
-
-Fields split_line(std::string_view line)
+void ImportSession::import_value(const LineRef &line, const Fields &f)
 {
+    int32_t subgroup_id = parse_int32(f[1], "subgroup_id");
+    int32_t position = parse_int32(f[2], "position");
+    int32_t value_key = parse_int32(f[3], "value_key");
+    double value = parse_real(f[4], "value");
+    if (pending_.waiting && subgroup_id == pending_.subgroup_id) {
+        pending_.values.push_back({line, position, value_key, value});
+        return;
+    }
+    flush_subgroup();
+    insert_value(subgroup_id, position, value_key, value);
+    if (subgroup_id != run_.subgroup_id) {
+        flush_run();
+        run_.subgroup_id = subgroup_id;
+        characteristic_of_subgroup_.bind(1, int64_t{subgroup_id}).step();
+        run_.characteristic_id = static_cast<int32_t>(characteristic_of_subgroup_.integer(0));
+        characteristic_of_subgroup_.reset();
+    }
+    ++run_.count;
+    note_value_key(run_.characteristic_id, value_key);
+}
+
+void ImportSession::note_value_key(int32_t characteristic_id, int32_t value_key)
+{
+    if (seen_value_keys_.first_time(characteristic_id, value_key)) {
+        value_key_.bind(1, int64_t{characteristic_id}).bind(2, int64_t{value_key});
+        value_key_.run();
+    }
+}
+
+void ImportSession::flush_subgroup()
+{
+    if (!pending_.waiting) {
+        return;
+    }
+    pending_.waiting = false;
+    const PendingSubgroup &p = pending_;
     try {
-        return zep_csv::split_record(line);
+        subgroup_.bind(1, int64_t{p.subgroup_id})
+            .bind(2, int64_t{p.characteristic_id})
+            .bind(3, int64_t{p.definition_key})
+            .bind(4, int64_t{p.interval_key})
+            .bind(5, int64_t{p.stored_count})
+            .bind(6, std::string_view(p.recorded_at))
+            .bind(7, static_cast<int64_t>(p.values.size()));
+        insert(
+            subgroup_, [&] { return "subgroup " + std::to_string(p.subgroup_id); },
+            [&] { return "unknown definition key " + std::to_string(p.definition_key); });
+    } catch (const LineFailure &failure) {
+        fail_at(p.line, std::string("subgroup: ") + failure.what());
+    }
+    for (const PendingValue &v : p.values) {
+        try {
+            insert_value(p.subgroup_id, v.position, v.value_key, v.value);
+            note_value_key(p.characteristic_id, v.value_key);
+        } catch (const LineFailure &failure) {
+            fail_at(v.line, std::string("value: ") + failure.what());
+        }
+    }
+}
+
+void ImportSession::flush_run()
+{
+    if (run_.count > 0) {
+        add_values_.bind(1, int64_t{run_.subgroup_id}).bind(2, run_.count);
+        add_values_.run();
+    }
+    run_ = {};
+}
+
+void ImportSession::flush()
+{
+    flush_subgroup();
+    flush_run();
+}
+
+void ImportSession::import_line(const LineRef &line, std::string_view record)
+{
+    // A name holding a NUL byte would read, cut at it, as another name.
+    if (record.find('\0') != std::string_view::npos) {
+        throw LineFailure("the line holds a NUL byte, which no field may hold");
+    }
+    const Fields *split = nullptr;
+    try {
+        split = &splitter_.split(record);
     } catch (const zep_csv::RecordError &error) {
         throw LineFailure("field " + std::to_string(error.field()) + ": " + error.what());
     }
-}
-
-void import_line(ImportSession &session, std::string_view line)
-{
-    Fields fields = split_line(line);
-    // A name holding a NUL byte would read, cut at it, as another name.
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].find('\0') != std::string::npos) {
-            throw LineFailure("field " + std::to_string(i + 1) + " holds a NUL byte");
-        }
-    }
+    const Fields &fields = *split;
     for (const RecordKind &kind : record_kinds) {
         if (fields[0] != kind.name) {
             continue;
@@ -175,13 +372,19 @@ void import_line(ImportSession &session, std::string_view line)
                               std::to_string(fields.size()));
         }
         try {
-            kind.import(session, fields);
+            // A line of another kind than value may be what a waiting
+            // subgroup refers to, which must come first: it is written
+            // after what waits.
+            if (kind.import != &ImportSession::import_value) {
+                flush();
+            }
+            (this->*kind.import)(line, fields);
         } catch (const LineFailure &failure) {
             throw LineFailure(std::string(kind.name) + ": " + failure.what());
         }
         return;
     }
-    throw LineFailure("unknown record kind '" + zep_text::excerpt(fields[0]) + "'");
+    throw LineFailure("unknown record kind '" + text(fields[0]) + "'");
 }
 
 bool is_skipped(std::string_view line)
@@ -246,15 +449,19 @@ void import_file(ImportSession &session, const std::string &path, ProgressReport
         if (is_skipped(line)) {
             continue;
         }
+        const LineRef at{&path, number};
         try {
-            import_line(session, line);
+            session.import_line(at, line);
         } catch (const LineFailure &failure) {
-            throw StoreFailure(path + ":" + std::to_string(number) + ": " + failure.what());
+            // A waiting line before this one may be malformed too.
+            session.flush();
+            fail_at(at, failure.what());
         }
     }
     if (file.bad()) {
         throw StoreFailure("cannot read CSV file '" + path + "'");
     }
+    session.flush();
 }
 
 int64_t total_size(const std::vector<std::string> &paths)

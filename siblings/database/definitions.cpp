@@ -28,7 +28,7 @@ std::vector<PROCESS_DEFINITION_ENTRY> read_definitions(int32_t source, const int
     if (keys == nullptr && key_count > 0) {
         throw StoreFailure("no key list to read definitions for");
     }
-    std::shared_ptr<OpenStore> store = find_store(source);
+    StoreInUse store = find_store(source);
     std::vector<int32_t> wanted =
         ascending_distinct(std::vector<int32_t>(keys, keys + std::max(key_count, 0)));
 

@@ -120,55 +120,32 @@ std::optional<KeyTableHeader> filled_header(const void *table)
 
 int32_t collect_subgroup_keys(KeyTable &table, const void *entries, int32_t count)
 {
-    const SubgroupKeyColumns keys =
-        subgroup_key_columns(read_entries<PROCESS_SUBGROUP_ENTRY>(entries, count));
-    return table.put_column(definition_keys, keys.definition_keys) +
-           table.put_column(characteristics, keys.characteristics);
+    DistinctKeys definition, characteristic;
+    for_each_entry<PROCESS_SUBGROUP_ENTRY>(entries, count, [&](const PROCESS_SUBGROUP_ENTRY &entry) {
+        definition.add(entry.definition_key);
+        characteristic.add(entry.characteristic_id);
+    });
+    return table.put_column(definition_keys, definition.ascending()) +
+           table.put_column(characteristics, characteristic.ascending());
 }
 
 int32_t collect_value_keys(KeyTable &table, const void *entries, int32_t count)
 {
-    const ValueKeyColumns keys =
-        value_key_columns(read_entries<PROCESS_VALUE_ENTRY>(entries, count));
-    return table.put_column(counted_keys, keys.counted_keys) +
-           table.put_column(all_value_keys, keys.all_value_keys);
+    DistinctKeys counted, all;
+    for_each_entry<PROCESS_VALUE_ENTRY>(entries, count, [&](const PROCESS_VALUE_ENTRY &entry) {
+        if ((entry.entry_flags & PROCESS_VALUE_PLACEHOLDER) != 0) {
+            return;
+        }
+        all.add(entry.value_key);
+        if ((entry.entry_flags & PROCESS_VALUE_COUNTED) != 0) {
+            counted.add(entry.value_key);
+        }
+    });
+    return table.put_column(counted_keys, counted.ascending()) +
+           table.put_column(all_value_keys, all.ascending());
 }
 
 } // namespace
-
-SubgroupKeyColumns subgroup_key_columns(const std::vector<PROCESS_SUBGROUP_ENTRY> &entries)
-{
-    std::vector<int32_t> definition, characteristic;
-    for (const PROCESS_SUBGROUP_ENTRY &entry : entries) {
-        definition.push_back(entry.definition_key);
-        characteristic.push_back(entry.characteristic_id);
-    }
-    return {ascending_distinct(definition), ascending_distinct(characteristic)};
-}
-
-ValueKeyColumns value_key_columns(const std::vector<PROCESS_VALUE_ENTRY> &entries)
-{
-    std::vector<int32_t> counted, all;
-    for (const PROCESS_VALUE_ENTRY &entry : entries) {
-        if ((entry.entry_flags & PROCESS_VALUE_PLACEHOLDER) != 0) {
-            continue;
-        }
-        all.push_back(entry.value_key);
-        if ((entry.entry_flags & PROCESS_VALUE_COUNTED) != 0) {
-            counted.push_back(entry.value_key);
-        }
-    }
-    return {ascending_distinct(counted), ascending_distinct(all)};
-}
-
-size_t key_count(const std::vector<PROCESS_SUBGROUP_ENTRY> &subgroups,
-                 const std::vector<PROCESS_VALUE_ENTRY> &values)
-{
-    const SubgroupKeyColumns subgroup_keys = subgroup_key_columns(subgroups);
-    const ValueKeyColumns value_keys = value_key_columns(values);
-    return subgroup_keys.definition_keys.size() + subgroup_keys.characteristics.size() +
-           value_keys.counted_keys.size() + value_keys.all_value_keys.size();
-}
 
 } // namespace zep_store
 

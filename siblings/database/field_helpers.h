@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace zep_store
@@ -42,16 +43,47 @@ int32_t copy_entries(const std::vector<Entry> &entries, size_t first, void *buff
     return static_cast<int32_t>(count);
 }
 
-// Copies `count` entries in from the caller's memory (none when count <= 0).
-template <typename Entry>
-std::vector<Entry> read_entries(const void *entries, int32_t count)
+// Calls `visit` with a copy of each of the `count` entries in the caller's
+// memory (none when count <= 0), one at a time: the caller's entries need
+// not be aligned, and no copy of the whole array is made.
+template <typename Entry, typename Visit>
+void for_each_entry(const void *entries, int32_t count, Visit &&visit)
 {
-    std::vector<Entry> copies(static_cast<size_t>(std::max(count, 0)));
-    if (!copies.empty()) {
-        std::memcpy(copies.data(), entries, copies.size() * sizeof(Entry));
+    const auto *bytes = static_cast<const unsigned char *>(entries);
+    for (int32_t index = 0; index < count; ++index) {
+        Entry entry;
+        std::memcpy(&entry, bytes + sizeof(Entry) * static_cast<size_t>(index), sizeof entry);
+        visit(entry);
     }
-    return copies;
 }
+
+// Gathers keys, each once, without keeping every key: a key equal to the
+// one before it, the common case of runs of subgroups and values, costs a
+// comparison, any other a look-up in the set of the keys seen.
+class DistinctKeys
+{
+public:
+    void add(int32_t key)
+    {
+        if (!seen_.empty() && key == last_) {
+            return;
+        }
+        last_ = key;
+        seen_.insert(key);
+    }
+
+    // The keys in ascending order.
+    std::vector<int32_t> ascending() const
+    {
+        std::vector<int32_t> keys(seen_.begin(), seen_.end());
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+
+private:
+    std::unordered_set<int32_t> seen_;
+    int32_t last_ = 0;
+};
 
 } // namespace zep_store
 

@@ -36,18 +36,45 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CloseProcessStore(int32_t source)
 
 ZEP_HOST_EXTERN const char *ZEP_HOST_CALL GetStoreError(void) { return current_message(); }
 
+namespace
+{
+
+// The id of the characteristic `name_or_id`; a failure when there is none.
+int32_t find_named(const OpenStore &store, const char *name_or_id)
+{
+    if (name_or_id == nullptr) {
+        throw StoreFailure("no characteristic name or id given");
+    }
+    int32_t id = find_characteristic(store.db.get(), name_or_id);
+    if (id == 0) {
+        throw StoreFailure("store '" + store.path + "' has no characteristic '" + name_or_id + "'");
+    }
+    return id;
+}
+
+} // namespace
+
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FindCharacteristic(int32_t source, const char *name_or_id)
 {
+    return at_boundary<int32_t>(0, [&] { return find_named(*find_store(source), name_or_id); });
+}
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL DescribeCharacteristic(int32_t source,
+                                                             const char *name_or_id,
+                                                             PROCESS_CHARACTERISTIC_RECORD *record)
+{
     return at_boundary<int32_t>(0, [&] {
-        std::shared_ptr<OpenStore> store = find_store(source);
-        if (name_or_id == nullptr) {
-            throw StoreFailure("no characteristic name or id given");
+        if (record == nullptr) {
+            throw StoreFailure("no record to describe the characteristic in");
         }
-        int32_t id = find_characteristic(store->db.get(), name_or_id);
-        if (id == 0) {
+        StoreInUse store = find_store(source);
+        int32_t id = find_named(*store, name_or_id);
+        PROCESS_CHARACTERISTIC_RECORD found{};
+        if (!read_characteristic_record(store->db.get(), id, StoredCounts::left_out, found)) {
             throw StoreFailure("store '" + store->path + "' has no characteristic '" + name_or_id +
                                "'");
         }
+        *record = found;
         return id;
     });
 }
@@ -57,9 +84,9 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCharacteristics(int32_t source,
                                                           int32_t capacity)
 {
     return at_boundary<int32_t>(-1, [&] {
-        std::shared_ptr<OpenStore> store = find_store(source);
+        StoreInUse store = find_store(source);
         std::vector<PROCESS_CHARACTERISTIC_RECORD> found =
-            read_characteristic_records(store->db.get());
+            read_characteristic_records(store->db.get(), StoredCounts::counted);
         copy_entries(found, 0, records, capacity);
         return static_cast<int32_t>(found.size());
     });

@@ -205,6 +205,17 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCharacteristics(int32_t source,
                                                           PROCESS_CHARACTERISTIC_RECORD *records,
                                                           int32_t capacity);
 
+/*
+ * Finds the characteristic `name_or_id` as FindCharacteristic does and
+ * writes its record as ReadCharacteristicRecord delivers it: name, unit,
+ * limits, target, bounds and flags, with subgroup_count and value_count 0
+ * (ListCharacteristics counts them). Returns its id, or 0, writing nothing,
+ * when there is none, the handle is unknown or `record` is null.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL DescribeCharacteristic(int32_t source,
+                                                             const char *name_or_id,
+                                                             PROCESS_CHARACTERISTIC_RECORD *record);
+
 /* ---- Time-based interval keys and the span of stored subgroups --------- */
 
 /* What a characteristic's interval keys count when they are time-based:

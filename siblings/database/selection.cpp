@@ -1,6 +1,8 @@
 /* SelectStoredData, FetchSelectedEntries and EndSelection: one current
- * selection per process, taken from the store in one read transaction and
- * handed out entry by entry. */
+ * selection per process. SelectStoredData opens a read transaction, counts
+ * the entries from the index in selection order, and prepares two ordered
+ * queries; each fetch steps its query straight into the caller's buffer, so
+ * the entries are in memory once. EndSelection ends the read transaction. */
 #include "entry_keys.h"
 #include "entry_kinds.h"
 #include "field_helpers.h"
@@ -9,6 +11,8 @@
 #include "store_registry.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,19 +29,74 @@ constexpr int32_t subgroups_with_values = 3;
 
 // The trend library sizes its subgroup block as N entries of 64 bytes in
 // signed 32-bit arithmetic; a selection stays below that.
-constexpr size_t most_entries = INT32_MAX / sizeof(DB_SUBGROUP_ENTRY);
+constexpr int64_t most_entries = INT32_MAX / sizeof(DB_SUBGROUP_ENTRY);
 
-struct Selection {
-    std::vector<PROCESS_SUBGROUP_ENTRY> subgroups;
-    std::vector<PROCESS_VALUE_ENTRY> values;
-    size_t next_subgroup = 0;
-    size_t next_value = 0;
+// The subgroups of a selection: those of ?1 at or after the subgroup
+// (?2, ?3, ?4) in selection order.
+#define ZEP_SELECTED_SUBGROUPS                                                                     \
+    "s.characteristic_id = ?1 AND (s.interval_key, s.recorded_at, s.subgroup_id) >= (?2, ?3, ?4)"
+
+// Where a selection begins in selection order: at its first subgroup.
+struct SelectionStart {
+    int64_t interval_key = INT32_MIN;
+    std::string recorded_at; // "" comes before every time stamp
+    int64_t subgroup_id = 0;
 };
 
-std::mutex selection_mutex;
-std::optional<Selection> current_selection;
+void bind_selection(Statement &query, int32_t characteristic_id, const SelectionStart &start)
+{
+    query.bind(1, int64_t{characteristic_id})
+        .bind(2, start.interval_key)
+        .bind(3, std::string_view(start.recorded_at))
+        .bind(4, start.subgroup_id);
+}
 
-void check_size(size_t entries, const char *what)
+// The first of the latest `latest` subgroups; the start of all of them when
+// `latest` is 0 or the characteristic has no more than that.
+SelectionStart selection_start(sqlite3 *db, int32_t characteristic_id, int32_t latest)
+{
+    SelectionStart start;
+    if (latest == 0) {
+        return start;
+    }
+    Statement query(db, R"sql(
+        SELECT interval_key, recorded_at, subgroup_id FROM subgroup
+        WHERE characteristic_id = ?1
+        ORDER BY interval_key DESC, recorded_at DESC, subgroup_id DESC LIMIT 1 OFFSET ?2)sql");
+    query.bind(1, int64_t{characteristic_id}).bind(2, int64_t{latest} - 1);
+    if (query.step()) {
+        start = {query.integer(0), query.text(1), query.integer(2)};
+    }
+    return start;
+}
+
+struct SelectionSize {
+    int64_t subgroups;
+    int64_t values;
+};
+
+SelectionSize selection_size(sqlite3 *db, int32_t characteristic_id, const SelectionStart &start)
+{
+    Statement query(db, "SELECT count(*), coalesce(sum(s.value_count), 0) FROM subgroup s "
+                        "WHERE " ZEP_SELECTED_SUBGROUPS);
+    bind_selection(query, characteristic_id, start);
+    query.step();
+    return {query.integer(0), query.integer(1)};
+}
+
+std::vector<int32_t> counted_keys_of(sqlite3 *db, int32_t characteristic_id)
+{
+    Statement query(db, "SELECT value_key FROM counted_key WHERE characteristic_id = ?1 "
+                        "ORDER BY value_key");
+    query.bind(1, int64_t{characteristic_id});
+    std::vector<int32_t> keys;
+    while (query.step()) {
+        keys.push_back(static_cast<int32_t>(query.integer(0)));
+    }
+    return keys;
+}
+
+void check_size(int64_t entries, const char *what)
 {
     if (entries > most_entries) {
         throw StoreFailure("the selection holds more than " + std::to_string(most_entries) + " " +
@@ -47,11 +106,43 @@ void check_size(size_t entries, const char *what)
 
 // The trend library collects the selection's keys into a table of
 // DB_KEY_TABLE_SLOTS slots; keys left out of it would silently change its
-// percentages and definitions, so such a selection is refused.
-void check_keys_fit(const Selection &selection)
+// percentages and definitions, so such a selection is refused. The keys are
+// the definition keys, the characteristic id, the counted keys that occur
+// and every value key. Small counts of the store bound them; only when the
+// bound does not show that they fit are they counted in the selection.
+int64_t key_bound(sqlite3 *db, int32_t characteristic_id, const SelectionSize &size)
 {
-    const size_t keys = key_count(selection.subgroups, selection.values);
-    if (keys > static_cast<size_t>(key_table_most_keys)) {
+    Statement query(db, R"sql(
+        SELECT (SELECT count(*) FROM definition),
+               (SELECT count(*) FROM counted_key WHERE characteristic_id = ?1),
+               (SELECT count(*) FROM stored_value_key WHERE characteristic_id = ?1))sql");
+    query.bind(1, int64_t{characteristic_id}).step();
+    return std::min(size.subgroups, query.integer(0)) + (size.subgroups > 0 ? 1 : 0) +
+           std::min(size.values, query.integer(1)) + std::min(size.values, query.integer(2));
+}
+
+int64_t key_count(sqlite3 *db, int32_t characteristic_id, const SelectionStart &start)
+{
+    Statement query(db, "SELECT (SELECT count(DISTINCT s.definition_key) + (count(*) > 0) "
+                        "        FROM subgroup s WHERE " ZEP_SELECTED_SUBGROUPS "), "
+                        "(SELECT count(DISTINCT v.value_key) + count(DISTINCT c.value_key) "
+                        " FROM subgroup s JOIN value v ON v.subgroup_id = s.subgroup_id "
+                        " LEFT JOIN counted_key c ON c.characteristic_id = ?1 "
+                        "                        AND c.value_key = v.value_key "
+                        " WHERE " ZEP_SELECTED_SUBGROUPS ")");
+    bind_selection(query, characteristic_id, start);
+    query.step();
+    return query.integer(0) + query.integer(1);
+}
+
+void check_keys_fit(sqlite3 *db, int32_t characteristic_id, const SelectionStart &start,
+                    const SelectionSize &size)
+{
+    if (key_bound(db, characteristic_id, size) <= key_table_most_keys) {
+        return;
+    }
+    const int64_t keys = key_count(db, characteristic_id, start);
+    if (keys > key_table_most_keys) {
         throw StoreFailure("the selection has " + std::to_string(keys) +
                            " keys (definition keys, characteristic ids and value keys), more "
                            "than the " + std::to_string(key_table_most_keys) +
@@ -60,102 +151,195 @@ void check_keys_fit(const Selection &selection)
     }
 }
 
-// The `latest` subgroups of the characteristic (all when 0), in ascending
-// interval key, then time stamp, then id.
-std::vector<PROCESS_SUBGROUP_ENTRY> read_subgroups(sqlite3 *db, int32_t characteristic_id,
-                                                   int32_t latest)
+template <typename Entry> void put_entry(void *buffer, int32_t index, const Entry &entry)
 {
-    Statement query(db, R"sql(
-        SELECT subgroup_id, definition_key, interval_key, stored_count, recorded_at
-        FROM subgroup WHERE characteristic_id = ?1
-        ORDER BY interval_key DESC, recorded_at DESC, subgroup_id DESC LIMIT ?2)sql");
-    query.bind(1, int64_t{characteristic_id}).bind(2, int64_t{latest == 0 ? -1 : latest});
-    std::vector<PROCESS_SUBGROUP_ENTRY> subgroups;
-    while (query.step()) {
-        PROCESS_SUBGROUP_ENTRY entry{};
-        entry.subgroup_id = static_cast<int32_t>(query.integer(0));
-        entry.characteristic_id = characteristic_id;
-        entry.definition_key = static_cast<int32_t>(query.integer(1));
-        entry.interval_key = static_cast<int32_t>(query.integer(2));
-        entry.stored_count = static_cast<int32_t>(query.integer(3));
-        put_text(entry.recorded_at, sizeof entry.recorded_at, query.text(4));
-        subgroups.push_back(entry);
-    }
-    std::reverse(subgroups.begin(), subgroups.end());
-    return subgroups;
+    std::memcpy(static_cast<unsigned char *>(buffer) + sizeof(Entry) * static_cast<size_t>(index),
+                &entry, sizeof entry);
 }
 
-// Appends each subgroup's values in position order and sets its run.
-std::vector<PROCESS_VALUE_ENTRY> read_values(sqlite3 *db, int32_t characteristic_id,
-                                             std::vector<PROCESS_SUBGROUP_ENTRY> &subgroups)
+// The subgroup entries, from the index alone, each with the run of value
+// entries that the value stream gives it.
+class SubgroupStream
 {
-    Statement query(db, R"sql(
-        SELECT v.position, v.value_key, v.value,
-               EXISTS (SELECT 1 FROM counted_key c
-                       WHERE c.characteristic_id = ?2 AND c.value_key = v.value_key)
-        FROM value v WHERE v.subgroup_id = ?1 ORDER BY v.position)sql");
-    std::vector<PROCESS_VALUE_ENTRY> values;
-    for (size_t index = 0; index < subgroups.size(); ++index) {
-        PROCESS_SUBGROUP_ENTRY &subgroup = subgroups[index];
-        subgroup.first_value = static_cast<int32_t>(values.size());
-        query.bind(1, int64_t{subgroup.subgroup_id}).bind(2, int64_t{characteristic_id});
-        while (query.step()) {
-            PROCESS_VALUE_ENTRY entry{};
-            entry.subgroup_id = subgroup.subgroup_id;
-            entry.position = static_cast<int32_t>(query.integer(0));
-            entry.characteristic_id = characteristic_id;
-            entry.value_key = static_cast<int32_t>(query.integer(1));
-            entry.entry_flags = query.integer(3) != 0 ? PROCESS_VALUE_COUNTED : 0;
-            entry.value = query.real(2);
-            entry.subgroup_index = static_cast<int32_t>(index);
-            values.push_back(entry);
+public:
+    SubgroupStream(sqlite3 *db, int32_t characteristic_id, const SelectionStart &start)
+        : query_(db, "SELECT s.subgroup_id, s.definition_key, s.interval_key, s.stored_count, "
+                     "s.recorded_at, s.value_count FROM subgroup s WHERE " ZEP_SELECTED_SUBGROUPS
+                     " ORDER BY s.interval_key, s.recorded_at, s.subgroup_id"),
+          characteristic_id_(characteristic_id)
+    {
+        bind_selection(query_, characteristic_id, start);
+    }
+
+    int32_t fetch(void *buffer, int32_t count)
+    {
+        int32_t written = 0;
+        while (written < count && !done_) {
+            if (!query_.step()) {
+                done_ = true;
+                break;
+            }
+            PROCESS_SUBGROUP_ENTRY entry{};
+            entry.subgroup_id = static_cast<int32_t>(query_.integer(0));
+            entry.characteristic_id = characteristic_id_;
+            entry.definition_key = static_cast<int32_t>(query_.integer(1));
+            entry.interval_key = static_cast<int32_t>(query_.integer(2));
+            entry.stored_count = static_cast<int32_t>(query_.integer(3));
+            put_text(entry.recorded_at, sizeof entry.recorded_at, query_.text_view(4));
+            entry.value_count = static_cast<int32_t>(query_.integer(5));
+            entry.first_value = next_value_;
+            entry.last_value = next_value_ + entry.value_count - 1;
+            next_value_ += entry.value_count;
+            put_entry(buffer, written++, entry);
         }
-        query.reset();
-        check_size(values.size(), "value entries");
-        subgroup.value_count = static_cast<int32_t>(values.size()) - subgroup.first_value;
-        subgroup.last_value = subgroup.first_value + subgroup.value_count - 1;
+        return written;
     }
-    return values;
-}
 
-// The trend library fetches the subgroups with the number of value entries
-// as their count; placeholders make that number reach the subgroup count,
-// so that every subgroup is delivered also when some have no values.
-void pad_values(std::vector<PROCESS_VALUE_ENTRY> &values, size_t subgroup_count)
+private:
+    Statement query_;
+    int32_t characteristic_id_;
+    int32_t next_value_ = 0;
+    bool done_ = false;
+};
+
+// The value entries in subgroup order and, within a subgroup, by position;
+// then the placeholders that bring them up to the number of subgroups. Each
+// subgroup must hold as many values as its value_count says, which sized
+// the selection and the runs of the subgroup entries.
+class ValueStream
 {
-    PROCESS_VALUE_ENTRY placeholder{};
-    placeholder.entry_flags = PROCESS_VALUE_PLACEHOLDER;
-    placeholder.subgroup_index = -1;
-    if (values.size() < subgroup_count) {
-        values.resize(subgroup_count, placeholder);
+public:
+    ValueStream(const OpenStore &store, int32_t characteristic_id, const SelectionStart &start,
+                const SelectionSize &size)
+        : query_(store.db.get(),
+                 "SELECT s.subgroup_id, s.value_count, v.position, v.value_key, v.value "
+                 "FROM subgroup s LEFT JOIN value v ON v.subgroup_id = s.subgroup_id "
+                 "WHERE " ZEP_SELECTED_SUBGROUPS
+                 " ORDER BY s.interval_key, s.recorded_at, s.subgroup_id, v.position"),
+          store_path_(store.path), characteristic_id_(characteristic_id),
+          counted_keys_(counted_keys_of(store.db.get(), characteristic_id)),
+          placeholders_(std::max<int64_t>(size.subgroups - size.values, 0))
+    {
+        bind_selection(query_, characteristic_id, start);
     }
-}
 
-Selection select_from_store(const OpenStore &store, int32_t characteristic_id, int32_t latest)
+    int32_t fetch(void *buffer, int32_t count)
+    {
+        int32_t written = 0;
+        while (written < count && !rows_done_) {
+            if (!query_.step()) {
+                rows_done_ = true;
+                check_value_count();
+            } else if (take_row()) {
+                put_entry(buffer, written++, entry_);
+            }
+        }
+        PROCESS_VALUE_ENTRY placeholder{};
+        placeholder.entry_flags = PROCESS_VALUE_PLACEHOLDER;
+        placeholder.subgroup_index = -1;
+        for (; written < count && placeholders_ > 0; --placeholders_) {
+            put_entry(buffer, written++, placeholder);
+        }
+        return written;
+    }
+
+private:
+    // Reads the row into entry_; false for the row of a subgroup without
+    // values.
+    bool take_row()
+    {
+        const auto subgroup_id = static_cast<int32_t>(query_.integer(0));
+        if (subgroup_index_ < 0 || subgroup_id != entry_.subgroup_id) {
+            check_value_count();
+            ++subgroup_index_;
+            entry_.subgroup_id = subgroup_id;
+            expected_ = query_.integer(1);
+            seen_ = 0;
+        }
+        if (query_.is_null(2)) {
+            return false;
+        }
+        ++seen_;
+        entry_.position = static_cast<int32_t>(query_.integer(2));
+        entry_.characteristic_id = characteristic_id_;
+        entry_.value_key = static_cast<int32_t>(query_.integer(3));
+        entry_.entry_flags =
+            std::binary_search(counted_keys_.begin(), counted_keys_.end(), entry_.value_key)
+                ? PROCESS_VALUE_COUNTED
+                : 0;
+        entry_.value = query_.real(4);
+        entry_.subgroup_index = subgroup_index_;
+        return true;
+    }
+
+    void check_value_count() const
+    {
+        if (subgroup_index_ >= 0 && seen_ != expected_) {
+            throw StoreFailure("store '" + store_path_ + "' is damaged: subgroup " +
+                               std::to_string(entry_.subgroup_id) + " holds " +
+                               std::to_string(seen_) + " values, its value_count says " +
+                               std::to_string(expected_));
+        }
+    }
+
+    Statement query_;
+    std::string store_path_;
+    int32_t characteristic_id_;
+    std::vector<int32_t> counted_keys_;
+    int64_t placeholders_;
+    PROCESS_VALUE_ENTRY entry_{};
+    int32_t subgroup_index_ = -1;
+    int64_t expected_ = 0;
+    int64_t seen_ = 0;
+    bool rows_done_ = false;
+};
+
+// Members in this order, so that the queries end before the read
+// transaction, and the transaction before the store may close.
+struct Selection {
+    std::shared_ptr<OpenStore> store;
+    std::unique_ptr<Transaction> snapshot;
+    std::unique_ptr<SubgroupStream> subgroups;
+    std::unique_ptr<ValueStream> values;
+    int32_t size = 0;
+};
+
+std::mutex selection_mutex;
+std::optional<Selection> current_selection;
+
+Selection select_from_store(const StoreInUse &store, int32_t characteristic_id, int32_t latest)
 {
-    sqlite3 *db = store.db.get();
-    Transaction snapshot(db, "BEGIN");
+    Selection selection;
+    sqlite3 *db = store->db.get();
+    selection.snapshot = std::make_unique<Transaction>(db, "BEGIN");
     Statement known(db, "SELECT 1 FROM characteristic WHERE characteristic_id = ?1");
     if (!known.bind(1, int64_t{characteristic_id}).step()) {
-        throw StoreFailure("store '" + store.path + "' has no characteristic " +
+        throw StoreFailure("store '" + store->path + "' has no characteristic " +
                            std::to_string(characteristic_id));
     }
-    Selection selection;
-    selection.subgroups = read_subgroups(db, characteristic_id, latest);
-    check_size(selection.subgroups.size(), "subgroups");
-    selection.values = read_values(db, characteristic_id, selection.subgroups);
-    pad_values(selection.values, selection.subgroups.size());
-    check_keys_fit(selection);
-    snapshot.commit();
+    const SelectionStart start = selection_start(db, characteristic_id, latest);
+    const SelectionSize size = selection_size(db, characteristic_id, start);
+    check_size(size.subgroups, "subgroups");
+    check_size(size.values, "value entries");
+    check_keys_fit(db, characteristic_id, start, size);
+    selection.size = static_cast<int32_t>(std::max(size.subgroups, size.values));
+    selection.subgroups = std::make_unique<SubgroupStream>(db, characteristic_id, start);
+    selection.values = std::make_unique<ValueStream>(*store, characteristic_id, start, size);
+    selection.store = store.shared();
     return selection;
 }
 
-template <typename Entry>
-int32_t deliver(const std::vector<Entry> &entries, size_t &next, void *buffer, int32_t count)
+// Ends the current selection, if there is one, with its store locked while
+// its queries and its read transaction end.
+bool end_selection()
 {
-    int32_t delivered = copy_entries(entries, next, buffer, count);
-    next += static_cast<size_t>(delivered);
-    return delivered;
+    if (!current_selection) {
+        return false;
+    }
+    std::shared_ptr<OpenStore> store = current_selection->store;
+    std::lock_guard in_use(store->in_use);
+    current_selection.reset();
+    return true;
 }
 
 } // namespace
@@ -171,7 +355,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL SelectStoredData(int32_t owner, int32_t so
     static_cast<void>(owner);
     return at_boundary<int32_t>(-1, [&] {
         std::lock_guard lock(selection_mutex);
-        current_selection.reset();
+        end_selection();
         if (mode != subgroups_with_values) {
             throw StoreFailure("selection mode " + std::to_string(mode) +
                                " is not supported (3: subgroups with their values)");
@@ -180,9 +364,8 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL SelectStoredData(int32_t owner, int32_t so
             throw StoreFailure("selector_2 " + std::to_string(selector_2) +
                                " is negative (0: all subgroups; n: the latest n)");
         }
-        std::shared_ptr<OpenStore> store = find_store(source);
-        current_selection = select_from_store(*store, selector_1, selector_2);
-        return static_cast<int32_t>(current_selection->values.size());
+        current_selection = select_from_store(find_store(source), selector_1, selector_2);
+        return current_selection->size;
     });
 }
 
@@ -195,18 +378,19 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FetchSelectedEntries(void *buffer, int32_t
             throw StoreFailure("no selection to fetch from");
         }
         check_entry_kind(kind);
-        Selection &selection = *current_selection;
-        if (kind == kind_subgroups) {
-            return deliver(selection.subgroups, selection.next_subgroup, buffer, count);
+        if (buffer == nullptr || count <= 0) {
+            return 0;
         }
-        return deliver(selection.values, selection.next_value, buffer, count);
+        std::lock_guard in_use(current_selection->store->in_use);
+        if (kind == kind_subgroups) {
+            return current_selection->subgroups->fetch(buffer, count);
+        }
+        return current_selection->values->fetch(buffer, count);
     });
 }
 
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL EndSelection(void)
 {
     std::lock_guard lock(selection_mutex);
-    bool had_selection = current_selection.has_value();
-    current_selection.reset();
-    return had_selection ? 1 : 0;
+    return end_selection() ? 1 : 0;
 }

@@ -96,20 +96,27 @@ double Statement::real(int column) const { return sqlite3_column_double(statemen
 
 std::optional<double> Statement::optional_real(int column) const
 {
-    if (sqlite3_column_type(statement_, column) == SQLITE_NULL) {
+    if (is_null(column)) {
         return std::nullopt;
     }
     return real(column);
 }
 
-std::string Statement::text(int column) const
+std::string Statement::text(int column) const { return std::string(text_view(column)); }
+
+std::string_view Statement::text_view(int column) const
 {
     const unsigned char *bytes = sqlite3_column_text(statement_, column);
     int size = sqlite3_column_bytes(statement_, column);
     if (bytes == nullptr) {
         return {};
     }
-    return std::string(reinterpret_cast<const char *>(bytes), static_cast<size_t>(size));
+    return {reinterpret_cast<const char *>(bytes), static_cast<size_t>(size)};
+}
+
+bool Statement::is_null(int column) const
+{
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
 Transaction::Transaction(sqlite3 *db, const char *begin) : db_(db) { execute(db, begin); }

@@ -98,18 +98,55 @@ ALTER TABLE characteristic ADD COLUMN key_origin TEXT
     CONSTRAINT key_origin_given_with_key_unit CHECK ((key_origin IS NULL) = (key_unit IS NULL));
 )sql";
 
+// Version 3: each subgroup carries the number of its values, and the index
+// in selection order holds every column that a selection reads of a
+// subgroup; stored_value_key lists the value keys that occur among each
+// characteristic's values. The import keeps both. A selection then knows its
+// size, and whether its keys fit in the trend library's key table, before it
+// reads a value, and reads its subgroups from the index alone.
+constexpr const char *version_3_step_sql = R"sql(
+ALTER TABLE subgroup ADD COLUMN value_count INTEGER NOT NULL DEFAULT 0
+    CONSTRAINT value_count_range CHECK (value_count BETWEEN 0 AND 2147483647);
+UPDATE subgroup SET value_count =
+    (SELECT count(*) FROM value WHERE value.subgroup_id = subgroup.subgroup_id);
+DROP INDEX subgroup_in_selection_order;
+CREATE INDEX subgroup_in_selection_order
+    ON subgroup (characteristic_id, interval_key, recorded_at, subgroup_id,
+                 definition_key, stored_count, value_count);
+CREATE TABLE stored_value_key (
+    characteristic_id INTEGER NOT NULL REFERENCES characteristic (characteristic_id),
+    value_key INTEGER NOT NULL,
+    PRIMARY KEY (characteristic_id, value_key)
+) STRICT, WITHOUT ROWID;
+INSERT INTO stored_value_key
+    SELECT DISTINCT s.characteristic_id, v.value_key
+    FROM value v JOIN subgroup s ON s.subgroup_id = v.subgroup_id;
+)sql";
+
 // The steps from each version to the next: schema_steps[v - 1] makes version
 // v + 1 of version v.
-constexpr const char *schema_steps[] = {version_2_step_sql};
+constexpr const char *schema_steps[] = {version_2_step_sql, version_3_step_sql};
 static_assert(std::size(schema_steps) == store_schema_version - 1);
 
-// A version-1 store opened for reading only cannot be migrated; a temporary
-// view (temporary objects live outside the file) gives its characteristics
-// the columns of version 2, not set.
-constexpr const char *version_1_read_view_sql = R"sql(
+// A store of an older version opened for reading only cannot be migrated;
+// temporary views (temporary objects live outside the file) give it the
+// columns of the later versions: read_views[v - 1] those that version v + 1
+// added, not set or computed.
+constexpr const char *read_views[] = {
+    R"sql(
 CREATE TEMP VIEW characteristic AS
     SELECT *, NULL AS key_unit, NULL AS key_origin FROM main.characteristic;
-)sql";
+)sql",
+    R"sql(
+CREATE TEMP VIEW subgroup AS
+    SELECT s.*, (SELECT count(*) FROM main.value v WHERE v.subgroup_id = s.subgroup_id)
+                AS value_count
+    FROM main.subgroup s;
+CREATE TEMP VIEW stored_value_key AS
+    SELECT DISTINCT s.characteristic_id, v.value_key
+    FROM main.value v JOIN main.subgroup s ON s.subgroup_id = v.subgroup_id;
+)sql"};
+static_assert(std::size(read_views) == std::size(schema_steps));
 
 std::string quoted(const std::string &path) { return "'" + path + "'"; }
 
@@ -219,7 +256,10 @@ std::string immutable_uri(const std::string &path)
 Database open_file(const std::string &path, const std::string &name, int flags, int busy_ms)
 {
     sqlite3 *raw = nullptr;
-    int code = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    // A connection serves one thread at a time (the store registry and the
+    // import see to it), so SQLite's own locking around every call would
+    // only cost time.
+    int code = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(raw);
     if (code != SQLITE_OK) {
         throw StoreFailure("cannot open store " + quoted(path) + ": " +
@@ -271,7 +311,10 @@ Database open_store(const std::string &path, bool read_only)
     check_identity(identity, path);
     if (identity.schema_version < store_schema_version) {
         if (read_only) {
-            execute(db.get(), version_1_read_view_sql);
+            for (int64_t version = identity.schema_version; version < store_schema_version;
+                 ++version) {
+                execute(db.get(), read_views[version - 1]);
+            }
         } else {
             migrate_store(db.get(), path);
         }

@@ -30,14 +30,18 @@ int32_t register_store(std::shared_ptr<OpenStore> store)
     return last_handle;
 }
 
-std::shared_ptr<OpenStore> find_store(int32_t source)
+StoreInUse find_store(int32_t source)
 {
-    std::lock_guard lock(registry_mutex);
-    auto found = open_stores.find(source);
-    if (found == open_stores.end()) {
-        refuse_unknown_handle(source);
+    std::shared_ptr<OpenStore> store;
+    {
+        std::lock_guard lock(registry_mutex);
+        auto found = open_stores.find(source);
+        if (found == open_stores.end()) {
+            refuse_unknown_handle(source);
+        }
+        store = found->second;
     }
-    return found->second;
+    return StoreInUse(std::move(store));
 }
 
 void unregister_store(int32_t source)

@@ -25,7 +25,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetKeyTime(int32_t source, int32_t charact
                                                  PROCESS_KEY_TIME *key_time)
 {
     return at_boundary<int32_t>(-1, [&] {
-        std::shared_ptr<OpenStore> store = find_store(source);
+        StoreInUse store = find_store(source);
         if (key_time == nullptr) {
             throw StoreFailure("no record for the key time given");
         }
@@ -51,7 +51,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetSubgroupSpan(int32_t source, int32_t ch
                                                       PROCESS_SUBGROUP_SPAN *span)
 {
     return at_boundary<int32_t>(-1, [&] {
-        std::shared_ptr<OpenStore> store = find_store(source);
+        StoreInUse store = find_store(source);
         if (span == nullptr) {
             throw StoreFailure("no record for the span given");
         }

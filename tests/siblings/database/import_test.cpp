@@ -6,16 +6,13 @@
 namespace
 {
 
-// The rows of every table, in key order, as text.
-std::string dump(const std::string &file)
+// The rows that the queries give, as text.
+std::string rows_of(const std::string &file, std::initializer_list<const char *> queries)
 {
     std::string rows;
     sqlite3 *db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    for (const char *sql :
-         {"SELECT * FROM characteristic ORDER BY 1", "SELECT * FROM definition ORDER BY 1",
-          "SELECT * FROM counted_key ORDER BY 1, 2", "SELECT * FROM subgroup ORDER BY 1",
-          "SELECT * FROM value ORDER BY 1, 2"}) {
+    for (const char *sql : queries) {
         sqlite3_exec(
             db, sql,
             [](void *out, int columns, char **texts, char **) {
@@ -30,6 +27,15 @@ std::string dump(const std::string &file)
     }
     sqlite3_close(db);
     return rows;
+}
+
+// The rows of every table, in key order, as text.
+std::string dump(const std::string &file)
+{
+    return rows_of(file, {"SELECT * FROM characteristic ORDER BY 1",
+                          "SELECT * FROM definition ORDER BY 1",
+                          "SELECT * FROM counted_key ORDER BY 1, 2",
+                          "SELECT * FROM subgroup ORDER BY 1", "SELECT * FROM value ORDER BY 1, 2"});
 }
 
 TEST_F(StoreTest, ImportReadsEveryRecordKindAndTheCsvNiceties)
@@ -48,7 +54,7 @@ TEST_F(StoreTest, ImportReadsEveryRecordKindAndTheCsvNiceties)
     EXPECT_EQ(dump(path("kinds.db")), "5|bore, inner|\"mm\"|1.5|NULL|2.0|1.0|1.5|NULL|NULL\n"
                                       "4|0|\n"
                                       "5|-3\n"
-                                      "9|5|4|-20|3|2024-02-29T23:59:59\n"
+                                      "9|5|4|-20|3|2024-02-29T23:59:59|2\n"
                                       "9|1|0|-0.5\n"
                                       "9|2|-3|1.25\n");
 }
@@ -60,6 +66,66 @@ TEST_F(StoreTest, LaterImportsAddToTheStore)
     ASSERT_EQ(import("store.db", {first}), 1) << GetStoreError();
     ASSERT_EQ(import("store.db", {second}), 1) << GetStoreError();
     EXPECT_EQ(dump(path("store.db")), "1|1|a\n2|0|b\n");
+}
+
+// Each subgroup's number of values and each characteristic's value keys are
+// kept by the import whatever the order of the lines: values right after
+// their subgroup, after other subgroups, in a later file of the import, in a
+// later import.
+TEST_F(StoreTest, ImportKeepsValueCountsAndValueKeysInEveryOrderOfLines)
+{
+    std::string first = write_file("first.csv", "characteristic,1,x,,,,,,\n"
+                                                "characteristic,2,y,,,,,,\n"
+                                                "definition,1,1,d\n"
+                                                "subgroup,1,x,1,1,1,2024-01-01T00:00:00\n"
+                                                "value,1,1,5,1\n"
+                                                "value,1,2,6,1\n"
+                                                "subgroup,2,x,1,2,1,2024-01-01T00:00:00\n"
+                                                "subgroup,3,y,1,3,1,2024-01-01T00:00:00\n"
+                                                "value,3,1,5,1\n"
+                                                "value,2,1,7,1\n"
+                                                "value,1,3,5,1\n"
+                                                "value,2,2,7,1\n");
+    std::string second = write_file("second.csv", "value,3,2,8,1\n");
+    std::string later = write_file("later.csv", "value,2,3,9,1\n"
+                                                "subgroup,4,y,1,4,1,2024-01-01T00:00:00\n");
+    ASSERT_EQ(import("store.db", {first, second}), 1) << GetStoreError();
+    ASSERT_EQ(import("store.db", {later}), 1) << GetStoreError();
+    EXPECT_EQ(rows_of(path("store.db"), {"SELECT subgroup_id, value_count FROM subgroup "
+                                         "ORDER BY 1"}),
+              "1|3\n2|3\n3|2\n4|0\n");
+    EXPECT_EQ(rows_of(path("store.db"), {"SELECT * FROM stored_value_key ORDER BY 1, 2"}),
+              "1|5\n1|6\n1|7\n1|9\n2|5\n2|8\n");
+}
+
+// A subgroup's row is written when its values have been read; a malformed
+// subgroup or value line among them is still the one named, not a later
+// malformed line.
+TEST_F(StoreTest, TheFirstMalformedLineIsNamedAlsoWhenItsRowWaited)
+{
+    const struct {
+        const char *lines;
+        const char *message;
+    } cases[] = {
+        {"subgroup,20,diameter,99,1,1,2024-01-01T00:00:00\nvalue,20,1,0,1\nvalue,20,2,0,ten\n",
+         ":1: subgroup: unknown definition key 99"},
+        {"subgroup,11,diameter,3,1,1,2024-01-01T00:00:00\nvalue,11,1,0,1\nvalue,1,1,0,1\n",
+         ":1: subgroup: duplicate key: subgroup 11 is already stored"},
+        {"subgroup,20,diameter,3,1,1,2024-01-01T00:00:00\nvalue,20,1,0,1\nvalue,20,1,0,2\n"
+         "value,20,2,0,x\n",
+         ":3: value: duplicate key: position 1 of subgroup 20 is already stored"},
+        {"subgroup,20,diameter,3,1,1,2024-01-01T00:00:00\nvalue,20,0,0,1\n",
+         ":2: value: rejected by the store: CHECK constraint failed: position_range"},
+    };
+    int32_t source = store_with(small_store_csv);
+    CloseProcessStore(source);
+    std::string before = read_bytes(path("store.db"));
+    for (const auto &c : cases) {
+        std::string bad = write_file("bad.csv", c.lines);
+        EXPECT_EQ(import("store.db", {bad}), 0);
+        EXPECT_EQ(std::string(GetStoreError()), bad + c.message);
+        EXPECT_EQ(read_bytes(path("store.db")), before);
+    }
 }
 
 struct BadLine {

@@ -1,7 +1,8 @@
 // A store of version 1 is migrated in place, in one transaction, when it is
 // opened for writing or imported into; opened for reading only, it is read
-// as it is and left untouched. Also what the version adds: the key time of a
-// characteristic and the span of its subgroups.
+// as it is and left untouched. Also what the versions add: the key time of a
+// characteristic and the span of its subgroups (2), each subgroup's number
+// of values and each characteristic's value keys (3).
 #include "store_fixture.h"
 
 namespace
@@ -42,7 +43,6 @@ public:
         return std::stoll(query_lines(file, sql));
     }
 
-private:
     static std::string query_lines(const std::string &file, const char *sql)
     {
         sqlite3 *db = nullptr;
@@ -74,11 +74,14 @@ TEST_F(MigrationTest, OpenForWritingMigratesInPlaceAndKeepsEveryRow)
     ASSERT_EQ(number(file, user_version), 1);
 
     open("old.db", 0);
-    EXPECT_EQ(number(file, user_version), 2);
+    EXPECT_EQ(number(file, user_version), 3);
     EXPECT_EQ(rows(file), before);
     EXPECT_EQ(number(file, "SELECT count(*) FROM characteristic "
                            "WHERE key_unit IS NULL AND key_origin IS NULL"),
               2);
+    EXPECT_EQ(query_lines(file, "SELECT subgroup_id, value_count FROM subgroup ORDER BY 1"),
+              "1|3\n2|2\n3|1\n");
+    EXPECT_EQ(query_lines(file, "SELECT * FROM stored_value_key ORDER BY 1, 2"), "1|0\n2|7\n");
 
     // A migrated store and a new one have the same schema.
     ASSERT_EQ(import("new.db", {}), 1) << GetStoreError();
@@ -91,12 +94,18 @@ TEST_F(MigrationTest, OpenForReadingReadsVersion1AndChangesNothing)
     const std::string bytes = read_bytes(file);
 
     const int32_t source = open("old.db", 1);
-    EXPECT_EQ(ListCharacteristics(source, nullptr, 0), 2);
+    std::vector<PROCESS_CHARACTERISTIC_RECORD> records(2);
+    EXPECT_EQ(ListCharacteristics(source, records.data(), 2), 2);
+    EXPECT_EQ(records[0].value_count, 5);
     PROCESS_KEY_TIME key_time{};
     EXPECT_EQ(GetKeyTime(source, 1, &key_time), 0) << GetStoreError();
     EXPECT_EQ(FindCharacteristic(source, "diameter"), 1);
-    EXPECT_EQ(fetch_like_the_driver(source, 1).subgroups.size(), 2u);
-    EndSelection();
+    const DriverFetch fetched = fetch_like_the_driver(source, 1);
+    EXPECT_EQ(fetched.n, 5) << GetStoreError();
+    ASSERT_EQ(fetched.subgroups.size(), 2u);
+    EXPECT_EQ(fetched.subgroups[1].first_value, 3);
+    EXPECT_EQ(fetched.subgroups[1].last_value, 4);
+    EXPECT_DOUBLE_EQ(fetched.values[4].value, 9.99);
     CloseProcessStore(source);
 
     EXPECT_EQ(read_bytes(file), bytes);
@@ -115,7 +124,7 @@ TEST_F(MigrationTest, ImportMigratesInsideItsOwnTransaction)
 
     const std::string good = write_file("good.csv", "definition,5,1,more\n");
     ASSERT_EQ(import("old.db", {good}), 1) << GetStoreError();
-    EXPECT_EQ(number(file, user_version), 2);
+    EXPECT_EQ(number(file, user_version), 3);
     EXPECT_EQ(number(file, "SELECT count(*) FROM definition"), 3);
 }
 
@@ -127,7 +136,7 @@ TEST_F(MigrationTest, AStepThatFailsLeavesTheStoreAtVersion1)
         version_1_store("ALTER TABLE characteristic ADD COLUMN key_origin TEXT;");
     EXPECT_EQ(OpenProcessStore(file.c_str(), 0), 0);
     const std::string message = GetStoreError();
-    EXPECT_NE(message.find("cannot migrate store '" + file + "' from schema version 1 to 2"),
+    EXPECT_NE(message.find("cannot migrate store '" + file + "' from schema version 1 to 3"),
               std::string::npos)
         << message;
     EXPECT_NE(message.find("key_origin"), std::string::npos) << message;

@@ -65,8 +65,9 @@ TEST_F(StoreTest, CharacteristicRecordsCarryBoundsLimitsAndFlags)
     EXPECT_EQ(ours.characteristic_id, 1);
     EXPECT_STREQ(ours.name, "width");
     EXPECT_STREQ(ours.unit, "cm");
-    EXPECT_EQ(ours.subgroup_count, 1);
-    EXPECT_EQ(ours.value_count, 1);
+    // The trend library reads no counts; ListCharacteristics has them.
+    EXPECT_EQ(ours.subgroup_count, 0);
+    EXPECT_EQ(ours.value_count, 0);
 
     ASSERT_EQ(ReadCharacteristicRecord(records, 1, &record), 1);
     EXPECT_EQ(record.characteristic_flags, PROCESS_FLAG_LOWER_BOUND);
@@ -119,4 +120,29 @@ TEST_F(StoreTest, ListCharacteristicsCountsAndFillsUpToTheCapacity)
     EXPECT_EQ(ListCharacteristics(source + 100, records.data(), 2), -1);
 }
 
+// One look-up by name or id gives the record as the trend library reads it,
+// without the counts that only ListCharacteristics makes.
+TEST_F(StoreTest, DescribeCharacteristicFindsItByNameOrIdWithoutCounts)
+{
+    int32_t source = store_with(two_characteristics_csv);
+    for (const char *name_or_id : {"width", "1"}) {
+        PROCESS_CHARACTERISTIC_RECORD record{};
+        record.subgroup_count = -1;
+        EXPECT_EQ(DescribeCharacteristic(source, name_or_id, &record), 1) << GetStoreError();
+        EXPECT_STREQ(record.name, "width");
+        EXPECT_STREQ(record.unit, "cm");
+        EXPECT_EQ(record.characteristic_flags, 1 | 2 | 4 | 8 | 64);
+        EXPECT_EQ(record.subgroup_count, 0);
+    }
+    PROCESS_CHARACTERISTIC_RECORD untouched{};
+    untouched.characteristic_id = -7;
+    EXPECT_EQ(DescribeCharacteristic(source, "depth", &untouched), 0);
+    EXPECT_EQ(std::string(GetStoreError()),
+              "store '" + path("store.db") + "' has no characteristic 'depth'");
+    EXPECT_EQ(untouched.characteristic_id, -7);
+    EXPECT_EQ(DescribeCharacteristic(source, "width", nullptr), 0);
+    EXPECT_EQ(DescribeCharacteristic(source + 100, "width", &untouched), 0);
+}
+
 } // namespace
+

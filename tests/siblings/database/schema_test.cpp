@@ -64,17 +64,17 @@ const Violation violations[] = {
     {"counting_mode_two", "INSERT INTO definition (definition_key, counting_mode) VALUES (4, 2)",
      "counting_mode_0_or_1"},
     {"subgroup_of_no_characteristic",
-     "INSERT INTO subgroup VALUES (20, 99, 3, 1, 1, '2024-01-01T00:00:00')",
+     "INSERT INTO subgroup VALUES (20, 99, 3, 1, 1, '2024-01-01T00:00:00', 0)",
      "FOREIGN KEY constraint failed"},
     {"subgroup_of_no_definition",
-     "INSERT INTO subgroup VALUES (20, 7, 99, 1, 1, '2024-01-01T00:00:00')",
+     "INSERT INTO subgroup VALUES (20, 7, 99, 1, 1, '2024-01-01T00:00:00', 0)",
      "FOREIGN KEY constraint failed"},
     {"interval_key_beyond_32_bits",
-     "INSERT INTO subgroup VALUES (20, 7, 3, 2147483648, 1, '2024-01-01T00:00:00')",
+     "INSERT INTO subgroup VALUES (20, 7, 3, 2147483648, 1, '2024-01-01T00:00:00', 0)",
      "interval_key_range"},
     {"negative_stored_count",
-     "INSERT INTO subgroup VALUES (20, 7, 3, 1, -1, '2024-01-01T00:00:00')", "stored_count_range"},
-    {"time_stamp_with_space", "INSERT INTO subgroup VALUES (20, 7, 3, 1, 1, '2024-01-01 00:00:00')",
+     "INSERT INTO subgroup VALUES (20, 7, 3, 1, -1, '2024-01-01T00:00:00', 0)", "stored_count_range"},
+    {"time_stamp_with_space", "INSERT INTO subgroup VALUES (20, 7, 3, 1, 1, '2024-01-01 00:00:00', 0)",
      "recorded_at_is_yyyy_mm_ddThh_mm_ss"},
     {"value_of_no_subgroup", "INSERT INTO value VALUES (99, 1, 0, 1.0)",
      "FOREIGN KEY constraint failed"},
@@ -113,7 +113,7 @@ TEST_F(StoreTest, StoreCarriesItsIdentityAndVersion)
         sqlite3_finalize(statement);
         return number;
     };
-    EXPECT_EQ(pragma("PRAGMA user_version"), 2);
+    EXPECT_EQ(pragma("PRAGMA user_version"), 3);
     EXPECT_EQ(pragma("PRAGMA application_id"), 0x7a657044);
     EXPECT_EQ(pragma("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = "
                      "'subgroup_in_selection_order'"),

@@ -186,4 +186,41 @@ TEST_F(StoreTest, FetchRefusesUnknownKinds)
     EndSelection();
 }
 
+// The subgroup entries carry their runs from the store's value counts, so
+// they may be fetched before the values, as a host other than the trend
+// library may do.
+TEST_F(StoreTest, SubgroupsFetchedBeforeTheValuesHaveTheSameRuns)
+{
+    int32_t source = store_with(unordered_csv);
+    DriverFetch driver = fetch_like_the_driver(source, 1);
+    ASSERT_EQ(SelectStoredData(0, source, 1, 0, 3), 6);
+    std::vector<PROCESS_SUBGROUP_ENTRY> subgroups(6);
+    std::vector<PROCESS_VALUE_ENTRY> values(6);
+    ASSERT_EQ(FetchSelectedEntries(subgroups.data(), 6, 1), 5);
+    ASSERT_EQ(FetchSelectedEntries(values.data(), 6, 512), 6);
+    EndSelection();
+    for (size_t index = 0; index < 5; ++index) {
+        EXPECT_EQ(std::memcmp(&subgroups[index], &driver.subgroups[index], sizeof subgroups[0]), 0);
+    }
+    EXPECT_EQ(std::memcmp(values.data(), driver.values.data(), 6 * sizeof values[0]), 0);
+}
+
+// The value counts size the selection: a store whose count of a subgroup
+// disagrees with its values is refused by the fetch, which never writes the
+// entries of a wrong run.
+TEST_F(StoreTest, AValueCountThatDisagreesWithTheValuesFailsTheFetch)
+{
+    CloseProcessStore(store_with(small_store_csv));
+    ASSERT_EQ(run_sql(path("store.db"), "UPDATE subgroup SET value_count = 1 WHERE subgroup_id = 11"),
+              SQLITE_OK);
+    int32_t source = open("store.db");
+    ASSERT_EQ(SelectStoredData(0, source, 7, 0, 3), 3);
+    std::vector<PROCESS_VALUE_ENTRY> values(3);
+    EXPECT_EQ(FetchSelectedEntries(values.data(), 3, 512), 0);
+    EXPECT_EQ(std::string(GetStoreError()),
+              "store '" + path("store.db") +
+                  "' is damaged: subgroup 11 holds 2 values, its value_count says 1");
+    EndSelection();
+}
+
 } // namespace
