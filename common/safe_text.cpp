@@ -81,9 +81,7 @@ std::string printable(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for_each_character(text, [&out](char32_t code, std::string_view bytes) {
-        if (code == '\\') {
-            out += "\\\\";
-        } else if (is_control(code)) {
+        if (is_control(code)) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(code));
             out += escape;

@@ -20,8 +20,9 @@ inline constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 std::string valid_utf8(std::string_view text);
 
 // valid_utf8(text) with the control characters (U+0000 to U+001F, U+007F
-// to U+009F) written as \xNN, and the backslash as \\, so that what a
-// terminal shows is the text itself.
+// to U+009F) written as \xNN, so that a terminal shows the text and obeys
+// nothing in it. Applied twice it changes nothing more, so a message may
+// hold printable() parts and be made printable as a whole.
 std::string printable(std::string_view text);
 
 // printable() of at most the first `limit` bytes of `field`, cut at a

@@ -30,6 +30,9 @@ std::size_t quote_count(std::string_view line)
 
 CsvReader::CsvReader(std::istream &in, std::string source) : in_(in), source_(std::move(source))
 {
+    // A failure inside the stream, a line outgrowing memory among them, is
+    // thrown as it is rather than only marking the stream bad.
+    in_.exceptions(std::ios::badbit);
     std::string line;
     if (!next_line(line)) {
         throw DataError(source_ + ": the file is empty; a header row is expected");
@@ -72,11 +75,12 @@ bool CsvReader::next(CsvRow &row)
 // text. A text that ends with a line feed has no empty line after it.
 bool CsvReader::next_line(std::string &line)
 {
-    if (!std::getline(in_, line)) {
-        if (in_.bad()) {
-            throw DataError("cannot read " + source_);
+    try {
+        if (!std::getline(in_, line)) {
+            return false;
         }
-        return false;
+    } catch (const std::ios_base::failure &) {
+        throw DataError("cannot read " + source_);
     }
     ++line_number_;
     if (line.ends_with('\r')) {

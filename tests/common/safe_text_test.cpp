@@ -34,7 +34,9 @@ TEST(SafeText, ValidUtf8ReplacesWhatIsNoCharacter)
 
 TEST(SafeText, PrintableEscapesControlsAndExcerptCutsAtACharacter)
 {
-    EXPECT_EQ(printable(std::string("a\0b\x1B[31mc\x7F\\", 11)), "a\\x00b\\x1B[31mc\\x7F\\\\");
+    const std::string controls("a\0b\x1B[31mc\x7F\\", 11);
+    EXPECT_EQ(printable(controls), "a\\x00b\\x1B[31mc\\x7F\\");
+    EXPECT_EQ(printable(printable(controls)), printable(controls));
     EXPECT_EQ(printable("\xC2\x9B" "x\xFF"), "\\x9Bx" + fffd);
     EXPECT_EQ(excerpt("short"), "short");
     EXPECT_EQ(excerpt(std::string(100, 'x'), 10), "xxxxxxxxxx... (100 bytes)");
