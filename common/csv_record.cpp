@@ -12,20 +12,22 @@ namespace
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-void skip_blanks(std::string_view record, std::size_t &at)
+// Spaces and tabs around a field are dropped, but a tab that separates
+// fields is no blank.
+void skip_blanks(std::string_view record, std::size_t &at, char delimiter)
 {
-    while (at < record.size() && is_blank(record[at])) {
+    while (at < record.size() && is_blank(record[at]) && record[at] != delimiter) {
         ++at;
     }
 }
 
 // Reads the quoted field that starts at record[at] == '"'; leaves `at` on the
-// comma after it or at the end of the record. A field without doubled quotes
+// delimiter after it or at the end of the record. A field without doubled quotes
 // is a view into the record; one with them is unescaped at the end of
 // `unescaped`, which the caller has reserved room for, so that earlier views
 // into it stay valid.
 std::string_view quoted_field(std::string_view record, std::size_t &at, std::size_t number,
-                              std::string &unescaped)
+                              char delimiter, std::string &unescaped)
 {
     const std::size_t start = ++at;
     const std::size_t unescaped_start = unescaped.size();
@@ -53,8 +55,8 @@ std::string_view quoted_field(std::string_view record, std::size_t &at, std::siz
     }
     std::string_view field = record.substr(start, at - start);
     ++at;
-    skip_blanks(record, at);
-    if (at < record.size() && record[at] != ',') {
+    skip_blanks(record, at, delimiter);
+    if (at < record.size() && record[at] != delimiter) {
         throw RecordError(number, "text after the closing quote");
     }
     if (!doubled) {
@@ -65,10 +67,11 @@ std::string_view quoted_field(std::string_view record, std::size_t &at, std::siz
 
 // Reads the unquoted field that starts at record[at]; leaves `at` as
 // quoted_field does.
-std::string_view unquoted_field(std::string_view record, std::size_t &at, std::size_t number)
+std::string_view unquoted_field(std::string_view record, std::size_t &at, std::size_t number,
+                                char delimiter)
 {
     const std::size_t start = at;
-    for (; at < record.size() && record[at] != ','; ++at) {
+    for (; at < record.size() && record[at] != delimiter; ++at) {
         if (record[at] == '"') {
             throw RecordError(number, "quote inside an unquoted field (quote the whole field)");
         }
@@ -99,21 +102,21 @@ const std::vector<std::string_view> &RecordSplitter::split(std::string_view reco
     // Unescaped text is never longer than the record: no reallocation moves
     // the fields that point into it.
     unescaped_.reserve(record.size());
-    for (std::size_t at = 0;; ++at) { // ++at steps over the comma
+    for (std::size_t at = 0;; ++at) { // ++at steps over the delimiter
         const std::size_t number = fields_.size() + 1;
-        skip_blanks(record, at);
+        skip_blanks(record, at, delimiter_);
         fields_.push_back(at < record.size() && record[at] == '"'
-                              ? quoted_field(record, at, number, unescaped_)
-                              : unquoted_field(record, at, number));
+                              ? quoted_field(record, at, number, delimiter_, unescaped_)
+                              : unquoted_field(record, at, number, delimiter_));
         if (at >= record.size()) {
             return fields_;
         }
     }
 }
 
-std::vector<std::string> split_record(std::string_view record)
+std::vector<std::string> split_record(std::string_view record, char delimiter)
 {
-    RecordSplitter splitter;
+    RecordSplitter splitter(delimiter);
     const std::vector<std::string_view> &fields = splitter.split(record);
     return {fields.begin(), fields.end()};
 }

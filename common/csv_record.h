@@ -1,9 +1,10 @@
 // One record of a comma-separated file, as the database library's import and
-// zeptrend's reader both take it: fields split at commas; a field may be
-// enclosed in double quotes, inside which commas and line breaks are text and
-// "" stands for one quote; spaces and tabs around a field are dropped, inside
-// quotes they are kept. The callers split their files into lines (LF or CRLF)
-// and say what a line is to them.
+// zeptrend's reader both take it: fields split at commas (or at another
+// delimiter, such as ';' or a tab); a field may be enclosed in double quotes,
+// inside which delimiters and line breaks are text and "" stands for one
+// quote; spaces and tabs around a field are dropped (a tab only where it is
+// not the delimiter), inside quotes they are kept. The callers split their
+// files into lines (LF or CRLF) and say what a line is to them.
 #ifndef ZEP_CSV_RECORD_H
 #define ZEP_CSV_RECORD_H
 
@@ -43,7 +44,7 @@ std::string_view trimmed(std::string_view text);
 // holds an odd number of quotes). Throws RecordError for a record that ends
 // inside a quoted field, text after a closing quote, a quote inside an
 // unquoted field and a carriage return outside quotes.
-std::vector<std::string> split_record(std::string_view record);
+std::vector<std::string> split_record(std::string_view record, char delimiter = ',');
 
 // The same split without a string per field: the fields are views into the
 // record or, for quoted fields with doubled quotes, into the splitter's own
@@ -51,10 +52,12 @@ std::vector<std::string> split_record(std::string_view record);
 class RecordSplitter
 {
 public:
+    explicit RecordSplitter(char delimiter = ',') : delimiter_(delimiter) {}
     // Throws RecordError as split_record does.
     const std::vector<std::string_view> &split(std::string_view record);
 
 private:
+    char delimiter_;
     std::vector<std::string_view> fields_;
     std::string unescaped_;
 };

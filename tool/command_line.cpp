@@ -63,10 +63,30 @@ void add_store_option(CLI::App &command, std::string &store_path)
     command.add_option("--store", store_path, "the store file")->required()->type_name("FILE.db");
 }
 
-// The CSV file that regress, autocorrelation and ellipse read.
-void add_csv_argument(CLI::App &command, std::string &csv_path)
+// How a CSV file separates its fields and writes its numbers, for every
+// command that reads one.
+std::vector<CLI::Option *> add_dialect_options(CLI::App &command, CsvDialect &dialect)
 {
-    command.add_option("csv", csv_path, "CSV file with a header row")->required()->type_name("CSV");
+    auto *delimiter = command
+        .add_option_function<std::string>(
+            "--delimiter",
+            [&dialect](const std::string &name) { dialect.delimiter = name == "tab" ? '\t' : name[0]; },
+            "',', ';' or tab between fields (default: the one the header row uses)")
+        ->type_name("CHAR")
+        ->check(CLI::IsMember({",", ";", "tab", "\t"}));
+    auto *decimal_comma = command.add_flag("--decimal-comma", dialect.decimal_comma,
+                                           "numbers are written with a decimal comma (1,5); "
+                                           "needs ';' or tab between fields");
+    return {delimiter, decimal_comma};
+}
+
+// The CSV file that regress, autocorrelation and ellipse read.
+void add_csv_argument(CLI::App &command, std::string &csv_path, CsvDialect &dialect)
+{
+    command.add_option("csv", csv_path, "CSV file with a header row, - for standard input")
+        ->required()
+        ->type_name("CSV");
+    add_dialect_options(command, dialect);
 }
 
 // The library takes a confidence level below 1 as a fraction and one from 1
@@ -113,16 +133,106 @@ struct CommandLine {
         auto *command = app.add_subcommand(
             "import", "create or extend a process store from CSV files, in one transaction");
         add_store_option(*command, import_options.store_path);
-        command->add_option("csv", import_options.csv_paths, "CSV files to import")
-            ->required()
-            ->type_name("CSV...");
+        auto *records = command
+                            ->add_option("csv", import_options.csv_paths,
+                                         "CSV files in the store's record format")
+                            ->type_name("CSV...");
+        define_table_import(*command, records);
         add_output_options(*command, output, false);
-        command->footer(R"(A bad line fails the whole import with its file, line and reason, and
-leaves the store as it was.
+        command->footer(R"(Either CSV files in the store's record format, or one plain table (--table): a
+header row, then one row per measurement. A bad row fails the whole import
+with its file, line, column and reason, and leaves the store as it was.
+Missing values (NA, NaN, an empty field, tokens of --na) are skipped and
+counted. Time stamps: YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS[.fff]], with T in place
+of the space, with Z or +hh:mm/-hh:mm (stored as UTC); interval keys count
+--key-unit (minute by default) since --key-origin (1970-01-01T00:00Z).
 Examples (from the top folder of the source tree):
   zeptrend import --store plant.db data/sample/fill_weight.csv data/sample/closure_defects.csv
+  zeptrend import --store line2.db --table data/sample/fill_weights.csv --time time \
+      --values fill_weight --subgroup-every 1h --unit g --lower-limit 490 --upper-limit 510
 )");
-        command->callback([this] { run = [this] { return run_import(import_options); }; });
+        command->callback([this, records] {
+            if ((records->count() > 0) == !import_options.table.table_path.empty()) {
+                throw CLI::ValidationError("import",
+                                           "give either CSV files or --table, not both or none");
+            }
+            run = [this] { return run_import(import_options); };
+        });
+    }
+
+    void define_table_import(CLI::App &command, CLI::Option *records)
+    {
+        TableImportOptions &table = import_options.table;
+        auto *table_option =
+            command.add_option("--table", table.table_path, "a plain table of measurements, - for "
+                                                            "standard input")
+                ->type_name("FILE.csv")
+                ->excludes(records);
+        const auto table_only = [table_option](CLI::Option *option) {
+            option->needs(table_option);
+        };
+        table_only(command.add_option("--time", table.time_column, "column of the time stamps")
+                       ->type_name("COL"));
+        table_only(command
+                       .add_option("--values", table.value_columns,
+                                   "value columns, each a characteristic of its name")
+                       ->type_name("COL[,COL...]")
+                       ->allow_extra_args(false)
+                       ->delimiter(','));
+        table_only(command
+                       .add_option("--characteristic-column", table.characteristic_column,
+                                   "long form: column of the characteristic names")
+                       ->type_name("COL"));
+        table_only(command
+                       .add_option("--value-column", table.value_column,
+                                   "long form: column of the values")
+                       ->type_name("COL"));
+        table_only(command
+                       .add_option("--subgroup", table.subgroup_column,
+                                   "column whose labels form the subgroups")
+                       ->type_name("COL"));
+        table_only(command
+                       .add_option("--subgroup-size", table.subgroup_size,
+                                   "subgroups of N consecutive rows")
+                       ->type_name("N")
+                       ->check(CLI::Range(1, std::numeric_limits<int32_t>::max())));
+        table_only(command
+                       .add_option("--subgroup-every", table.subgroup_every,
+                                   "one subgroup per period: 30s, 15min, 1h, 8h, 1d, 1w")
+                       ->type_name("PERIOD"));
+        table_only(command
+                       .add_option("--key-unit", table.key_unit,
+                                   "what interval keys count: second, minute (default), hour, day")
+                       ->type_name("UNIT")
+                       ->check(CLI::IsMember({"second", "minute", "hour", "day"})));
+        table_only(command
+                       .add_option("--key-origin", table.key_origin,
+                                   "time stamp of interval key 0 (default 1970-01-01T00:00Z)")
+                       ->type_name("TIME"));
+        table_only(command.add_option("--unit", table.settings.unit, "unit of the values")
+                       ->type_name("TEXT"));
+        table_only(command.add_option("--lower-limit", table.settings.lower_limit,
+                                      "lower specification limit")
+                       ->type_name("L"));
+        table_only(command.add_option("--upper-limit", table.settings.upper_limit,
+                                      "upper specification limit")
+                       ->type_name("U"));
+        table_only(command.add_option("--target", table.settings.target, "target value")
+                       ->type_name("T"));
+        table_only(command
+                       .add_option("--characteristics", table.characteristics_path,
+                                   "CSV of name, unit, lower_limit, upper_limit, target per "
+                                   "characteristic")
+                       ->type_name("FILE.csv"));
+        table_only(command
+                       .add_option("--na", table.missing_tokens,
+                                   "a further token for a missing value (repeatable)")
+                       ->type_name("TOKEN")
+                       ->allow_extra_args(false)
+                       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
+        for (CLI::Option *option : add_dialect_options(command, table.dialect)) {
+            table_only(option);
+        }
     }
 
     void define_trend()
@@ -230,7 +340,7 @@ Examples (from the top folder of the source tree, after a build with the default
         auto *command = app.add_subcommand(
             "regress", "least-squares line of one column on another, with its analysis of "
                        "variance");
-        add_csv_argument(*command, regress_options.csv_path);
+        add_csv_argument(*command, regress_options.csv_path, regress_options.dialect);
         command->add_option("--x", regress_options.x_column, "column of the regressor")
             ->required()
             ->type_name("COL");
@@ -257,7 +367,7 @@ Examples (from the top folder of the source tree, after a build with the default
     {
         auto *command = app.add_subcommand(
             "autocorrelation", "sample autocorrelation of a column for the lags 1 to L");
-        add_csv_argument(*command, autocorrelation_options.csv_path);
+        add_csv_argument(*command, autocorrelation_options.csv_path, autocorrelation_options.dialect);
         command->add_option("--column", autocorrelation_options.column, "the series")
             ->required()
             ->type_name("COL");
@@ -280,7 +390,7 @@ Examples (from the top folder of the source tree, after a build with the default
     {
         auto *command =
             app.add_subcommand("ellipse", "outline of the confidence ellipse of two columns");
-        add_csv_argument(*command, ellipse_options.csv_path);
+        add_csv_argument(*command, ellipse_options.csv_path, ellipse_options.dialect);
         command->add_option("--x", ellipse_options.x_column, "column of x")
             ->required()
             ->type_name("COL");

@@ -4,6 +4,8 @@
 #ifndef ZEPTREND_COMMANDS_H
 #define ZEPTREND_COMMANDS_H
 
+#include "csv_reader.h"
+#include "measurement_table.h"
 #include "report.h"
 #include "svg_chart.h"
 
@@ -21,7 +23,8 @@ struct CommandOutput {
 
 struct ImportOptions {
     std::string store_path;
-    std::vector<std::string> csv_paths;
+    std::vector<std::string> csv_paths; // the store's own record format
+    TableImportOptions table;           // a plain table, when table.table_path is set
 };
 
 struct TrendOptions {
@@ -36,6 +39,7 @@ struct TrendOptions {
 
 struct RegressOptions {
     std::string csv_path;
+    CsvDialect dialect;
     std::string x_column;
     std::string y_column;
     std::vector<std::string> exclude_conditions; // COLUMN=VALUE
@@ -44,12 +48,14 @@ struct RegressOptions {
 
 struct AutocorrelationOptions {
     std::string csv_path;
+    CsvDialect dialect;
     std::string column;
     int32_t max_lag = 0;
 };
 
 struct EllipseOptions {
     std::string csv_path;
+    CsvDialect dialect;
     std::string x_column;
     std::string y_column;
     double confidence = 0.0;

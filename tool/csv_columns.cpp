@@ -61,7 +61,7 @@ bool is_excluded(const CsvRow &row, const std::vector<Condition> &conditions)
 std::string field_location(const CsvReader &reader, const CsvRow &row, std::size_t column)
 {
     return reader.source() + ", line " + std::to_string(row.line) + ", column " +
-           std::to_string(column + 1) + " (\"" + reader.header()[column] + "\")";
+           std::to_string(column + 1) + " (\"" + zep_text::excerpt(reader.header()[column]) + "\")";
 }
 
 double number_in(const CsvReader &reader, const CsvRow &row, std::size_t column)
@@ -71,7 +71,7 @@ double number_in(const CsvReader &reader, const CsvRow &row, std::size_t column)
         throw DataError(field_location(reader, row, column) +
                         ": empty field, a number is expected");
     }
-    const std::optional<double> value = zep_csv::finite_number(field);
+    const std::optional<double> value = number_in_field(field, reader.dialect());
     if (!value) {
         throw DataError(field_location(reader, row, column) + ": \"" + zep_text::excerpt(field) +
                         "\" is not a finite number");
@@ -109,10 +109,11 @@ NumericColumns read_numeric_columns(CsvReader &reader, const ColumnRequest &requ
     return table;
 }
 
-NumericColumns read_numeric_csv_file(const std::string &path, const ColumnRequest &request)
+NumericColumns read_numeric_csv_file(const std::string &path, const CsvDialect &dialect,
+                                     const ColumnRequest &request)
 {
     std::ifstream file = open_csv_file(path);
-    CsvReader reader(file, path);
+    CsvReader reader(file, csv_source_name(path), dialect);
     return read_numeric_columns(reader, request);
 }
 

@@ -36,8 +36,9 @@ struct NumericColumns {
 // and column) and beyond INT32_MAX rows, as the library counts in 32 bits.
 NumericColumns read_numeric_columns(CsvReader &reader, const ColumnRequest &request);
 
-// The same for the CSV file at `path`.
-NumericColumns read_numeric_csv_file(const std::string &path, const ColumnRequest &request);
+// The same for the CSV file at `path` ("-": standard input) in `dialect`.
+NumericColumns read_numeric_csv_file(const std::string &path, const CsvDialect &dialect,
+                                     const ColumnRequest &request);
 
 } // namespace zeptrend
 

@@ -28,7 +28,41 @@ std::size_t quote_count(std::string_view line)
 
 } // namespace
 
-CsvReader::CsvReader(std::istream &in, std::string source) : in_(in), source_(std::move(source))
+char detect_delimiter(std::string_view header_line)
+{
+    std::size_t commas = 0;
+    std::size_t semicolons = 0;
+    std::size_t tabs = 0;
+    bool quoted = false;
+    for (char c : header_line) {
+        quoted = quoted != (c == '"');
+        if (!quoted) {
+            commas += c == ',';
+            semicolons += c == ';';
+            tabs += c == '\t';
+        }
+    }
+    if (tabs > commas && tabs >= semicolons) {
+        return '\t';
+    }
+    return semicolons > commas ? ';' : ',';
+}
+
+std::optional<double> number_in_field(std::string_view field, const CsvDialect &dialect)
+{
+    if (!dialect.decimal_comma) {
+        return zep_csv::finite_number(field);
+    }
+    if (field.find('.') != std::string_view::npos) {
+        return std::nullopt; // a point in a file of decimal commas groups thousands, or is a slip
+    }
+    std::string with_point(field);
+    std::replace(with_point.begin(), with_point.end(), ',', '.');
+    return zep_csv::finite_number(with_point);
+}
+
+CsvReader::CsvReader(std::istream &in, std::string source, CsvDialect dialect)
+    : in_(in), source_(std::move(source)), dialect_(dialect)
 {
     // A failure inside the stream, a line outgrowing memory among them, is
     // thrown as it is rather than only marking the stream bad.
@@ -40,15 +74,27 @@ CsvReader::CsvReader(std::istream &in, std::string source) : in_(in), source_(st
     if (line.starts_with(zep_csv::byte_order_mark)) {
         line.erase(0, zep_csv::byte_order_mark.size());
     }
+    if (dialect_.delimiter == 0) {
+        dialect_.delimiter = detect_delimiter(line);
+    }
+    if (dialect_.decimal_comma && dialect_.delimiter == ',') {
+        throw UsageError(source_ + ": --decimal-comma is ambiguous in a file whose fields are "
+                                   "separated by commas; give --delimiter ';' or tab");
+    }
     CsvRow header = read_row(std::move(line));
+    // R's write.csv and pandas' to_csv write row names under an empty name.
+    row_names_ = header.fields.size() > 1 && header.fields.front().empty();
+    if (row_names_) {
+        header.fields.erase(header.fields.begin());
+    }
     std::set<std::string_view> names;
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         const std::string &name = header.fields[i];
         if (name.empty()) {
-            fail(source_, header.line, i + 1, "empty column name in the header row");
+            fail(source_, header.line, i + 1 + row_names_, "empty column name in the header row");
         }
         if (!names.insert(name).second) {
-            fail(source_, header.line, i + 1,
+            fail(source_, header.line, i + 1 + row_names_,
                  "column name \"" + zep_text::excerpt(name) + "\" appears twice");
         }
     }
@@ -61,12 +107,32 @@ bool CsvReader::next(CsvRow &row)
     if (!next_line(line)) {
         return false;
     }
+    if (zep_csv::trimmed(line).empty()) {
+        const int blank_line = line_number_;
+        if (only_blank_lines_follow()) {
+            return false;
+        }
+        fail(source_, blank_line, 1, "empty line");
+    }
     row = read_row(std::move(line));
-    const std::size_t expected = header_.size();
+    const std::size_t expected = header_.size() + row_names_;
     if (row.fields.size() != expected) {
         fail(source_, row.line, std::min(row.fields.size(), expected) + 1,
              std::to_string(row.fields.size()) + " fields, but the header has " +
                  std::to_string(expected));
+    }
+    if (row_names_) {
+        row.fields.erase(row.fields.begin());
+    }
+    return true;
+}
+
+bool CsvReader::only_blank_lines_follow()
+{
+    for (std::string line; next_line(line);) {
+        if (!zep_csv::trimmed(line).empty()) {
+            return false;
+        }
     }
     return true;
 }
@@ -105,15 +171,23 @@ CsvRow CsvReader::read_row(std::string first_line)
         quotes += quote_count(line);
     }
     try {
-        row.fields = zep_csv::split_record(record);
+        row.fields = zep_csv::split_record(record, dialect_.delimiter);
     } catch (const zep_csv::RecordError &error) {
         fail(source_, row.line, error.field(), error.what());
     }
     return row;
 }
 
+std::string csv_source_name(const std::string &path)
+{
+    return path == "-" ? "standard input" : path;
+}
+
 std::ifstream open_csv_file(const std::string &path)
 {
+    if (path == "-") {
+        return std::ifstream("/dev/stdin", std::ios::binary);
+    }
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
         throw DataError("cannot read " + path + ": it is a folder");

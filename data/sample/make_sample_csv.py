@@ -17,6 +17,10 @@ fill_weight_hourly.csv
                      row: per hour the five weights, their mean and the
                      nozzle (old, new), for regress, autocorrelation and
                      ellipse.
+fill_weights.csv     the fills of fill_weight.csv as the scale logs them, a
+                     plain table of one row per weighing: its time stamp (the
+                     five fills of an hour two minutes apart) and its weight,
+                     for zeptrend import --table.
 
 The interval key of the store files, and the hour of the table, is the hour
 since the start of the sample, so an interval width of 24 gives days and 168
@@ -99,6 +103,15 @@ def fill_weight_table_lines(hours):
                f"{sum(accepted) / len(accepted):.3f}")
 
 
+def fill_weight_log_lines(hours):
+    """The same fills as the scale logs them, one row per weighing."""
+    yield "time,fill_weight"
+    for hour, weights in hours:
+        for position, weight in enumerate(weights):
+            weighed = START + datetime.timedelta(hours=hour, minutes=2 * position)
+            yield f"{weighed:%Y-%m-%d %H:%M},{weight}"
+
+
 FUNCTIONAL = {101: "cap missing", 102: "cap cross-threaded", 103: "seal damaged", 104: "leak"}
 COSMETIC = {201: "print smudge", 202: "label crooked"}
 
@@ -136,4 +149,5 @@ if __name__ == "__main__":
     hours = fill_weight_hours()
     write("fill_weight.csv", fill_weight_lines(hours))
     write("fill_weight_hourly.csv", fill_weight_table_lines(hours))
+    write("fill_weights.csv", fill_weight_log_lines(hours))
     write("closure_defects.csv", closure_defects_lines())

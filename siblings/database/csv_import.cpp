@@ -15,13 +15,14 @@
 #include "csv_record.h"
 #include "process_store.h"
 #include "safe_text.h"
-#include "store_file.h"
 #include "store_message.h"
+#include "store_writing.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <unordered_set>
 #include <string>
 #include <vector>
@@ -478,44 +479,19 @@ int64_t total_size(const std::vector<std::string> &paths)
     return total;
 }
 
-// Imports the files into the store file `file` in one transaction; messages
-// name the store `store_path`.
-void import_into(const std::string &file, const std::string &store_path,
-                 const std::vector<std::string> &csv_paths, ProgressReport &report)
-{
-    {
-        Database db = open_store_for_import(file, store_path);
-        try {
-            Transaction import(db.get(), "BEGIN IMMEDIATE");
-            prepare_store_for_import(db.get(), store_path);
-            ImportSession session(db.get());
-            for (const std::string &path : csv_paths) {
-                import_file(session, path, report);
-            }
-            import.commit();
-        } catch (const StoreFailure &failure) {
-            throw named_store_failure(failure, store_path);
-        }
-    }
-    report.finish();
-}
-
-// A missing store is built under a name of its own and then published; when
-// another import publishes one first, the files go into that one instead.
 void import_files(const std::string &store_path, const std::vector<std::string> &csv_paths,
                   ZEP_IMPORT_PROGRESS progress, void *context)
 {
     const int64_t total = total_size(csv_paths);
-    while (store_missing(store_path)) {
-        NewStoreFile built(store_path);
-        ProgressReport report(progress, context, total);
-        import_into(built.file(), store_path, csv_paths, report);
-        if (built.publish()) {
-            return;
+    std::optional<ProgressReport> report;
+    write_in_one_transaction(store_path, [&](sqlite3 *db) {
+        report.emplace(progress, context, total);
+        ImportSession session(db);
+        for (const std::string &path : csv_paths) {
+            import_file(session, path, *report);
         }
-    }
-    ProgressReport report(progress, context, total);
-    import_into(store_path, store_path, csv_paths, report);
+    });
+    report->finish();
 }
 
 } // namespace

@@ -69,6 +69,89 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportProcessData(const char *store_path,
                                                         ZEP_IMPORT_PROGRESS progress,
                                                         void *context);
 
+/* ---- Importing measurements ------------------------------------------- */
+
+/* Which settings of a PROCESS_MEASURED_CHARACTERISTIC are given. */
+enum {
+    PROCESS_GIVEN_UNIT = 1,
+    PROCESS_GIVEN_UPPER_LIMIT = 2,
+    PROCESS_GIVEN_LOWER_LIMIT = 4,
+    PROCESS_GIVEN_TARGET = 8
+};
+
+#pragma pack(push, 4)
+
+/* A characteristic that measurements are imported for. */
+typedef struct PROCESS_MEASURED_CHARACTERISTIC {
+    char name[256];        /*   0 its name; a new one is created, an existing one
+                                  extended                                   */
+    char unit[32];         /* 256 with PROCESS_GIVEN_UNIT                      */
+    int32_t given;         /* 288 PROCESS_GIVEN_* bits                         */
+    int32_t reserved_292;  /* 292 0                                            */
+    double upper_limit;    /* 296 with PROCESS_GIVEN_UPPER_LIMIT               */
+    double lower_limit;    /* 304 with PROCESS_GIVEN_LOWER_LIMIT               */
+    double target;         /* 312 with PROCESS_GIVEN_TARGET                    */
+    char key_unit[8];      /* 320 "second", "minute", "hour" or "day": the
+                                  subgroups' interval keys count these since
+                                  key_origin; "": the keys follow the
+                                  subgroups' order                           */
+    char key_origin[20];   /* 328 "YYYY-MM-DDTHH:MM:SS" UTC, with key_unit     */
+    int32_t reserved_348;  /* 348 0                                            */
+} PROCESS_MEASURED_CHARACTERISTIC;
+
+/* One subgroup of measurements. */
+typedef struct PROCESS_MEASURED_SUBGROUP {
+    int32_t characteristic; /*  0 index into the characteristics            */
+    int32_t interval_key;   /*  4 with a key unit; not read without one       */
+    int32_t first_value;    /*  8 index of its first value in the values     */
+    int32_t value_count;    /* 12 its values, stored at positions 1, 2, ...  */
+    char recorded_at[20];   /* 16 "YYYY-MM-DDTHH:MM:SS" UTC                    */
+} PROCESS_MEASURED_SUBGROUP;
+
+#pragma pack(pop)
+
+OLMTRD_CHECK_SIZE(PROCESS_MEASURED_CHARACTERISTIC, 352);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, name, 0);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, unit, 256);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, given, 288);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, reserved_292, 292);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, upper_limit, 296);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, lower_limit, 304);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, target, 312);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, key_unit, 320);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, key_origin, 328);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, reserved_348, 348);
+OLMTRD_CHECK_SIZE(PROCESS_MEASURED_SUBGROUP, 36);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_SUBGROUP, characteristic, 0);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_SUBGROUP, interval_key, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_SUBGROUP, first_value, 8);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_SUBGROUP, value_count, 12);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_SUBGROUP, recorded_at, 16);
+
+/*
+ * Creates the store at `store_path` when it is missing (or an empty file) and
+ * appends the `subgroup_count` subgroups of `subgroups`, with their values
+ * from `values`, to the characteristics they name, in ONE transaction. A
+ * characteristic that the store lacks is created with the next free id and
+ * the given unit, limits, target and key unit; an existing one keeps its
+ * settings, and a given setting must equal the stored one. New subgroup ids
+ * follow the largest stored one, in the order of `subgroups`; without a key
+ * unit, a characteristic's subgroups get the interval keys after its largest
+ * stored key, 1, 2, ... for a new one. Every subgroup has the definition
+ * "measurements" (counting mode 1, each accepted value counts), created when
+ * the store has none.
+ * Returns 1 on success. Returns 0, with GetStoreError() saying why, when an
+ * argument is null or out of range, the store is refused as OpenProcessStore
+ * refuses it, a characteristic's given settings or key unit differ from the
+ * stored ones (keys that are time-based and keys that are not never mix in
+ * one characteristic), or the store rejects a row; the store is then as it
+ * was.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportMeasurements(
+    const char *store_path, const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
+    int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
+    int32_t subgroup_count, const double *values, int32_t value_count);
+
 /* ---- Characteristics -------------------------------------------------- */
 
 /* Id of the characteristic named `name_or_id` in the store of `source`: a

@@ -119,6 +119,14 @@ bool Statement::is_null(int column) const
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
+std::optional<std::string> Statement::optional_text(int column) const
+{
+    if (sqlite3_column_type(statement_, column) == SQLITE_NULL) {
+        return std::nullopt;
+    }
+    return text(column);
+}
+
 Transaction::Transaction(sqlite3 *db, const char *begin) : db_(db) { execute(db, begin); }
 
 Transaction::~Transaction()

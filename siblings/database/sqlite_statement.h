@@ -67,6 +67,7 @@ public:
     double real(int column) const;
     std::optional<double> optional_real(int column) const;
     std::string text(int column) const;
+    std::optional<std::string> optional_text(int column) const;
     // The column's text, valid until the next step or reset.
     std::string_view text_view(int column) const;
     bool is_null(int column) const;

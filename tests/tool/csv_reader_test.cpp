@@ -14,10 +14,10 @@ struct CsvTable {
     std::vector<CsvRow> rows;
 };
 
-CsvTable parse_csv(const std::string &text)
+CsvTable parse_csv(const std::string &text, const CsvDialect &dialect = {})
 {
     std::istringstream in(text);
-    CsvReader reader(in, "in.csv");
+    CsvReader reader(in, "in.csv", dialect);
     CsvTable table{reader.header(), {}};
     for (CsvRow row; reader.next(row);) {
         table.rows.push_back(row);
@@ -83,10 +83,77 @@ TEST(CsvReader, RefusesMalformedTextNamingLineAndColumn)
     }
 }
 
+TEST(CsvReader, ReadsTheDialectsOfSpreadsheetsRAndPandas)
+{
+    using Rows = std::vector<std::vector<std::string>>;
+    const struct {
+        const char *case_name;
+        std::string text;
+        CsvDialect dialect;
+        std::vector<std::string> header;
+        Rows rows;
+    } cases[] = {
+        {"R write.csv: row names under an empty name",
+         "\"\",\"Ozone\",\"Temp\"\n\"1\",41,67\n\"2\",NA,72\n",
+         {},
+         {"Ozone", "Temp"},
+         {{"41", "67"}, {"NA", "72"}}},
+        {"pandas to_csv: an index column and blank lines at the end",
+         ",a,b\n0,1.5,2\n1,3,4\n\n  \r\n\n",
+         {},
+         {"a", "b"},
+         {{"1.5", "2"}, {"3", "4"}}},
+        {"semicolons, found in the header", "a;b;c\n1,5;\"x;y\";\n", {}, {"a", "b", "c"},
+         {{"1,5", "x;y", ""}}},
+        {"tabs, found in the header, empty fields kept", "a\tb c\t d\n 1\t\t2 \n", {},
+         {"a", "b c", "d"}, {{"1", "", "2"}}},
+        {"a delimiter given overrides the header's", "a,b;c\n1,2;3\n", {';', false},
+         {"a,b", "c"}, {{"1,2", "3"}}},
+        {"one column", "weight\n1\n", {}, {"weight"}, {{"1"}}},
+    };
+    for (const auto &c : cases) {
+        const CsvTable table = parse_csv(c.text, c.dialect);
+        EXPECT_EQ(table.header, c.header) << c.case_name;
+        Rows rows;
+        for (const CsvRow &row : table.rows) {
+            rows.push_back(row.fields);
+        }
+        EXPECT_EQ(rows, c.rows) << c.case_name;
+    }
+}
+
+TEST(CsvReader, DecimalCommaNumbersAndItsAmbiguity)
+{
+    const CsvDialect comma{';', true};
+    for (const auto &[field, number] : {std::pair{"1,5", 1.5}, {"-2,5e3", -2500.0}, {"7", 7.0},
+                                        {",25", 0.25}}) {
+        EXPECT_EQ(number_in_field(field, comma), number) << field;
+    }
+    for (const char *field : {"1.5", "1.234,5", "1,2,3", "1,5x", ""}) {
+        EXPECT_EQ(number_in_field(field, comma), std::nullopt) << field;
+    }
+    EXPECT_EQ(number_in_field("1.5", {}), 1.5);
+    EXPECT_EQ(number_in_field("1,5", {}), std::nullopt);
+
+    for (const CsvDialect dialect : {CsvDialect{',', true}, CsvDialect{0, true}}) {
+        try {
+            parse_csv("a,b\n1,2\n", dialect);
+            ADD_FAILURE() << "no error";
+        } catch (const UsageError &error) {
+            EXPECT_STREQ(error.what(), "in.csv: --decimal-comma is ambiguous in a file whose fields "
+                                       "are separated by commas; give --delimiter ';' or tab");
+        }
+    }
+    std::istringstream in("w;s\n1,5;a\n\"2,25\";b\n");
+    CsvReader reader(in, "in.csv", comma);
+    EXPECT_EQ(read_numeric_columns(reader, {{"w"}, {}}).values.front(),
+              (std::vector<double>{1.5, 2.25}));
+}
+
 TEST(CsvReader, ReportsAFileThatCannotBeOpened)
 {
     try {
-        read_numeric_csv_file("/nonexistent/data.csv", {{}, {}});
+        read_numeric_csv_file("/nonexistent/data.csv", {}, {{}, {}});
         FAIL() << "no error";
     } catch (const DataError &error) {
         EXPECT_STREQ(error.what(), "cannot open /nonexistent/data.csv: No such file or directory");

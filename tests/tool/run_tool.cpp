@@ -33,7 +33,7 @@ std::string data_file(const std::string &name)
 }
 
 StartedTool::StartedTool(const std::vector<std::string> &command,
-                         const std::string &working_folder)
+                         const std::string &working_folder, const std::string &input_file)
 {
     // Test programs run side by side, so the files carry the process id.
     static int run_number = 0;
@@ -53,7 +53,9 @@ StartedTool::StartedTool(const std::vector<std::string> &command,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0,
+                                     input_file.empty() ? "/dev/null" : input_file.c_str(),
+                                     O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -81,9 +83,10 @@ ToolRun StartedTool::wait()
     return run;
 }
 
-ToolRun run_tool(const std::vector<std::string> &arguments, const std::string &working_folder)
+ToolRun run_tool(const std::vector<std::string> &arguments, const std::string &working_folder,
+                 const std::string &input_file)
 {
     std::vector<std::string> command{ZEPTREND_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return StartedTool(command, working_folder).wait();
+    return StartedTool(command, working_folder, input_file).wait();
 }

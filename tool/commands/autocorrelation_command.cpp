@@ -16,7 +16,7 @@ namespace zeptrend {
 CommandOutput run_autocorrelation(const AutocorrelationOptions &options)
 {
     const std::vector<double> values =
-        std::move(read_numeric_csv_file(options.csv_path, {{options.column}, {}}).values.front());
+        std::move(read_numeric_csv_file(options.csv_path, options.dialect, {{options.column}, {}}).values.front());
     const auto n = static_cast<int32_t>(values.size());
     const int32_t lag_limit = std::max(1, std::min(options.max_lag, n - 1));
 

@@ -37,7 +37,7 @@ double data_correlation(const std::vector<double> &x, const std::vector<double> 
 CommandOutput run_ellipse(const EllipseOptions &options)
 {
     NumericColumns columns =
-        read_numeric_csv_file(options.csv_path, {{options.x_column, options.y_column}, {}});
+        read_numeric_csv_file(options.csv_path, options.dialect, {{options.x_column, options.y_column}, {}});
     const std::vector<double> x = std::move(columns.values[0]);
     const std::vector<double> y = std::move(columns.values[1]);
     const auto n = static_cast<int32_t>(x.size());

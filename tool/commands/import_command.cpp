@@ -1,9 +1,15 @@
-// zeptrend import: creates or extends a process store from CSV files through
-// the database library's ImportProcessData, in one transaction.
+// zeptrend import: creates or extends a process store, in one transaction,
+// from CSV files of the store's own record format through the database
+// library's ImportProcessData, or from a plain table of measurements through
+// its ImportMeasurements.
 #include "commands.h"
 #include "progress_bar.h"
 #include "store_access.h"
+#include "time_keys.h"
 #include "tool_errors.h"
+
+#include <ctime>
+#include <fstream>
 
 namespace zeptrend {
 
@@ -33,10 +39,79 @@ Table characteristic_table(const OpenStore &store)
     return table;
 }
 
+std::string import_time()
+{
+    return zep_time::format_time_stamp(std::time(nullptr)).value_or("1970-01-01T00:00:00");
+}
+
+MeasurementBatch read_batch(const TableImportOptions &options)
+{
+    std::ifstream file = open_csv_file(options.table_path);
+    CsvReader reader(file, csv_source_name(options.table_path), options.dialect);
+    MeasurementBatch batch = read_measurement_table(reader, options, import_time());
+    if (!options.characteristics_path.empty()) {
+        std::ifstream characteristics = open_csv_file(options.characteristics_path);
+        CsvReader settings(characteristics, csv_source_name(options.characteristics_path),
+                           options.dialect);
+        apply_characteristics_file(settings, batch);
+    }
+    return batch;
+}
+
+Table imported_table(const MeasurementBatch &batch)
+{
+    Table table{"imported",
+                "Imported from the table",
+                TableLayout::rows,
+                {{"name", "Characteristic"},
+                 {"subgroups", "Subgroups"},
+                 {"values", "Values"},
+                 {"missing", "Missing values skipped"}},
+                {}};
+    std::vector<std::int64_t> subgroups(batch.characteristics.size());
+    std::vector<std::int64_t> values(batch.characteristics.size());
+    for (const auto &subgroup : batch.subgroups) {
+        const auto c = static_cast<std::size_t>(subgroup.characteristic);
+        ++subgroups[c];
+        values[c] += subgroup.value_count;
+    }
+    for (std::size_t c = 0; c < batch.characteristics.size(); ++c) {
+        table.rows.push_back({std::string(batch.characteristics[c].name), subgroups[c], values[c],
+                              batch.missing[c]});
+    }
+    return table;
+}
+
+CommandOutput run_table_import(const ImportOptions &options)
+{
+    const MeasurementBatch batch = read_batch(options.table);
+    if (ImportMeasurements(options.store_path.c_str(), batch.characteristics.data(),
+                           static_cast<int32_t>(batch.characteristics.size()),
+                           batch.subgroups.data(), static_cast<int32_t>(batch.subgroups.size()),
+                           batch.values.data(), static_cast<int32_t>(batch.values.size())) == 0) {
+        throw DataError(GetStoreError());
+    }
+    const OpenStore store(options.store_path);
+    CommandOutput output;
+    output.report.tables = {{"import",
+                             "Import",
+                             TableLayout::fields,
+                             {{"store", "Store"},
+                              {"table", "Table"},
+                              {"rows", "Rows read"}},
+                             {{options.store_path, csv_source_name(options.table.table_path),
+                               batch.rows}}},
+                            imported_table(batch), characteristic_table(store)};
+    return output;
+}
+
 } // namespace
 
 CommandOutput run_import(const ImportOptions &options)
 {
+    if (!options.table.table_path.empty()) {
+        return run_table_import(options);
+    }
     std::vector<const char *> paths;
     for (const auto &path : options.csv_paths) {
         paths.push_back(path.c_str());

@@ -131,7 +131,7 @@ SvgChart regression_chart(const RegressOptions &options, const std::vector<doubl
 CommandOutput run_regress(const RegressOptions &options)
 {
     NumericColumns columns = read_numeric_csv_file(
-        options.csv_path,
+        options.csv_path, options.dialect,
         {{options.x_column, options.y_column}, options.exclude_conditions, true});
     const std::vector<double> x = std::move(columns.values[0]);
     const std::vector<double> y = std::move(columns.values[1]);

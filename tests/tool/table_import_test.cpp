@@ -1,0 +1,285 @@
+// zeptrend import --table on the plain tables of R, pandas and spreadsheets
+// (tests/tool/data/tables, written by make_tables.R there): each imports in
+// one command, and its trend of interval means gives the means that R's
+// tapply and aggregate give on the same data (means.csv, from the same
+// script).
+#include "run_tool.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using nlohmann::json;
+
+// R's means per table and characteristic, by interval number from 1.
+using Means = std::map<std::pair<std::string, std::string>, std::map<int, double>>;
+
+Means r_means()
+{
+    std::istringstream lines(read_file(data_file("tables/means.csv")));
+    Means means;
+    std::string line;
+    std::getline(lines, line); // header
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string table, characteristic, interval, mean;
+        std::getline(fields, table, ',');
+        std::getline(fields, characteristic, ',');
+        std::getline(fields, interval, ',');
+        std::getline(fields, mean, ',');
+        means[{table, characteristic}][std::stoi(interval)] = std::stod(mean);
+    }
+    return means;
+}
+
+struct TableCase {
+    const char *table; // as in means.csv
+    std::vector<std::string> import;
+    std::vector<std::string> characteristics;
+    std::vector<std::string> intervals; // --start, --width, --intervals
+    std::map<std::string, int64_t> missing;
+};
+
+const TableCase table_cases[] = {
+    {"airquality",
+     {"--table", data_file("tables/airquality.csv"), "--values", "Ozone,Temp", "--subgroup",
+      "Month"},
+     {"Ozone", "Temp"},
+     {"1", "1", "5"},
+     {{"Ozone", 37}, {"Temp", 0}}},
+    // Yearly means: 365-day intervals from 1959-01-01 drift by a day per leap
+    // year, too little to move a monthly value into another year.
+    {"co2",
+     {"--table", data_file("tables/co2.csv"), "--time", "date", "--values", "co2", "--key-unit",
+      "day", "--key-origin", "1959-01-01"},
+     {"co2"},
+     {"0", "365", "10"},
+     {{"co2", 0}}},
+    // Hourly subgroups and hourly intervals from 1990-12-12T08:00, minute 11016480.
+    {"beaver",
+     {"--table", data_file("tables/beaver_pandas.csv"), "--time", "time", "--values", "temp",
+      "--subgroup-every", "1h"},
+     {"temp"},
+     {"11016480", "60", "20"},
+     {{"temp", 2}}},
+    {"plant_growth",
+     {"--table", data_file("tables/plant_growth.csv"), "--decimal-comma",
+      "--characteristic-column", "group", "--value-column", "weight"},
+     {"ctrl", "trt1", "trt2"},
+     {"1", "10", "1"},
+     {{"ctrl", 0}, {"trt1", 0}, {"trt2", 0}}},
+    {"trees",
+     {"--table", data_file("tables/trees.tsv"), "--values", "Girth", "--subgroup-size", "5"},
+     {"Girth"},
+     {"1", "1", "7"},
+     {{"Girth", 0}}},
+};
+
+class TableImport : public ::testing::TestWithParam<TableCase> {};
+
+INSTANTIATE_TEST_SUITE_P(RealTables, TableImport, ::testing::ValuesIn(table_cases),
+                         [](const auto &table_case) { return std::string(table_case.param.table); });
+
+TEST_P(TableImport, GivesTheIntervalMeansOfR)
+{
+    const TableCase &c = GetParam();
+    const std::string store = scratch_folder(std::string("table_import_") + c.table) + "/s.db";
+    std::vector<std::string> import{"import", "--store", store, "--format", "json"};
+    import.insert(import.end(), c.import.begin(), c.import.end());
+    const ToolRun imported = run_tool(import);
+    ASSERT_EQ(imported.exit_code, 0) << imported.err;
+    const json report = json::parse(imported.out);
+    for (const json &row : report["imported"]) {
+        EXPECT_EQ(row["missing"], c.missing.at(row["name"])) << row.dump();
+    }
+
+    const Means means = r_means();
+    for (const std::string &characteristic : c.characteristics) {
+        const ToolRun trend = run_tool({"trend", "--store", store, "--characteristic",
+                                        characteristic, "--statistic", "mean", "--start",
+                                        c.intervals[0], "--width", c.intervals[1], "--intervals",
+                                        c.intervals[2], "--format", "json"});
+        ASSERT_EQ(trend.exit_code, 0) << trend.err;
+        const json elements = json::parse(trend.out)["elements"];
+        const auto &expected = means.at({c.table, characteristic});
+        std::map<int, double> found;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            if (!elements[i]["result"].is_null()) {
+                found[static_cast<int>(i) + 1] = elements[i]["result"].get<double>();
+            }
+        }
+        ASSERT_EQ(found.size(), expected.size()) << characteristic << ": " << trend.out;
+        for (const auto &[interval, mean] : expected) {
+            EXPECT_NEAR(found[interval], mean, 1e-13 * std::abs(mean))
+                << c.table << " " << characteristic << " interval " << interval;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+class TableImportFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        store = folder + "/s.db";
+    }
+
+    std::string write(const std::string &name, const std::string &text) const
+    {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    ToolRun import(std::vector<std::string> arguments, const std::string &input = "") const
+    {
+        arguments.insert(arguments.begin(), {"import", "--store", store, "--format", "json"});
+        return run_tool(arguments, "", input);
+    }
+
+    std::string folder;
+    std::string store;
+};
+
+TEST_F(TableImportFiles, StandardInputSettingsMissingTokensAndALaterImportThatAddsRows)
+{
+    const std::string first = write("first.csv", "time;gauge;reading\n"
+                                                 "2024-03-04 08:00;bore;10,02\n"
+                                                 "2024-03-04 08:01;bore;-\n"
+                                                 "2024-03-04T08:02:30+01:00;bore;9,98\n"
+                                                 "2024-03-04 08:03Z;shaft;25,001\n");
+    const std::string settings = write("settings.csv", "name;unit;lower_limit;upper_limit;target\n"
+                                                       "bore;mm;9,9;10,1;10\n"
+                                                       "shaft;mm;;;\n");
+    ToolRun run = import({"--table", "-", "--time", "time", "--characteristic-column", "gauge",
+                          "--value-column", "reading", "--decimal-comma", "--na", "-",
+                          "--characteristics", settings, "--subgroup-size", "2"},
+                         first);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    json report = json::parse(run.out);
+    EXPECT_EQ(report["import"]["table"], "standard input");
+    EXPECT_EQ(report["imported"], json::parse(R"([
+        {"name": "bore", "subgroups": 2, "values": 2, "missing": 1},
+        {"name": "shaft", "subgroups": 1, "values": 1, "missing": 0}])"));
+
+    // The same characteristics again: new subgroups follow the stored ones.
+    const std::string second =
+        write("second.csv", "time,bore\n2024-03-04 09:00,10.01\n2024-03-04 09:01,NA\n");
+    run = import({"--table", second, "--time", "time", "--values", "bore", "--unit", "mm"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    report = json::parse(run.out);
+    EXPECT_EQ(report["characteristics"], json::parse(R"([
+        {"id": 1, "name": "bore", "unit": "mm", "subgroups": 3, "values": 3},
+        {"id": 2, "name": "shaft", "unit": "mm", "subgroups": 1, "values": 1}])"));
+
+    const ToolRun trend = run_tool({"trend", "--store", store, "--characteristic", "bore",
+                                    "--statistic", "individuals", "--intervals", "10",
+                                    "--format", "json"});
+    ASSERT_EQ(trend.exit_code, 0) << trend.err;
+    std::vector<double> values;
+    const json elements = json::parse(trend.out)["elements"];
+    for (const json &element : elements) {
+        values.push_back(element["result"].get<double>());
+    }
+    // 08:02:30+01:00 is 07:02:30 UTC, so its subgroup comes first in key order.
+    EXPECT_EQ(values, (std::vector<double>{9.98, 10.02, 10.01}));
+}
+
+TEST_F(TableImportFiles, EveryRefusalSaysWhatIsWrong)
+{
+    const std::string plain = write("plain.csv", "t,w\n2024-01-01,1\n");
+    const std::string forms = "the accepted forms are YYYY-MM-DD, YYYY-MM-DD HH:MM, "
+                              "YYYY-MM-DD HH:MM:SS or YYYY-MM-DD HH:MM:SS.fff, with 'T' or a "
+                              "space between date and time, and optionally 'Z' or an offset "
+                              "+hh:mm or -hh:mm";
+    const struct {
+        const char *case_name;
+        std::string text; // of the table, "" for plain.csv
+        std::vector<std::string> options;
+        int exit_code;
+        std::string message; // after "zeptrend: " and, for the table's own faults, its name
+    } cases[] = {
+        {"not a number", "w\n1\nabc\n", {"--values", "w"}, 1,
+         ", line 3, column 1 (\"w\"): \"abc\" is not a finite number nor a missing value (NA, "
+         "NaN, empty)"},
+        {"not a time stamp", "t,w\n2024-02-30,1\n", {"--time", "t", "--values", "w"}, 1,
+         ", line 2, column 1 (\"t\"): \"2024-02-30\" is not a time stamp; " + forms},
+        {"a time beyond the keys", "t,w\n2040-01-01,1\n",
+         {"--time", "t", "--values", "w", "--key-unit", "second"}, 1,
+         ", line 2, column 1 (\"t\"): the time lies beyond the 32-bit interval keys of seconds "
+         "since 1970-01-01T00:00:00; choose a larger --key-unit or a later --key-origin"},
+        {"no such column", "", {"--values", "x"}, 1,
+         ": no column \"x\" for --values; the columns are t, w"},
+        {"no characteristic name", "c,v\n,1\n",
+         {"--characteristic-column", "c", "--value-column", "v"}, 1,
+         ", line 2, column 1 (\"c\"): no characteristic name"},
+        {"no value columns", "", {"--time", "t"}, 2,
+         "--table needs either --values COL[,COL...] or both --characteristic-column and "
+         "--value-column"},
+        {"half the long form", "", {"--characteristic-column", "t"}, 2,
+         "--table needs either --values COL[,COL...] or both --characteristic-column and "
+         "--value-column"},
+        {"two groupings", "", {"--values", "w", "--subgroup", "t", "--subgroup-size", "2"}, 2,
+         "--subgroup, --subgroup-size and --subgroup-every exclude each other"},
+        {"a period without times", "", {"--values", "w", "--subgroup-every", "1h"}, 2,
+         "--subgroup-every needs --time"},
+        {"not a period", "", {"--time", "t", "--values", "w", "--subgroup-every", "1x"}, 2,
+         "--subgroup-every \"1x\" is not a period such as 30s, 15min, 1h, 8h, 1d or 1w"},
+        {"not an origin", "", {"--time", "t", "--values", "w", "--key-origin", "yesterday"}, 2,
+         "--key-origin \"yesterday\" is not a time stamp; " + forms},
+        {"crossed limits", "", {"--values", "w", "--lower-limit", "5", "--upper-limit", "3"}, 2,
+         "lower limit 5 is above the upper limit 3"},
+        {"a target beyond the limits", "", {"--values", "w", "--upper-limit", "3", "--target", "4"},
+         2, "target 4 lies outside the limits"},
+        {"an ambiguous decimal comma", "", {"--values", "w", "--decimal-comma"}, 2,
+         ": --decimal-comma is ambiguous in a file whose fields are separated by commas; give "
+         "--delimiter ';' or tab"},
+    };
+    for (const auto &c : cases) {
+        const std::string table = c.text.empty() ? plain : write("table.csv", c.text);
+        std::vector<std::string> arguments{"--table", table};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = import(arguments);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.case_name << ": " << run.err;
+        const std::string expected =
+            "zeptrend: " + (c.message.front() == ',' || c.message.front() == ':' ? table : "") +
+            c.message + "\n";
+        EXPECT_EQ(run.err, expected) << c.case_name;
+        EXPECT_FALSE(std::filesystem::exists(store)) << c.case_name;
+    }
+}
+
+TEST_F(TableImportFiles, SettingsThatDifferFromTheStoreAreRefused)
+{
+    const std::string table = write("table.csv", "w\n1\n");
+    ASSERT_EQ(import({"--table", table, "--values", "w", "--unit", "g"}).exit_code, 0);
+    const std::string before = read_file(store);
+    const ToolRun run = import({"--table", table, "--values", "w", "--unit", "kg"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "zeptrend: characteristic 'w' is stored with unit 'g'; the import gives 'kg'\n");
+    EXPECT_EQ(read_file(store), before);
+}
+
+TEST_F(TableImportFiles, RecordFilesAndATableExcludeEachOther)
+{
+    const std::string table = write("table.csv", "w\n1\n");
+    for (const auto &arguments :
+         {std::vector<std::string>{"--table", table, "--values", "w", table},
+          std::vector<std::string>{}, std::vector<std::string>{table, "--time", "t"}}) {
+        EXPECT_EQ(import(arguments).exit_code, 2);
+    }
+}
+
+} // namespace

@@ -1,0 +1,398 @@
+#include "measurement_table.h"
+
+#include "time_keys.h"
+#include "tool_errors.h"
+
+#include "csv_record.h"
+#include "safe_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace zeptrend {
+
+namespace {
+
+std::size_t column_of(const CsvReader &reader, const std::string &name, const char *option)
+{
+    const auto &header = reader.header();
+    const auto found = std::find(header.begin(), header.end(), name);
+    if (found == header.end()) {
+        std::string known;
+        for (const auto &column : header) {
+            known += (known.empty() ? "" : ", ") + zep_text::excerpt(column);
+        }
+        throw DataError(reader.source() + ": no column \"" + zep_text::excerpt(name) + "\" for " +
+                        option +
+                        "; the columns are " + known);
+    }
+    return static_cast<std::size_t>(found - header.begin());
+}
+
+std::string location(const CsvReader &reader, int line, std::size_t column)
+{
+    return reader.source() + ", line " + std::to_string(line) + ", column " +
+           std::to_string(column + 1) + " (\"" + zep_text::excerpt(reader.header()[column]) + "\")";
+}
+
+void put_text(char *field, std::size_t size, const std::string &text, const std::string &what)
+{
+    if (text.size() >= size) {
+        throw DataError(what + " \"" + zep_text::excerpt(text) + "\" is longer than " +
+                        std::to_string(size - 1) + " bytes");
+    }
+    // Cut at a NUL byte, the text would read as another one.
+    if (text.find('\0') != std::string::npos) {
+        throw DataError(what + " \"" + zep_text::excerpt(text) + "\" holds a NUL byte");
+    }
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), text.size());
+}
+
+std::string limit_text(double number)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", number);
+    return text;
+}
+
+// Writes `settings` into the record; `where` names their source in messages.
+void apply_settings(PROCESS_MEASURED_CHARACTERISTIC &c, const CharacteristicSettings &settings,
+                    const std::string &where)
+{
+    if (settings.unit) {
+        put_text(c.unit, sizeof c.unit, *settings.unit, where + "unit");
+        c.given |= PROCESS_GIVEN_UNIT;
+    }
+    if (settings.upper_limit) {
+        c.upper_limit = *settings.upper_limit;
+        c.given |= PROCESS_GIVEN_UPPER_LIMIT;
+    }
+    if (settings.lower_limit) {
+        c.lower_limit = *settings.lower_limit;
+        c.given |= PROCESS_GIVEN_LOWER_LIMIT;
+    }
+    if (settings.target) {
+        c.target = *settings.target;
+        c.given |= PROCESS_GIVEN_TARGET;
+    }
+    const bool upper = (c.given & PROCESS_GIVEN_UPPER_LIMIT) != 0;
+    const bool lower = (c.given & PROCESS_GIVEN_LOWER_LIMIT) != 0;
+    if (upper && lower && c.lower_limit > c.upper_limit) {
+        throw UsageError(where + "lower limit " + limit_text(c.lower_limit) +
+                         " is above the upper limit " + limit_text(c.upper_limit));
+    }
+    if ((c.given & PROCESS_GIVEN_TARGET) != 0 &&
+        ((upper && c.target > c.upper_limit) || (lower && c.target < c.lower_limit))) {
+        throw UsageError(where + "target " + limit_text(c.target) + " lies outside the limits");
+    }
+}
+
+// What a row contributes: per characteristic at most one value.
+struct Measurement {
+    std::size_t characteristic;
+    std::optional<double> value; // nothing when missing
+};
+
+struct Subgroup {
+    std::size_t characteristic;
+    int64_t seconds = 0; // of its first measured value
+    int line = 0;        // of its first measured value
+    std::vector<double> values;
+};
+
+class TableReader {
+public:
+    TableReader(CsvReader &reader, const TableImportOptions &options)
+        : reader_(reader), options_(options)
+    {
+        check_options();
+        if (!options.time_column.empty()) {
+            time_column_ = column_of(reader, options.time_column, "--time");
+            const auto origin = zep_time::parse_time_stamp(options.key_origin);
+            const auto unit = zep_time::find_key_unit(options.key_unit);
+            if (!origin) {
+                throw UsageError("--key-origin \"" + options.key_origin +
+                                 "\" is not a time stamp; the accepted forms are " +
+                                 std::string(zep_time::accepted_time_forms));
+            }
+            if (!unit) {
+                throw UsageError("--key-unit must be second, minute, hour or day");
+            }
+            key_time_ = zep_time::KeyTime{*unit, *origin};
+        }
+        if (!options.subgroup_column.empty()) {
+            subgroup_column_ = column_of(reader, options.subgroup_column, "--subgroup");
+        }
+        if (!options.subgroup_every.empty()) {
+            period_ = zep_time::parse_period(options.subgroup_every);
+            if (!period_) {
+                throw UsageError("--subgroup-every \"" + options.subgroup_every +
+                                 "\" is not a period such as 30s, 15min, 1h, 8h, 1d or 1w");
+            }
+        }
+        if (options.value_columns.empty()) {
+            characteristic_column_ =
+                column_of(reader, options.characteristic_column, "--characteristic-column");
+            value_column_ = column_of(reader, options.value_column, "--value-column");
+        }
+        for (const auto &name : options.value_columns) {
+            value_columns_.push_back(column_of(reader, name, "--values"));
+            add_characteristic(name);
+        }
+    }
+
+    MeasurementBatch read(const std::string &import_time)
+    {
+        for (CsvRow row; reader_.next(row);) {
+            ++batch_.rows;
+            read_row(row);
+        }
+        for (const Subgroup &subgroup : subgroups_) {
+            add_to_batch(subgroup, import_time);
+        }
+        return std::move(batch_);
+    }
+
+private:
+    void check_options() const
+    {
+        const bool wide = !options_.value_columns.empty();
+        const bool long_form =
+            !options_.characteristic_column.empty() || !options_.value_column.empty();
+        if (wide == long_form ||
+            (long_form &&
+             (options_.characteristic_column.empty() || options_.value_column.empty()))) {
+            throw UsageError("--table needs either --values COL[,COL...] or both "
+                             "--characteristic-column and --value-column");
+        }
+        const int groupings = int{!options_.subgroup_column.empty()} +
+                              int{options_.subgroup_size > 0} +
+                              int{!options_.subgroup_every.empty()};
+        if (groupings > 1) {
+            throw UsageError("--subgroup, --subgroup-size and --subgroup-every exclude each other");
+        }
+        if (!options_.subgroup_every.empty() && options_.time_column.empty()) {
+            throw UsageError("--subgroup-every needs --time");
+        }
+    }
+
+    std::size_t add_characteristic(const std::string &name)
+    {
+        PROCESS_MEASURED_CHARACTERISTIC c{};
+        put_text(c.name, sizeof c.name, name, "characteristic name");
+        apply_settings(c, options_.settings, "");
+        if (key_time_) {
+            put_text(c.key_unit, sizeof c.key_unit, std::string(key_time_->unit.name), "key unit");
+            put_text(c.key_origin, sizeof c.key_origin,
+                     *zep_time::format_time_stamp(key_time_->origin), "key origin");
+        }
+        batch_.characteristics.push_back(c);
+        batch_.missing.push_back(0);
+        characteristic_ids_[name] = batch_.characteristics.size() - 1;
+        return batch_.characteristics.size() - 1;
+    }
+
+    bool is_missing(std::string_view field) const
+    {
+        return field.empty() || field == "NA" || field == "NaN" ||
+               std::find(options_.missing_tokens.begin(), options_.missing_tokens.end(), field) !=
+                   options_.missing_tokens.end();
+    }
+
+    std::optional<double> value_in(const CsvRow &row, std::size_t column) const
+    {
+        const std::string_view field = zep_csv::trimmed(row.fields[column]);
+        if (is_missing(field)) {
+            return std::nullopt;
+        }
+        const auto number = number_in_field(field, reader_.dialect());
+        if (!number) {
+            throw DataError(location(reader_, row.line, column) + ": \"" +
+                            zep_text::excerpt(field) + "\" is not a finite number nor a missing value (NA, NaN, empty" +
+                            (options_.missing_tokens.empty() ? "" : " or a token of --na") + ")");
+        }
+        return number;
+    }
+
+    int64_t time_in(const CsvRow &row) const
+    {
+        const std::string_view field = zep_csv::trimmed(row.fields[*time_column_]);
+        const auto seconds = zep_time::parse_time_stamp(field);
+        if (!seconds) {
+            throw DataError(location(reader_, row.line, *time_column_) + ": \"" +
+                            zep_text::excerpt(field) +
+                            "\" is not a time stamp; the accepted forms are " +
+                            std::string(zep_time::accepted_time_forms));
+        }
+        return *seconds;
+    }
+
+    std::vector<Measurement> measurements_in(const CsvRow &row)
+    {
+        std::vector<Measurement> found;
+        for (std::size_t i = 0; i < value_columns_.size(); ++i) {
+            found.push_back({i, value_in(row, value_columns_[i])});
+        }
+        if (value_columns_.empty()) {
+            const std::string name(zep_csv::trimmed(row.fields[characteristic_column_]));
+            if (name.empty()) {
+                throw DataError(location(reader_, row.line, characteristic_column_) +
+                                ": no characteristic name");
+            }
+            const auto known = characteristic_ids_.find(name);
+            const std::size_t id =
+                known != characteristic_ids_.end() ? known->second : add_characteristic(name);
+            found.push_back({id, value_in(row, value_column_)});
+        }
+        return found;
+    }
+
+    // The label of the subgroup that the row's measurement of a
+    // characteristic goes to; nothing: a subgroup of its own.
+    std::optional<std::string> group_of(const CsvRow &row, std::size_t characteristic,
+                                        int64_t seconds)
+    {
+        const int64_t ordinal = rows_seen_[characteristic]++;
+        if (subgroup_column_) {
+            return std::string(zep_csv::trimmed(row.fields[*subgroup_column_]));
+        }
+        if (options_.subgroup_size > 0) {
+            return std::to_string(ordinal / options_.subgroup_size);
+        }
+        if (period_) {
+            const zep_time::KeyTime periods{{"period", *period_}, key_time_->origin};
+            return std::to_string(*zep_time::interval_key(periods, seconds));
+        }
+        return std::nullopt;
+    }
+
+    void read_row(const CsvRow &row)
+    {
+        const int64_t seconds = time_column_ ? time_in(row) : 0;
+        for (const Measurement &m : measurements_in(row)) {
+            const auto label = group_of(row, m.characteristic, seconds);
+            if (!m.value) {
+                ++batch_.missing[m.characteristic];
+                continue;
+            }
+            Subgroup *subgroup = nullptr;
+            if (label) {
+                const auto [at, added] =
+                    subgroup_index_.try_emplace({m.characteristic, *label}, subgroups_.size());
+                if (!added) {
+                    subgroup = &subgroups_[at->second];
+                }
+            }
+            if (subgroup == nullptr) {
+                subgroup = &subgroups_.emplace_back(Subgroup{m.characteristic, seconds, row.line, {}});
+            }
+            subgroup->values.push_back(*m.value);
+        }
+    }
+
+    void add_to_batch(const Subgroup &subgroup, const std::string &import_time)
+    {
+        PROCESS_MEASURED_SUBGROUP s{};
+        s.characteristic = static_cast<int32_t>(subgroup.characteristic);
+        s.first_value = static_cast<int32_t>(batch_.values.size());
+        s.value_count = static_cast<int32_t>(subgroup.values.size());
+        std::string recorded_at = import_time;
+        if (key_time_) {
+            const auto key = zep_time::interval_key(*key_time_, subgroup.seconds);
+            const auto text = zep_time::format_time_stamp(subgroup.seconds);
+            if (!key || !text) {
+                throw DataError(location(reader_, subgroup.line, *time_column_) +
+                                ": the time lies beyond the 32-bit interval keys of " +
+                                std::string(key_time_->unit.name) + "s since " +
+                                *zep_time::format_time_stamp(key_time_->origin) +
+                                "; choose a larger --key-unit or a later --key-origin");
+            }
+            s.interval_key = *key;
+            recorded_at = *text;
+        }
+        put_text(s.recorded_at, sizeof s.recorded_at, recorded_at, "time stamp");
+        if (batch_.values.size() + subgroup.values.size() > INT32_MAX) {
+            throw DataError(reader_.source() + ": more than 2^31 - 1 values");
+        }
+        batch_.values.insert(batch_.values.end(), subgroup.values.begin(), subgroup.values.end());
+        batch_.subgroups.push_back(s);
+    }
+
+    CsvReader &reader_;
+    const TableImportOptions &options_;
+    std::optional<std::size_t> time_column_;
+    std::optional<std::size_t> subgroup_column_;
+    std::vector<std::size_t> value_columns_;
+    std::size_t characteristic_column_ = 0;
+    std::size_t value_column_ = 0;
+    std::optional<zep_time::KeyTime> key_time_;
+    std::optional<int64_t> period_;
+    MeasurementBatch batch_;
+    std::map<std::string, std::size_t> characteristic_ids_;
+    std::map<std::size_t, int64_t> rows_seen_;
+    std::map<std::pair<std::size_t, std::string>, std::size_t> subgroup_index_;
+    std::vector<Subgroup> subgroups_;
+};
+
+std::optional<double> optional_number(const CsvReader &reader, const CsvRow &row,
+                                      std::optional<std::size_t> column)
+{
+    if (!column) {
+        return std::nullopt;
+    }
+    const std::string_view field = zep_csv::trimmed(row.fields[*column]);
+    if (field.empty()) {
+        return std::nullopt;
+    }
+    const auto number = number_in_field(field, reader.dialect());
+    if (!number) {
+        throw DataError(location(reader, row.line, *column) + ": \"" + zep_text::excerpt(field) +
+                        "\" is not a finite number");
+    }
+    return number;
+}
+
+std::optional<std::size_t> optional_column(const CsvReader &reader, const char *name)
+{
+    const auto &header = reader.header();
+    const auto found = std::find(header.begin(), header.end(), name);
+    return found == header.end() ? std::nullopt
+                                 : std::optional(static_cast<std::size_t>(found - header.begin()));
+}
+
+} // namespace
+
+MeasurementBatch read_measurement_table(CsvReader &reader, const TableImportOptions &options,
+                                        const std::string &import_time)
+{
+    TableReader table(reader, options);
+    return table.read(import_time);
+}
+
+void apply_characteristics_file(CsvReader &reader, MeasurementBatch &batch)
+{
+    const std::size_t name = column_of(reader, "name", "the characteristics");
+    const auto unit = optional_column(reader, "unit");
+    const auto upper = optional_column(reader, "upper_limit");
+    const auto lower = optional_column(reader, "lower_limit");
+    const auto target = optional_column(reader, "target");
+    for (CsvRow row; reader.next(row);) {
+        CharacteristicSettings settings{std::nullopt, optional_number(reader, row, upper),
+                                        optional_number(reader, row, lower),
+                                        optional_number(reader, row, target)};
+        if (unit && !zep_csv::trimmed(row.fields[*unit]).empty()) {
+            settings.unit = std::string(zep_csv::trimmed(row.fields[*unit]));
+        }
+        const std::string_view wanted = zep_csv::trimmed(row.fields[name]);
+        for (auto &c : batch.characteristics) {
+            if (wanted == c.name) {
+                apply_settings(c, settings, reader.source() + ", line " +
+                                                std::to_string(row.line) + ": ");
+            }
+        }
+    }
+}
+
+} // namespace zeptrend

@@ -1,0 +1,68 @@
+// A plain table of measurements, as a gauge, a spreadsheet, R or pandas
+// writes it, turned into the subgroups that ImportMeasurements stores: one
+// row per measurement, a column per characteristic (or a characteristic
+// column and a value column), optionally a time-stamp column and a subgroup
+// column.
+#ifndef ZEPTREND_MEASUREMENT_TABLE_H
+#define ZEPTREND_MEASUREMENT_TABLE_H
+
+#include "csv_reader.h"
+#include "process_store.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zeptrend {
+
+struct CharacteristicSettings {
+    std::optional<std::string> unit;
+    std::optional<double> upper_limit;
+    std::optional<double> lower_limit;
+    std::optional<double> target;
+};
+
+struct TableImportOptions {
+    std::string table_path;               // "-": standard input
+    CsvDialect dialect;
+    std::string time_column;              // "": subgroups keyed by their order
+    std::vector<std::string> value_columns;
+    std::string characteristic_column;    // the long form, with value_column
+    std::string value_column;
+    std::string subgroup_column;          // subgroups by label,
+    int32_t subgroup_size = 0;            // or by n consecutive rows,
+    std::string subgroup_every;           // or by period ("1h"); else one value each
+    std::string key_unit = "minute";
+    std::string key_origin = "1970-01-01T00:00:00Z";
+    CharacteristicSettings settings;      // for every characteristic of the table
+    std::string characteristics_path;     // a CSV of name and settings per characteristic
+    std::vector<std::string> missing_tokens; // besides NA, NaN and the empty field
+};
+
+struct MeasurementBatch {
+    std::vector<PROCESS_MEASURED_CHARACTERISTIC> characteristics;
+    std::vector<PROCESS_MEASURED_SUBGROUP> subgroups;
+    std::vector<double> values;
+    std::vector<int64_t> missing; // per characteristic, the missing values skipped
+    int64_t rows = 0;
+};
+
+// The table of `reader` as subgroups. A subgroup's time stamp and interval key
+// are those of its first measured value; without a time column, every
+// subgroup has the time stamp `import_time`. Missing values are skipped and
+// counted. Throws DataError naming the file, line and column of a field that
+// is not a number or not a time stamp, or of a time beyond the 32-bit keys,
+// and UsageError for columns or options that do not fit together.
+MeasurementBatch read_measurement_table(CsvReader &reader, const TableImportOptions &options,
+                                        const std::string &import_time);
+
+// The settings per characteristic from a CSV file (in the table's dialect)
+// with a column "name" and any of "unit", "lower_limit", "upper_limit" and
+// "target" (an empty field: not given), applied over those of the options.
+// Rows of characteristics that the table does not hold are ignored.
+void apply_characteristics_file(CsvReader &reader, MeasurementBatch &batch);
+
+} // namespace zeptrend
+
+#endif
