@@ -210,7 +210,8 @@ private:
         const auto number = number_in_field(field, reader_.dialect());
         if (!number) {
             throw DataError(location(reader_, row.line, column) + ": \"" +
-                            zep_text::excerpt(field) + "\" is not a finite number nor a missing value (NA, NaN, empty" +
+                            zep_text::excerpt(field) +
+                            "\" is not a finite number nor a missing value (NA, NaN, empty" +
                             (options_.missing_tokens.empty() ? "" : " or a token of --na") + ")");
         }
         return number;

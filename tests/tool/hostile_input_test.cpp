@@ -90,13 +90,26 @@ TEST(HostileInput, ANulByteInAnyFieldIsRefusedAndTheStoreLeftAsItWas)
         {"import", "--store", store, written(folder + "/w.csv", "characteristic,1,w,mm,,,,,\n")});
     ASSERT_EQ(created.exit_code, 0) << created.err;
     const std::string before = read_file(store);
-    const std::string csv = written(folder + "/nul.csv",
-                                    std::string("characteristic,2,w\0,mm,,,,,\n", 27));
-    const ToolRun run = run_tool({"import", "--store", store, csv});
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err,
-              "zeptrend: " + csv + ":1: the line holds a NUL byte, which no field may hold\n");
-    EXPECT_EQ(read_file(store), before);
+    const std::string records = written(folder + "/nul.csv",
+                                        std::string("characteristic,2,w\0,mm,,,,,\n", 27));
+    const std::string table =
+        written(folder + "/table.csv", std::string("gauge,reading\nw\0,1\n", 20));
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{records}, records + ":1: the line holds a NUL byte, which no field may hold"},
+        {{"--table", table, "--characteristic-column", "gauge", "--value-column", "reading"},
+         "characteristic name \"w\\x00\" holds a NUL byte"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> arguments{"import", "--store", store};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ToolRun run = run_tool(arguments);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.err, "zeptrend: " + c.message + "\n");
+        EXPECT_EQ(read_file(store), before);
+    }
 }
 
 // Errors used to quote whole fields, escape sequences and NUL bytes
