@@ -15,20 +15,27 @@
 # shows as a link error, and so does an object with a dynamic initialiser
 # (frame/dll_no_static_constructors.ld), since nothing would run it.
 #
-# Imports: one import library per sibling, made by dlltool from the
-# sibling's module-definition file in host/, whose operations are NONAME
-# ordinals, so the import table names no operation. The import libraries
-# are targets named after the siblings, so that the list of siblings which
-# zepTrend6 links for Linux (src/CMakeLists.txt) links them here; the DLL
-# imports from a sibling only what its code calls.
-function(zep_import_library name)
-  set(definition ${CMAKE_CURRENT_SOURCE_DIR}/host/${name}.def)
-  set(library ${CMAKE_CURRENT_BINARY_DIR}/lib${name}.a)
+# An import library made by dlltool from a module-definition file: its
+# stdcall names carry the argument bytes, and --kill-at has the program import
+# them undecorated (or, for NONAME entries, by ordinal alone).
+function(zep_dlltool_import_library definition library)
+  get_filename_component(name ${library} NAME)
   add_custom_command(OUTPUT ${library}
     COMMAND ${ZEP_DLLTOOL} --kill-at --input-def ${definition} --output-lib ${library}
     DEPENDS ${definition}
-    COMMENT "Import library of ${name}.dll, by ordinal"
+    COMMENT "Import library ${name}"
     VERBATIM)
+endfunction()
+
+# Imports: one import library per sibling, from the sibling's
+# module-definition file in host/, whose operations are NONAME ordinals, so
+# the import table names no operation. The import libraries are targets
+# named after the siblings, so that the list of siblings which zepTrend6
+# links for Linux (src/CMakeLists.txt) links them here; the DLL imports from a
+# sibling only what its code calls.
+function(zep_import_library name)
+  set(library ${CMAKE_CURRENT_BINARY_DIR}/lib${name}.a)
+  zep_dlltool_import_library(${CMAKE_CURRENT_SOURCE_DIR}/host/${name}.def ${library})
   add_custom_target(${name}_import_library DEPENDS ${library})
   add_library(${name} INTERFACE)
   target_link_libraries(${name} INTERFACE ${library})
@@ -51,3 +58,4 @@ target_link_options(zepTrend6 PRIVATE -nostdlib -Wl,--entry=_trd_dll_entry@12
                     -Wl,--kill-at -Wl,--disable-stdcall-fixup ${zep_static_constructor_guard})
 target_link_libraries(zepTrend6 PRIVATE gcc kernel32 user32)
 set_target_properties(zepTrend6 PROPERTIES PREFIX "" LINK_DEPENDS ${zep_static_constructor_guard})
+

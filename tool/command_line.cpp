@@ -20,9 +20,6 @@ namespace {
 
 constexpr const char *tool_version = "zeptrend " ZEPTREND_VERSION;
 
-// The largest number of trend elements or outline points a command asks for:
-// the tool allocates its arrays before the library fills them.
-constexpr int32_t largest_array = 1000000;
 
 const char *general_footer =
     R"(Exit codes: 0 success, 1 bad data or a computation that cannot be made,
@@ -57,7 +54,7 @@ void add_output_options(CLI::App &command, OutputOptions &output, bool with_plot
     }
 }
 
-// The process store that import and trend work on.
+// The process store that import, list, export and trend work on.
 void add_store_option(CLI::App &command, std::string &store_path)
 {
     command.add_option("--store", store_path, "the store file")->required()->type_name("FILE.db");
@@ -109,6 +106,8 @@ struct CommandLine {
                  "zeptrend"};
     OutputOptions output;
     ImportOptions import_options;
+    ListOptions list_options;
+    ExportOptions export_options;
     TrendOptions trend_options;
     RegressOptions regress_options;
     AutocorrelationOptions autocorrelation_options;
@@ -122,6 +121,8 @@ struct CommandLine {
         app.require_subcommand(1);
         app.footer(general_footer);
         define_import();
+        define_list();
+        define_export();
         define_trend();
         define_regress();
         define_autocorrelation();
@@ -235,6 +236,43 @@ Examples (from the top folder of the source tree):
         }
     }
 
+    void define_list()
+    {
+        auto *command = app.add_subcommand(
+            "list", "the characteristics of a store: settings, counts, first and last subgroup");
+        add_store_option(*command, list_options.store_path);
+        add_output_options(*command, output, false);
+        command->footer(R"(Limits, target and bounds are empty where they are not set; times and keys
+are those of the first and last subgroup, and the key unit and origin say
+what time-based interval keys count.
+Examples (from the top folder of the source tree, after a build with the default preset):
+  zeptrend list --store build/default/data/sample.db
+  zeptrend list --store build/default/data/sample.db --format json
+)");
+        command->callback([this] { run = [this] { return run_list(list_options); }; });
+    }
+
+    void define_export()
+    {
+        auto *command = app.add_subcommand(
+            "export", "the stored values of a characteristic as a plain table");
+        add_store_option(*command, export_options.store_path);
+        command
+            ->add_option("--characteristic", export_options.characteristic,
+                         "the characteristic's name or id")
+            ->required()
+            ->type_name("NAME|ID");
+        add_output_options(*command, output, false);
+        command->footer(R"(One row per value: time stamp, subgroup id, value (a column named after the
+characteristic) and interval key, in selection order. zeptrend import --table
+FILE --time time --subgroup subgroup --values NAME reads it back into the
+same subgroups (with the key unit and origin that list shows).
+Examples (from the top folder of the source tree, after a build with the default preset):
+  zeptrend export --store build/default/data/sample.db --characteristic fill_weight --format csv
+)");
+        command->callback([this] { run = [this] { return run_export(export_options); }; });
+    }
+
     void define_trend()
     {
         auto *command = app.add_subcommand("trend", "a trend series of one statistic over "
@@ -261,21 +299,45 @@ Examples (from the top folder of the source tree):
                                        "width of every interval in interval-key units")
                           ->type_name("W")
                           ->check(CLI::Range(1, std::numeric_limits<int32_t>::max()));
+        auto *intervals = command
+                              ->add_option("--intervals", trend_options.interval_count,
+                                           "number of intervals (for individuals and "
+                                           "subgroup-means: the most elements)")
+                              ->type_name("N")
+                              ->check(CLI::Range(1, largest_array));
+        auto *every = command
+                          ->add_option("--every", trend_options.window.every,
+                                       "intervals in time, for keys that count time: 1h, 8h, "
+                                       "1d, 1w (any count of s, min, h, d or w), or 1mo for "
+                                       "calendar months, each from the 1st")
+                          ->type_name("PERIOD")
+                          ->excludes(start)
+                          ->excludes(width);
+        auto *from = command
+                         ->add_option("--from", trend_options.window.from,
+                                      "with --every: the start of the first interval, a date "
+                                      "or a time (UTC unless it carries an offset)")
+                         ->type_name("TIME")
+                         ->needs(every);
+        every->needs(from);
         command
-            ->add_option("--intervals", trend_options.interval_count,
-                         "number of intervals (for individuals and subgroup-means: the "
-                         "most elements)")
-            ->required()
-            ->type_name("N")
-            ->check(CLI::Range(1, largest_array));
+            ->add_option("--to", trend_options.window.to,
+                         "with --every: where the last interval ends (default: after the last "
+                         "stored subgroup, or as --intervals says)")
+            ->type_name("TIME")
+            ->needs(every)
+            ->excludes(intervals);
         command
             ->add_option("--capability-reference", trend_options.capability_reference,
                          "level of the reference line on charts of a capability index")
             ->capture_default_str()
             ->type_name("INDEX");
         add_output_options(*command, output, true);
-        command->footer(R"(--start and --width are required except for individuals and
-subgroup-means, where intervals play no part. Ctrl-C stops a long extraction.
+        command->footer(R"(The intervals are given in keys (--start, --width and --intervals) or, for a
+characteristic whose keys count time, in time (--every and --from, then --to
+or --intervals or neither: up to the last stored subgroup). For individuals
+and subgroup-means intervals play no part: --intervals is the most elements.
+Ctrl-C stops a long extraction.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend trend --store build/default/data/sample.db --characteristic fill_weight --statistic mean \
       --start 0 --width 24 --intervals 28 --plot means.svg
@@ -284,14 +346,25 @@ Examples (from the top folder of the source tree, after a build with the default
   zeptrend trend --store build/default/data/sample.db --characteristic closure_defects \
       --statistic percent --start 0 --width 168 --intervals 4
 )");
-        command->callback([this, start, width] {
+        command->callback([this, start, width, intervals, every] {
             trend_options.statistic_code = statistic_code_named(statistic_name).value_or(0);
-            if (!is_per_value_statistic(trend_options.statistic_code) &&
-                (start->count() == 0 || width->count() == 0)) {
+            const char *statistic = statistic_of_code(trend_options.statistic_code).name;
+            if (is_per_value_statistic(trend_options.statistic_code)) {
+                if (intervals->count() == 0) {
+                    throw CLI::RequiredError("--intervals (the most elements of " +
+                                             std::string(statistic) + ")");
+                }
+                if (every->count() != 0) {
+                    throw CLI::ValidationError(
+                        "--every", std::string(statistic) +
+                                       " has no intervals; --intervals is its most elements");
+                }
+            } else if (every->count() == 0 &&
+                       (start->count() == 0 || width->count() == 0 || intervals->count() == 0)) {
                 throw CLI::ValidationError(
-                    "--start and --width",
-                    std::string("required for the statistic ") +
-                        statistic_of_code(trend_options.statistic_code).name);
+                    "--start, --width and --intervals",
+                    std::string("required for the statistic ") + statistic +
+                        ", unless --every and --from give the intervals in time");
             }
             run = [this] { return run_trend(trend_options); };
         });

@@ -8,6 +8,7 @@
 #include "measurement_table.h"
 #include "report.h"
 #include "svg_chart.h"
+#include "trend_period.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,19 @@ struct ImportOptions {
     TableImportOptions table;           // a plain table, when table.table_path is set
 };
 
+struct ListOptions {
+    std::string store_path;
+};
+
+struct ExportOptions {
+    std::string store_path;
+    std::string characteristic; // name or id
+};
+
+// The largest number of trend elements or outline points a command asks for:
+// the tool allocates its arrays before the library fills them.
+inline constexpr int32_t largest_array = 1000000;
+
 struct TrendOptions {
     std::string store_path;
     std::string characteristic; // name or id
@@ -34,6 +48,7 @@ struct TrendOptions {
     int32_t first_start = 0;    // not used by the per-value statistics
     int32_t interval_width = 1; // not used by the per-value statistics
     int32_t interval_count = 0;
+    TimeWindow window;          // --every, --from, --to: intervals in time
     double capability_reference = 1.33; // reference level on charts of a capability index
 };
 
@@ -64,6 +79,8 @@ struct EllipseOptions {
 };
 
 CommandOutput run_import(const ImportOptions &options);
+CommandOutput run_list(const ListOptions &options);
+CommandOutput run_export(const ExportOptions &options);
 CommandOutput run_trend(const TrendOptions &options);
 CommandOutput run_regress(const RegressOptions &options);
 CommandOutput run_autocorrelation(const AutocorrelationOptions &options);

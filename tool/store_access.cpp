@@ -43,4 +43,23 @@ PROCESS_CHARACTERISTIC_RECORD OpenStore::characteristic(const std::string &name_
                     (known.empty() ? "; it holds none" : "; it holds " + known));
 }
 
+PROCESS_KEY_TIME OpenStore::key_time(int32_t characteristic_id) const
+{
+    PROCESS_KEY_TIME key_time{};
+    if (GetKeyTime(source_, characteristic_id, &key_time) < 0) {
+        throw DataError(GetStoreError());
+    }
+    return key_time;
+}
+
+std::optional<PROCESS_SUBGROUP_SPAN> OpenStore::subgroup_span(int32_t characteristic_id) const
+{
+    PROCESS_SUBGROUP_SPAN span{};
+    const int32_t found = GetSubgroupSpan(source_, characteristic_id, &span);
+    if (found < 0) {
+        throw DataError(GetStoreError());
+    }
+    return found == 1 ? std::optional(span) : std::nullopt;
+}
+
 } // namespace zeptrend

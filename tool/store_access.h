@@ -6,6 +6,7 @@
 #include "process_store.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ public:
     OpenStore &operator=(const OpenStore &) = delete;
 
     int32_t source() const { return source_; }
+    const std::string &path() const { return path_; }
 
     // Every characteristic of the store, in ascending id order.
     std::vector<PROCESS_CHARACTERISTIC_RECORD> characteristics() const;
@@ -29,6 +31,13 @@ public:
     // without its counts; DataError naming those there are when there is
     // none.
     PROCESS_CHARACTERISTIC_RECORD characteristic(const std::string &name_or_id) const;
+
+    // What the characteristic's interval keys count; all zero when they are
+    // not time-based.
+    PROCESS_KEY_TIME key_time(int32_t characteristic_id) const;
+
+    // Its first and last subgroups; nothing when it has none.
+    std::optional<PROCESS_SUBGROUP_SPAN> subgroup_span(int32_t characteristic_id) const;
 
 private:
     std::string path_;

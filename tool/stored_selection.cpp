@@ -33,7 +33,8 @@ bool passes_value_filter(const PROCESS_CHARACTERISTIC_RECORD &characteristic, do
 }
 
 std::vector<StoredSubgroup> read_stored_subgroups(const OpenStore &store,
-                                                  const PROCESS_CHARACTERISTIC_RECORD &characteristic)
+                                                  const PROCESS_CHARACTERISTIC_RECORD &characteristic,
+                                                  StoredValues which)
 {
     const SelectionGuard guard;
     // 0 as the second selector takes every subgroup, as the trend command's
@@ -65,7 +66,7 @@ std::vector<StoredSubgroup> read_stored_subgroups(const OpenStore &store,
         for (int32_t v = std::max(entry.first_value, 0); v <= last; ++v) {
             // A copy: the packed entry's double may lie where no reference may point.
             const double value = values[static_cast<std::size_t>(v)].value;
-            if (passes_value_filter(characteristic, value)) {
+            if (which == StoredValues::all || passes_value_filter(characteristic, value)) {
                 subgroup.values.push_back(value);
             }
         }

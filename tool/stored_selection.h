@@ -13,17 +13,22 @@
 
 namespace zeptrend {
 
+// Which of a subgroup's values are read: those that the characteristic's
+// value filter accepts, as the trend library reads them, or every stored one.
+enum class StoredValues { filtered, all };
+
 struct StoredSubgroup {
     int32_t subgroup_id = 0;
     int32_t interval_key = 0;
     std::string recorded_at;     // "YYYY-MM-DDTHH:MM:SS"
-    std::vector<double> values;  // accepted by the value filter, in position order
+    std::vector<double> values;  // in position order
 };
 
 // Every subgroup of `characteristic`; DataError with the store's message when
 // the selection fails. Must not run while a trend extraction is selecting.
 std::vector<StoredSubgroup> read_stored_subgroups(const OpenStore &store,
-                                                  const PROCESS_CHARACTERISTIC_RECORD &characteristic);
+                                                  const PROCESS_CHARACTERISTIC_RECORD &characteristic,
+                                                  StoredValues which = StoredValues::filtered);
 
 // The trend library's value filter: bit 0 of the flags rejects values above
 // upper_bound, bit 6 values not at or above lower_bound; a value equal to a

@@ -2,6 +2,7 @@
 
 #include "axis_ticks.h"
 #include "safe_text.h"
+#include "time_axis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,18 +182,31 @@ struct Frame {
     std::string point(const ChartPoint &p) const { return number(px(p.x)) + "," + number(py(p.y)); }
 };
 
-void write_axes(std::ostream &out, const Frame &frame, const std::string &x_label,
+// The x axis's ticks with their labels: round numbers, or round times.
+std::vector<TimeTick> x_ticks(const Frame &frame, bool time_axis)
+{
+    if (time_axis) {
+        return time_ticks(frame.x.low, frame.x.high);
+    }
+    std::vector<TimeTick> ticks;
+    for (const double tick : tick_values(frame.x)) {
+        ticks.push_back({tick, tick_label(tick, frame.x)});
+    }
+    return ticks;
+}
+
+void write_axes(std::ostream &out, const Frame &frame, bool time_axis, const std::string &x_label,
                 const std::string &y_label)
 {
     out << "<g font-size=\"12\" fill=\"#222222\">\n";
-    for (const double tick : tick_values(frame.x)) {
-        const std::string x = number(frame.px(tick));
+    for (const TimeTick &tick : x_ticks(frame, time_axis)) {
+        const std::string x = number(frame.px(tick.at));
         out << "<line x1=\"" << x << "\" y1=\"" << number(plot_top) << "\" x2=\"" << x << "\" y2=\""
             << number(plot_bottom) << "\" stroke=\"#e5e5e5\"/>\n"
             << "<line x1=\"" << x << "\" y1=\"" << number(plot_bottom) << "\" x2=\"" << x
             << "\" y2=\"" << number(plot_bottom + 5) << "\" stroke=\"#222222\"/>\n"
             << "<text x=\"" << x << "\" y=\"" << number(plot_bottom + 19)
-            << "\" text-anchor=\"middle\">" << tick_label(tick, frame.x) << "</text>\n";
+            << "\" text-anchor=\"middle\">" << escaped(tick.label) << "</text>\n";
     }
     for (const double tick : tick_values(frame.y)) {
         const std::string y = number(frame.py(tick));
@@ -450,7 +464,7 @@ void SvgChart::write(std::ostream &out) const
         << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
         << "<text x=\"" << number(chart_width / 2) << "\" y=\"26\" text-anchor=\"middle\" "
         << "font-size=\"17\" font-weight=\"bold\">" << escaped(title_) << "</text>\n";
-    write_axes(out, frame, x_label_, y_label_);
+    write_axes(out, frame, time_axis_, x_label_, y_label_);
     double legend_x = plot_left;
     for (const auto &element : elements_) {
         out << "<g class=\"" << class_of(element.style) << "\">\n";

@@ -53,6 +53,10 @@ public:
     void add_labelled_lines(std::vector<std::vector<ChartPoint>> runs, ChartStyle style,
                             std::string label);
 
+    // The x values are times, in seconds since 1970-01-01T00:00:00 UTC: the
+    // axis is ticked at round hours, days, weeks, months or years.
+    void use_time_axis() { time_axis_ = true; }
+
     void write(std::ostream &out) const;
 
     // What the chart holds, in drawing order.
@@ -71,6 +75,7 @@ private:
     std::string x_label_;
     std::string y_label_;
     std::vector<Element> elements_;
+    bool time_axis_ = false;
 };
 
 } // namespace zeptrend

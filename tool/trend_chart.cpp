@@ -21,8 +21,8 @@ std::vector<std::vector<ChartPoint>> limit_steps(const TrendChartInput &input,
                                                  double PointLimits::*limit)
 {
     std::vector<std::vector<ChartPoint>> runs(1);
-    const double half = input.spacing / 2.0;
     for (std::size_t i = 0; i < input.points.size(); ++i) {
+        const double half = input.half_widths[i];
         if (!input.present[i]) {
             if (!runs.back().empty()) {
                 runs.emplace_back();
@@ -89,6 +89,9 @@ SvgChart trend_chart(const TrendChartInput &input,
                      const PROCESS_CHARACTERISTIC_RECORD &characteristic)
 {
     SvgChart chart(input.title, input.x_label, input.y_label);
+    if (input.time_axis) {
+        chart.use_time_axis();
+    }
     if (input.with_specification) {
         add_specification(chart, characteristic);
     }

@@ -23,7 +23,8 @@ struct TrendChartInput {
     std::string legend;               // of the results' line
     std::vector<ChartPoint> points;   // x of each element, y its result
     std::vector<bool> present;        // whether each element has a result
-    double spacing = 1.0;             // distance in x from one element to the next
+    std::vector<double> half_widths;  // of each element's step of the limits, in x
+    bool time_axis = false;           // x is in seconds since 1970-01-01T00:00:00 UTC
     std::optional<double> centre;     // CL; none: not a control chart
     std::vector<PointLimits> limits;  // per element; empty: no limits
     bool with_specification = false;  // draw the characteristic's USL, LSL and Target

@@ -2,6 +2,8 @@
 
 #include "zepTrend6.h"
 
+#include <algorithm>
+
 namespace zeptrend {
 
 namespace {
@@ -10,14 +12,13 @@ constexpr const char *pooled_method = "pooled s / c4";
 constexpr const char *moving_range_method = "MR-bar / 1.128";
 
 // Whether a subgroup of key `key` falls into one of the requested intervals.
-bool in_intervals(std::int32_t key, const TrendOptions &options)
+bool in_intervals(std::int32_t key, const std::vector<KeyRequest> &requests)
 {
-    if (key < options.first_start) {
-        return false;
-    }
-    const std::int64_t interval =
-        (std::int64_t{key} - options.first_start) / options.interval_width;
-    return interval < options.interval_count;
+    return std::any_of(requests.begin(), requests.end(), [key](const KeyRequest &request) {
+        return key >= request.first_start &&
+               std::int64_t{key} < std::int64_t{request.first_start} +
+                                       std::int64_t{request.count} * request.width;
+    });
 }
 
 TrendControl pooled_control(const std::vector<std::vector<double>> &values)
@@ -31,11 +32,11 @@ TrendControl pooled_control(const std::vector<std::vector<double>> &values)
 }
 
 TrendControl interval_means(const std::vector<StoredSubgroup> &subgroups,
-                            const TrendOptions &options)
+                            const std::vector<KeyRequest> &requests)
 {
     std::vector<std::vector<double>> values;
     for (const auto &subgroup : subgroups) {
-        if (in_intervals(subgroup.interval_key, options)) {
+        if (in_intervals(subgroup.interval_key, requests)) {
             values.push_back(subgroup.values);
         }
     }
@@ -83,11 +84,12 @@ TrendControl individuals(const std::vector<StoredSubgroup> &subgroups, std::int6
 } // namespace
 
 TrendControl trend_control(const std::vector<StoredSubgroup> &subgroups,
-                           const TrendOptions &options, std::int64_t delivered)
+                           std::int32_t statistic_code, const std::vector<KeyRequest> &requests,
+                           std::int64_t delivered)
 {
-    switch (options.statistic_code) {
+    switch (statistic_code) {
     case OLMTRD_STAT_MEAN:
-        return interval_means(subgroups, options);
+        return interval_means(subgroups, requests);
     case OLMTRD_STAT_SUBGROUP_MEANS:
         return subgroup_means(subgroups, delivered);
     case OLMTRD_STAT_INDIVIDUALS:

@@ -6,9 +6,9 @@
 #ifndef ZEPTREND_TREND_CONTROL_H
 #define ZEPTREND_TREND_CONTROL_H
 
-#include "commands.h"
 #include "sigma_estimate.h"
 #include "stored_selection.h"
+#include "trend_period.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,13 +23,14 @@ struct TrendControl {
     std::vector<const StoredSubgroup *> sources; // per-value statistics: each element's subgroup
 };
 
-// Codes 0 (interval means: the subgroups in the intervals, pooled s), 11
-// (subgroup means: the first `delivered` subgroups with an accepted value,
-// pooled s) and 10 (individual values: the first `delivered` accepted values,
-// moving range) are charted; other codes give charted false. `subgroups`
-// must outlive the result.
+// Codes 0 (interval means: the subgroups in the intervals of the requests,
+// pooled s), 11 (subgroup means: the first `delivered` subgroups with an
+// accepted value, pooled s) and 10 (individual values: the first `delivered`
+// accepted values, moving range) are charted; other codes give charted
+// false. `subgroups` must outlive the result.
 TrendControl trend_control(const std::vector<StoredSubgroup> &subgroups,
-                           const TrendOptions &options, std::int64_t delivered);
+                           std::int32_t statistic_code, const std::vector<KeyRequest> &requests,
+                           std::int64_t delivered);
 
 } // namespace zeptrend
 

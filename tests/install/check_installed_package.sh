@@ -1,34 +1,16 @@
 #!/bin/sh
-# Installs the build into a fresh prefix, then builds and runs a small C
-# program against it, once through find_package and once through pkg-config,
-# and runs the installed zeptrend.
-# check_installed_package.sh CMAKE BUILD_DIR WORK_DIR CONSUMER_SOURCE C_COMPILER [C_FLAGS]
+# Installs the build into a fresh prefix and uses it as a host and a user
+# would (check_package_use.sh).
+# check_installed_package.sh CMAKE BUILD_DIR WORK_DIR TEST_SOURCE_DIR C_COMPILER [C_FLAGS]
 set -eu
 cmake=$1
 build=$2
 work=$3
-consumer=$4
-compiler=$5
-flags=${6:-}
+source=$4
 prefix=$work/prefix
 
 # Only what this script makes is removed.
-rm -rf "$prefix" "$work/with-cmake" "$work/with-pkg-config"
+rm -rf "$prefix"
 mkdir -p "$work"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
-
-"$cmake" -G Ninja -S "$consumer" -B "$work/with-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
-      -DCMAKE_C_COMPILER="$compiler" -DCMAKE_C_FLAGS="$flags" >/dev/null
-"$cmake" --build "$work/with-cmake" >/dev/null
-"$work/with-cmake/consumer"
-
-pc_dir=$(dirname "$(find "$prefix" -name zepTrend6.pc)")
-libdir=$(PKG_CONFIG_PATH=$pc_dir pkg-config --variable=libdir zepTrend6)
-# shellcheck disable=SC2046,SC2086
-"$compiler" $flags -o "$work/with-pkg-config" "$consumer/consumer.c" \
-    $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs zepTrend6) -lzepData6 -lzepDialog6 -lm \
-    -Wl,-rpath,"$libdir"
-"$work/with-pkg-config"
-
-"$prefix/bin/zeptrend" --version >/dev/null
-echo "installed package: find_package, pkg-config and zeptrend work"
+sh "$source/check_package_use.sh" "$prefix" "$cmake" "$work" "$source" "$5" "${6:-}"

@@ -3,6 +3,7 @@
 #ifndef OFFSET_REFERENCE_H
 #define OFFSET_REFERENCE_H
 
+#include <ostream>
 #include <vector>
 
 struct OffsetInterval {
@@ -21,6 +22,8 @@ struct OffsetDataSet {
     double lower_limit;
     std::vector<double> values;
     std::vector<OffsetInterval> exact;
+
+    friend void PrintTo(const OffsetDataSet &data, std::ostream *out) { *out << data.name; }
 };
 
 inline constexpr int offset_subgroups_per_interval = 4;

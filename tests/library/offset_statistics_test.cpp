@@ -1,9 +1,9 @@
 // Interval statistics of measurements far from zero against their exact
-// values (offset_reference.h): the standard deviation that the trend stores,
-// and the mean and standard deviation that it hands to the capability
-// library. From the plain sums Sum x and Sum x^2 the oscillator's standard
-// deviations came out as 0.0 or as twice their value, and the Nile's
-// flow raised by 1e8 kept 4 digits.
+// values (offset_reference.h): the mean and standard deviation that the
+// trend stores, and the mean and standard deviation that it hands to the
+// capability library. From the plain sums Sum x and Sum x^2 the
+// oscillator's standard deviations came out as 0.0 or as twice their value,
+// and the Nile's flow raised by 1e8 kept 4 digits.
 #include "extraction_fixture.h"
 #include "offset_reference.h"
 
@@ -48,6 +48,18 @@ protected:
         ASSERT_EQ(run(), 1);
     }
 };
+
+// The mean, formed as K + S1 / n, is within a unit in the last place of the
+// exact mean; the plain sum of the values put it up to two units off.
+TEST_P(OffsetStatistics, MeanIsExactToItsLastDigit)
+{
+    extract(OLMTRD_STAT_MEAN);
+    const OffsetDataSet &data = GetParam();
+    for (size_t g = 0; g < data.exact.size(); ++g) {
+        EXPECT_NEAR(results[g], data.exact[g].mean, ulp(data.exact[g].mean))
+            << data.name << " interval " << g;
+    }
+}
 
 TEST_P(OffsetStatistics, StandardDeviationHasAllButItsLastDigits)
 {

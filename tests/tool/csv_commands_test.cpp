@@ -276,8 +276,8 @@ TEST(Commands, BadUsageExitsWith2AndHelpAndVersionWith0)
         int exit_code;
         const char *expected_text; // in standard output or standard error
     } cases[] = {
-        {{}, 2, "zeptrend: a command is required; the commands are import, trend, regress, "},
-        {{"fit"}, 2, "zeptrend: unknown command \"fit\"; the commands are import, trend, "},
+        {{}, 2, "zeptrend: a command is required; the commands are import, list, export, trend, "},
+        {{"plot"}, 2, "zeptrend: unknown command \"plot\"; the commands are import, list, "},
         {{"regres", data_file("anscombe1.csv")},
          2,
          "zeptrend: unknown command \"regres\" (did you mean \"regress\"?); the commands are "},

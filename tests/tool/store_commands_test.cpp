@@ -218,6 +218,16 @@ TEST_F(StoreCommands, RefusesWhatItCannotExtractWithTheReason)
          2,
          "zeptrend: the intervals end at key 2147483650, beyond the largest interval key "
          "2147483647\n"},
+        {{"trend", "--store", store, "--characteristic", "gauge", "--statistic", "mean", "--every",
+          "1d", "--from", "2024-01-01"},
+         2,
+         "zeptrend: the interval keys of gauge are not times (the store records no key unit for "
+         "it); give --start and --width in keys instead of --every and --from\n"},
+        {{"trend", "--store", store, "--characteristic", "gauge", "--statistic", "individuals",
+          "--every", "1d", "--from", "2024-01-01", "--intervals", "3"},
+         2,
+         "zeptrend: --every: individuals has no intervals; --intervals is its most elements\n"
+         "Run \"zeptrend --help\" or \"zeptrend COMMAND --help\" for the options.\n"},
     };
     for (const auto &c : cases) {
         const ToolRun run = run_tool(c.arguments);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,18 @@ TEST_P(TableImport, GivesTheIntervalMeansOfR)
     const json report = json::parse(imported.out);
     for (const json &row : report["imported"]) {
         EXPECT_EQ(row["missing"], c.missing.at(row["name"])) << row.dump();
+    }
+
+    // list shows each characteristic with what its keys count.
+    const ToolRun list = run_tool({"list", "--store", store, "--format", "json"});
+    ASSERT_EQ(list.exit_code, 0) << list.err;
+    const json listed = json::parse(list.out)["characteristics"];
+    ASSERT_EQ(listed.size(), c.characteristics.size());
+    const bool time_based = std::find(c.import.begin(), c.import.end(), "--time") != c.import.end();
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i]["name"], c.characteristics[i]);
+        EXPECT_EQ(listed[i]["key_unit"].is_null(), !time_based) << listed[i].dump();
+        EXPECT_EQ(listed[i]["first_time"].is_null(), false) << listed[i].dump();
     }
 
     const Means means = r_means();
@@ -194,6 +207,65 @@ TEST_F(TableImportFiles, StandardInputSettingsMissingTokensAndALaterImportThatAd
     }
     // 08:02:30+01:00 is 07:02:30 UTC, so its subgroup comes first in key order.
     EXPECT_EQ(values, (std::vector<double>{9.98, 10.02, 10.01}));
+}
+
+TEST_F(TableImportFiles, ExportedValuesImportBackIntoTheSameContents)
+{
+    const auto succeeds = [](const std::vector<std::string> &arguments) {
+        const ToolRun run = run_tool(arguments);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        return run.out;
+    };
+    // What list and export show of a store: its settings, counts, spans and
+    // every value with its time stamp, key and subgroup, the subgroups
+    // numbered in the order they come (the ids of a store are its own).
+    const auto contents = [&](const std::string &path) {
+        std::string shown = succeeds({"list", "--store", path, "--format", "csv"});
+        for (const char *name : {"temp", "activ"}) {
+            std::istringstream rows(
+                succeeds({"export", "--store", path, "--characteristic", name, "--format", "csv"}));
+            std::string row;
+            std::getline(rows, row);
+            shown += row + "\n";
+            std::map<std::string, std::size_t> numbers;
+            while (std::getline(rows, row)) {
+                const std::size_t from = row.find(',') + 1;
+                const std::size_t to = row.find(',', from);
+                const std::string id = row.substr(from, to - from);
+                const std::size_t number = numbers.emplace(id, numbers.size() + 1).first->second;
+                shown += row.substr(0, from) + std::to_string(number) + row.substr(to) + "\n";
+            }
+        }
+        return shown;
+    };
+    const std::string first = folder + "/first.db";
+    const std::string second = folder + "/second.db";
+    succeeds({"import", "--store", first, "--table", data_file("tables/beaver_pandas.csv"),
+              "--time", "time", "--values", "temp,activ", "--subgroup-every", "1h", "--unit",
+              "degC", "--lower-limit", "36", "--upper-limit", "38"});
+    // list's CSV is a characteristics file, and each export a table to import.
+    const std::string listed = folder + "/characteristics.csv";
+    succeeds({"list", "--store", first, "--output", listed, "--format", "csv"});
+    for (const char *name : {"temp", "activ"}) {
+        const std::string exported = folder + "/" + name + ".csv";
+        succeeds({"export", "--store", first, "--characteristic", name, "--output", exported,
+                  "--format", "csv"});
+        succeeds({"import", "--store", second, "--table", exported, "--time", "time",
+                  "--subgroup", "subgroup", "--values", name, "--characteristics", listed});
+    }
+    const std::string before = contents(first);
+    EXPECT_EQ(contents(second), before);
+    // Two values of the 114 are missing; the first and last hour's subgroups
+    // carry the time of their first value.
+    EXPECT_NE(before.find("1,temp,degC,36,38,,,,20,112,1990-12-12T08:40:00,1990-12-13T03:00:00,"
+                          "11016520,11017620,minute,1970-01-01T00:00:00\n"),
+              std::string::npos)
+        << before;
+    EXPECT_NE(before.find("time,subgroup,temp,key\n1990-12-12T08:40:00,1,36.33,11016520\n"
+                          "1990-12-12T08:40:00,1,36.34,11016520\n"
+                          "1990-12-12T09:00:00,2,36.35,11016540\n"),
+              std::string::npos)
+        << before;
 }
 
 TEST_F(TableImportFiles, EveryRefusalSaysWhatIsWrong)

@@ -1,34 +1,31 @@
-// zeptrend trend: one trend extraction through OLMTRD_PROC over a
-// characteristic of a process store: per element its interval, count and
-// result, then the extraction's summary.
+// zeptrend trend: trend extractions through OLMTRD_PROC over a
+// characteristic of a process store: per element its interval (in keys and,
+// for time-based keys, in time) or its subgroup, count, result and control
+// limits, then the extraction's summary.
 #include "commands.h"
 #include "control_limits.h"
 #include "report_format.h"
 #include "statistic_names.h"
 #include "store_access.h"
+#include "stored_selection.h"
 #include "tool_errors.h"
 #include "trend_chart.h"
 #include "trend_control.h"
+#include "trend_period.h"
+#include "trend_run.h"
 
-#include "busy_indicator.h"
 #include "zepTrend6.h"
 
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace zeptrend {
 
 namespace {
 
-struct Extraction {
-    OLMTRD_TREND_REQUEST request{};
-    OLMTRD_TREND_SUMMARY summary{};
-    std::vector<double> results;
-    std::vector<int32_t> counts;
-    std::vector<int32_t> interval_ends;
-    int32_t outcome = 0;
-};
+using zep_time::KeyTime;
 
 // The intervals' ends are 32-bit interval keys, so the last must be one.
 void check_interval_range(const TrendOptions &options)
@@ -42,32 +39,37 @@ void check_interval_range(const TrendOptions &options)
     }
 }
 
-Extraction extract(const OpenStore &store, int32_t characteristic_id, const TrendOptions &options)
+// The largest interval key of the characteristic's subgroups, 0 without any.
+std::int32_t last_stored_key(const OpenStore &store, std::int32_t characteristic_id)
 {
-    Extraction run;
-    const auto size = static_cast<std::size_t>(options.interval_count);
-    run.results.assign(size, 0.0);
-    run.counts.assign(size, 0);
-    run.interval_ends.assign(size, 0);
-    run.request.first_start = options.first_start;
-    run.request.interval_width = options.interval_width;
-    run.request.interval_count = options.interval_count;
-    run.request.statistic_code = options.statistic_code;
-    // The store handle is the source and the characteristic id the first
-    // selector; 0 as the second selector takes all of its subgroups.
-    run.outcome =
-        OLMTRD_PROC(0, store.source(), characteristic_id, 0, run.results.data(), run.counts.data(),
-                    run.interval_ends.data(), &run.summary, &run.request);
-    return run;
+    PROCESS_SUBGROUP_SPAN span{};
+    if (GetSubgroupSpan(store.source(), characteristic_id, &span) < 0) {
+        throw DataError(GetStoreError());
+    }
+    return span.last_interval_key;
 }
 
-// An element has a result when values went into it and, for the standard
-// deviation and the capability indices, at least the three that they need;
-// otherwise the library leaves or writes a 0 that is no result.
-bool has_result(const Extraction &run, std::size_t element)
+// The requests that the options make: the elements of a per-value
+// statistic, the intervals in time of --every, or the intervals in keys.
+std::vector<KeyRequest> requests_of(const TrendOptions &options,
+                                    const PROCESS_CHARACTERISTIC_RECORD &characteristic,
+                                    const std::optional<KeyTime> &key_time, std::int32_t last_key)
 {
-    const int32_t count = run.counts[element];
-    return needs_three_values(run.request.statistic_code) ? count >= 3 : count > 0;
+    if (is_per_value_statistic(options.statistic_code)) {
+        return {{0, 1, options.interval_count}};
+    }
+    if (options.window.every.empty()) {
+        check_interval_range(options);
+        return {{options.first_start, options.interval_width, options.interval_count}};
+    }
+    if (!key_time) {
+        throw UsageError(std::string("the interval keys of ") + characteristic.name +
+                         " are not times (the store records no key unit for it); give "
+                         "--start and --width in keys instead of --every and --from");
+    }
+    TimeWindow window = options.window;
+    window.count = options.interval_count;
+    return time_requests(*key_time, window, last_key, largest_array);
 }
 
 // What a capability index needs of the characteristic's specification
@@ -102,33 +104,6 @@ CapabilityInputs capability_inputs(int32_t code, int32_t flags)
     }
 }
 
-// Why a trend came back without data. The database library says why it
-// refused the selection or its entries (a limit, memory, the store itself);
-// without a message of its own the selection was empty.
-std::string no_data_message(const std::string &name, const std::string &store_path)
-{
-    const std::string store_message = GetStoreError();
-    if (!store_message.empty()) {
-        return "no trend of " + name + " from " + store_path + ": " + store_message;
-    }
-    return "no stored data for " + name + " in " + store_path;
-}
-
-// The library adds stored counts in 32 bits, as a 32-bit host does; stored
-// counts near 2^31 wrap that sum below zero, and such a count is no count.
-void check_counts(const Extraction &run, std::size_t delivered)
-{
-    constexpr const char *wrapped = " wrapped past the 32-bit range (stored counts too large)";
-    for (std::size_t i = 0; i < delivered; ++i) {
-        if (run.counts[i] < 0) {
-            throw DataError("the count of element " + std::to_string(i + 1) + wrapped);
-        }
-    }
-    if (run.summary.value_total < 0) {
-        throw DataError(std::string("the number of values in the series") + wrapped);
-    }
-}
-
 // Means, standard deviations and values are in the characteristic's units.
 bool in_units(int32_t code)
 {
@@ -147,31 +122,42 @@ std::string axis_label(const StatisticName &statistic, const PROCESS_CHARACTERIS
                                                  : "");
 }
 
-// The reason no element has a result.
-std::string no_result_message(const TrendOptions &options, const StatisticName &statistic,
-                              const std::string &name, const Extraction &run)
+std::string time_text(const KeyTime &key_time, std::int32_t key)
 {
-    if (is_per_value_statistic(options.statistic_code)) {
-        return "no accepted value of " + name + " in " + options.store_path;
+    return zep_time::format_time_stamp(zep_time::key_start(key_time, key)).value_or("");
+}
+
+// The reason no element has a result.
+std::string no_result_message(const TrendElements &run, const StatisticName &statistic,
+                              const std::string &name, const std::string &store_path,
+                              const std::vector<KeyRequest> &requests,
+                              const std::optional<KeyTime> &key_time)
+{
+    if (is_per_value_statistic(run.statistic_code)) {
+        return "no accepted value of " + name + " in " + store_path;
     }
-    if (needs_three_values(options.statistic_code)) {
+    if (needs_three_values(run.statistic_code)) {
         return "no interval of " + name + " holds the 3 values that " + statistic.meaning +
                " needs";
     }
+    const std::int32_t from = requests.front().first_start;
+    const std::int32_t to =
+        requests.back().first_start + requests.back().count * requests.back().width;
     return "no stored subgroup of " + name + " lies in the intervals from key " +
-           std::to_string(options.first_start) + " to " + std::to_string(run.interval_ends.back());
+           std::to_string(from) + " to " + std::to_string(to) +
+           (key_time ? " (" + time_text(*key_time, from) + " to " + time_text(*key_time, to) + ")"
+                     : "");
 }
 
 // The control limits of each element, or none where sigma cannot be formed.
-std::vector<PointLimits> element_limits(const Extraction &run, const TrendControl &control,
-                                        std::size_t delivered)
+std::vector<PointLimits> element_limits(const TrendElements &run, const TrendControl &control)
 {
     if (!control.charted || !(control.sigma.sigma > 0.0)) {
         return {};
     }
     std::vector<ChartedValue> points;
-    for (std::size_t i = 0; i < delivered; ++i) {
-        points.push_back({has_result(run, i), run.results[i], std::int64_t{run.counts[i]}});
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        points.push_back({run.has_result(i), run.results[i], std::int64_t{run.counts[i]}});
     }
     return control_limits(points, control.centre, control.sigma.sigma);
 }
@@ -181,9 +167,6 @@ std::vector<PointLimits> element_limits(const Extraction &run, const TrendContro
 CommandOutput run_trend(const TrendOptions &options)
 {
     const bool per_value = is_per_value_statistic(options.statistic_code);
-    if (!per_value) {
-        check_interval_range(options);
-    }
     const OpenStore store(options.store_path);
     const PROCESS_CHARACTERISTIC_RECORD characteristic =
         store.characteristic(options.characteristic);
@@ -196,26 +179,25 @@ CommandOutput run_trend(const TrendOptions &options)
         throw DataError(std::string("no ") + statistic.meaning + " of " + name + ": it needs " +
                         inputs.needed + ", which " + name + " does not have");
     }
+    const std::optional<KeyTime> key_time =
+        stored_key_time(store, characteristic.characteristic_id);
+    const std::int32_t last_key = last_stored_key(store, characteristic.characteristic_id);
+    const std::vector<KeyRequest> requests =
+        requests_of(options, characteristic, key_time, last_key);
 
-    const Extraction run = extract(store, characteristic.characteristic_id, options);
-    if (run.outcome == 0) {
-        if (WasCancelRequested() == 1) {
-            throw Cancelled();
-        }
-        throw DataError(no_data_message(name, options.store_path));
-    }
-    const auto delivered = static_cast<std::size_t>(run.request.interval_count);
-    check_counts(run, delivered);
+    const TrendElements run = run_trend_requests(store, characteristic.characteristic_id, name,
+                                                 options.statistic_code, requests, last_key);
+    const std::size_t delivered = run.size();
     std::int64_t formed = 0;
     for (std::size_t i = 0; i < delivered; ++i) {
-        formed += has_result(run, i) ? 1 : 0;
+        formed += run.has_result(i) ? 1 : 0;
     }
     if (formed == 0) {
-        throw DataError(no_result_message(options, statistic, name, run));
+        throw DataError(
+            no_result_message(run, statistic, name, options.store_path, requests, key_time));
     }
-
-    if (delivered < static_cast<std::size_t>(options.interval_count)) {
-        std::cerr << "zeptrend: " << delivered << " of the " << options.interval_count
+    if (delivered < run.asked) {
+        std::cerr << "zeptrend: " << delivered << " of the " << run.asked
                   << (per_value ? " elements" : " intervals") << " asked for: the "
                   << (per_value ? "accepted values" : "subgroups") << " of " << name
                   << " end there\n";
@@ -224,16 +206,17 @@ CommandOutput run_trend(const TrendOptions &options)
     // The values behind the elements, read again after the extraction: the
     // database library holds one selection at a time.
     const std::vector<StoredSubgroup> subgroups = read_stored_subgroups(store, characteristic);
-    const TrendControl control =
-        trend_control(subgroups, options, static_cast<std::int64_t>(delivered));
-    const std::vector<PointLimits> limits = element_limits(run, control, delivered);
+    const TrendControl control = trend_control(subgroups, options.statistic_code, requests,
+                                               static_cast<std::int64_t>(delivered));
+    const std::vector<PointLimits> limits = element_limits(run, control);
     if (control.charted && limits.empty()) {
         std::cerr << "zeptrend: no control limits for " << name << ": "
-                  << (per_value && options.statistic_code == OLMTRD_STAT_INDIVIDUALS
+                  << (options.statistic_code == OLMTRD_STAT_INDIVIDUALS
                           ? "the moving ranges need two values that differ"
                           : "no subgroup holds two values that differ")
                   << '\n';
     }
+    const bool in_time = key_time.has_value() && !per_value;
 
     Table elements{"elements",
                    std::string("Trend of ") + statistic.meaning + " of " + name,
@@ -248,6 +231,10 @@ CommandOutput run_trend(const TrendOptions &options)
         elements.columns.push_back({"start", "Start"});
         elements.columns.push_back({"end", "End"});
     }
+    if (in_time) {
+        elements.columns.push_back({"start_time", "From"});
+        elements.columns.push_back({"end_time", "To"});
+    }
     elements.columns.push_back({"count", "Count"});
     elements.columns.push_back({"result", statistic.meaning});
     if (control.charted) {
@@ -259,17 +246,16 @@ CommandOutput run_trend(const TrendOptions &options)
 
     TrendChartInput chart;
     chart.title = std::string("Trend of ") + statistic.meaning + " of " + name;
-    chart.x_label = per_value ? "element" : "interval start (interval key)";
+    chart.x_label = per_value ? "element"
+                    : in_time ? "interval start (UTC)"
+                              : "interval start (interval key)";
     chart.y_label = axis_label(statistic, characteristic);
     chart.legend = statistic.meaning;
-    chart.spacing = per_value ? 1.0 : static_cast<double>(run.request.interval_width);
+    chart.time_axis = in_time;
     std::int64_t beyond = 0;
     std::int64_t runs_ended = 0;
     for (std::size_t i = 0; i < delivered; ++i) {
-        const bool result_formed = has_result(run, i);
-        const std::int64_t start =
-            std::int64_t{run.request.first_start} +
-            static_cast<std::int64_t>(i) * std::int64_t{run.request.interval_width};
+        const bool result_formed = run.has_result(i);
         std::vector<Cell> row{static_cast<std::int64_t>(i + 1)};
         if (per_value) {
             const StoredSubgroup *source =
@@ -277,8 +263,12 @@ CommandOutput run_trend(const TrendOptions &options)
             row.push_back(source ? Cell(std::int64_t{source->subgroup_id}) : Cell());
             row.push_back(source ? Cell(source->recorded_at) : Cell());
         } else {
-            row.emplace_back(start);
-            row.emplace_back(std::int64_t{run.interval_ends[i]});
+            row.emplace_back(std::int64_t{run.starts[i]});
+            row.emplace_back(std::int64_t{run.ends[i]});
+        }
+        if (in_time) {
+            row.emplace_back(time_text(*key_time, run.starts[i]));
+            row.emplace_back(time_text(*key_time, run.ends[i]));
         }
         row.emplace_back(std::int64_t{run.counts[i]});
         row.push_back(cell_if(result_formed, run.results[i]));
@@ -292,15 +282,23 @@ CommandOutput run_trend(const TrendOptions &options)
             runs_ended += limited && limits[i].ends_run ? 1 : 0;
         }
         elements.rows.push_back(std::move(row));
-        chart.points.push_back(
-            {per_value ? static_cast<double>(i + 1) : static_cast<double>(start), run.results[i]});
+
+        double x = static_cast<double>(i + 1);
+        double half_width = 0.5;
+        if (in_time) {
+            const auto from = static_cast<double>(zep_time::key_start(*key_time, run.starts[i]));
+            const auto to = static_cast<double>(zep_time::key_start(*key_time, run.ends[i]));
+            x = from;
+            half_width = (to - from) / 2.0;
+        } else if (!per_value) {
+            x = static_cast<double>(run.starts[i]);
+            half_width = static_cast<double>(run.ends[i] - run.starts[i]) / 2.0;
+        }
+        chart.points.push_back({x, run.results[i]});
+        chart.half_widths.push_back(half_width);
         chart.present.push_back(result_formed);
     }
 
-    // Copies: the summary's doubles lie on 4-byte boundaries, where no
-    // reference to a double may point.
-    const double minimum = run.summary.minimum;
-    const double maximum = run.summary.maximum;
     Table summary{"summary",
                   "Summary",
                   TableLayout::fields,
@@ -313,17 +311,16 @@ CommandOutput run_trend(const TrendOptions &options)
                    {"elements_with_result", "Elements with a result"},
                    {"minimum", "Minimum"},
                    {"maximum", "Maximum"}},
-                  {{name, std::string(statistic.name), std::int64_t{run.request.subgroups_read},
-                    std::int64_t{run.request.values_read}, std::int64_t{run.summary.value_total},
-                    std::int64_t{run.request.interval_count}, formed, minimum, maximum}}};
+                  {{name, std::string(statistic.name), std::int64_t{run.subgroups_read},
+                    std::int64_t{run.values_read}, run.value_total,
+                    static_cast<std::int64_t>(delivered), formed, run.minimum, run.maximum}}};
     if (control.charted) {
         const bool limited = !limits.empty();
-        summary.columns.insert(summary.columns.end(),
-                               {{"centre_line", "Centre line (CL)"},
-                                {"sigma", "Sigma estimate"},
-                                {"sigma_method", "Sigma from"},
-                                {"beyond_limits", "Points beyond limits"},
-                                {"runs_of_8", "Points ending a run of 8"}});
+        summary.columns.insert(summary.columns.end(), {{"centre_line", "Centre line (CL)"},
+                                                       {"sigma", "Sigma estimate"},
+                                                       {"sigma_method", "Sigma from"},
+                                                       {"beyond_limits", "Points beyond limits"},
+                                                       {"runs_of_8", "Points ending a run of 8"}});
         std::vector<Cell> &fields = summary.rows.front();
         fields.push_back(control.centre);
         fields.push_back(cell_if(limited, control.sigma.sigma));
@@ -333,8 +330,8 @@ CommandOutput run_trend(const TrendOptions &options)
         chart.centre = control.centre;
         chart.limits = limits;
     }
-    chart.with_specification = in_units(options.statistic_code) &&
-                               options.statistic_code != OLMTRD_STAT_STD_DEV;
+    chart.with_specification =
+        in_units(options.statistic_code) && options.statistic_code != OLMTRD_STAT_STD_DEV;
     if (is_capability_statistic(options.statistic_code)) {
         chart.reference = options.capability_reference;
         chart.reference_name = statistic.meaning;

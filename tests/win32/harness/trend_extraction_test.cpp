@@ -1,7 +1,7 @@
 // One trend extraction per road through the DLL, with the scripted database,
 // dialog and capability DLLs: interval means, a capability index, a
 // percentage of counted keys, individual values and subgroup means, and the
-// standard deviations of measurements far from zero. Every
+// means and standard deviations of measurements far from zero. Every
 // subgroup refers to definition 7, which counts each accepted value once.
 // Working blocks come from kernel32's global heap and the cursor is
 // restored through user32.
@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 
 namespace {
@@ -188,45 +189,61 @@ TEST_F(DllTrendExtraction, PassesArgumentsOnAndRestoresTheCursor)
     EXPECT_EQ(closed[0].integer(0), host.database.record_handle);
 }
 
-// The standard deviations of measurements far from zero, against their
-// exact values, under both x87 precisions a host may have set: 64 bits, and
-// the 53 bits that Windows hosts commonly leave.
-TEST_F(DllTrendExtraction, StandardDeviationsFarFromZeroKeepTheirDigits)
+// The interval means and standard deviations of measurements far from zero,
+// against their exact values, under both x87 precisions a host may have set:
+// 64 bits, and the 53 bits that Windows hosts commonly leave.
+class DllOffsetTrend : public HostTest {
+protected:
+    // The results of every interval of `data` for `statistic_code`, with the
+    // x87 precision control set to `precision` during the call.
+    std::vector<double> extract(const OffsetDataSet &data, int32_t statistic_code,
+                                uint16_t precision)
+    {
+        host.reset();
+        host.database.definitions = {scripted::definition(7, 1)};
+        host.database.key_columns[7] = {7};
+        for (size_t v = 0; v < data.values.size(); ++v) {
+            host.database.values.push_back(value_entry(data.values[v]));
+        }
+        const auto per_subgroup = static_cast<int32_t>(offset_values_per_subgroup);
+        const auto subgroup_count = static_cast<int32_t>(data.values.size()) / per_subgroup;
+        for (int32_t k = 0; k < subgroup_count; ++k) {
+            host.database.subgroups.push_back(
+                subgroup(k, k * per_subgroup, (k + 1) * per_subgroup - 1, per_subgroup, 7));
+        }
+        host.database.select_result = static_cast<int32_t>(data.values.size());
+        std::vector<double> results(data.exact.size(), untouched);
+        std::vector<int32_t> counts(results.size());
+        std::vector<int32_t> interval_ends(results.size());
+        OLMTRD_TREND_SUMMARY summary{};
+        OLMTRD_TREND_REQUEST request{0, offset_subgroups_per_interval, 0, 0,
+                                     static_cast<int32_t>(results.size()), statistic_code};
+        const FloatState saved = float_state();
+        FloatState state = saved;
+        state.x87_control = static_cast<uint16_t>((saved.x87_control & ~0x300) | precision);
+        set_float_state(state);
+        OLMTRD_PROC(1, 2, 3, 4, results.data(), counts.data(), interval_ends.data(), &summary,
+                    &request);
+        set_float_state(saved);
+        return results;
+    }
+};
+
+TEST_F(DllOffsetTrend, MeansAndStandardDeviationsKeepTheirDigits)
 {
-    const FloatState saved = float_state();
     for (const uint16_t precision : {uint16_t{0x300}, uint16_t{0x200}}) {
         for (const OffsetDataSet &data : offset_data_sets) {
-            host.reset();
-            host.database.definitions = {scripted::definition(7, 1)};
-            host.database.key_columns[7] = {7};
-            for (size_t v = 0; v < data.values.size(); ++v) {
-                host.database.values.push_back(value_entry(data.values[v]));
-            }
-            const auto per_subgroup = static_cast<int32_t>(offset_values_per_subgroup);
-            const auto subgroup_count = static_cast<int32_t>(data.values.size()) / per_subgroup;
-            for (int32_t k = 0; k < subgroup_count; ++k) {
-                host.database.subgroups.push_back(subgroup(k, k * per_subgroup,
-                                                           (k + 1) * per_subgroup - 1,
-                                                           per_subgroup, 7));
-            }
-            host.database.select_result = static_cast<int32_t>(data.values.size());
-            std::vector<double> results(data.exact.size(), untouched);
-            std::vector<int32_t> counts(results.size());
-            std::vector<int32_t> interval_ends(results.size());
-            OLMTRD_TREND_SUMMARY summary{};
-            OLMTRD_TREND_REQUEST request{0, offset_subgroups_per_interval, 0, 0,
-                                         static_cast<int32_t>(results.size()),
-                                         OLMTRD_STAT_STD_DEV};
-            FloatState state = saved;
-            state.x87_control = static_cast<uint16_t>((saved.x87_control & ~0x300) | precision);
-            set_float_state(state);
-            OLMTRD_PROC(1, 2, 3, 4, results.data(), counts.data(), interval_ends.data(), &summary,
-                        &request);
-            set_float_state(saved);
-            for (size_t g = 0; g < results.size(); ++g) {
-                EXPECT_NEAR(results[g], data.exact[g].std_dev, 1e-13 * data.exact[g].std_dev)
-                    << data.name << " interval " << g << ", x87 control "
-                    << state.x87_control;
+            const std::vector<double> means = extract(data, OLMTRD_STAT_MEAN, precision);
+            const std::vector<double> sd = extract(data, OLMTRD_STAT_STD_DEV, precision);
+            for (size_t g = 0; g < data.exact.size(); ++g) {
+                const OffsetInterval &exact = data.exact[g];
+                const double mean_ulp =
+                    std::nextafter(exact.mean, std::numeric_limits<double>::infinity()) -
+                    exact.mean;
+                EXPECT_NEAR(means[g], exact.mean, mean_ulp)
+                    << data.name << " interval " << g << ", precision " << precision;
+                EXPECT_NEAR(sd[g], exact.std_dev, 1e-13 * exact.std_dev)
+                    << data.name << " interval " << g << ", precision " << precision;
             }
         }
     }

@@ -1,0 +1,62 @@
+#!/bin/sh
+# Builds the Debian packages as a packager would (a Release build for the
+# prefix /usr, then cpack -G DEB), checks their names, versions and
+# dependencies, has lintian report no error, unpacks them into a fresh root
+# and uses them from there (check_package_use.sh), man page included.
+# check_debian_packages.sh CMAKE CPACK SOURCE_DIR WORK_DIR VERSION C_COMPILER CXX_COMPILER
+set -eu
+cmake=$1
+cpack=$2
+source_dir=$3
+work=$4
+version=$5
+c_compiler=$6
+cxx_compiler=$7
+build=$work/build
+root=$work/root
+
+# Only what this script makes is removed.
+rm -rf "$build" "$root"
+mkdir -p "$work"
+"$cmake" -G Ninja -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
+    -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler" >/dev/null
+"$cmake" --build "$build" --parallel 4 >/dev/null
+(cd "$build" && "$cpack" -G DEB >/dev/null)
+
+arch=$(dpkg --print-architecture)
+failures=0
+fail() {
+    echo "$*" >&2
+    failures=$((failures + 1))
+}
+for package in libzeptrend6 libzeptrend6-dev zeptrend; do
+    deb=$build/${package}_${version}-1_$arch.deb
+    if [ ! -f "$deb" ]; then
+        fail "no package $deb"
+        continue
+    fi
+    depends=$(dpkg-deb -f "$deb" Depends)
+    case $package in
+        libzeptrend6) expected="libsqlite3-0" ;;
+        *) expected="libzeptrend6 (= $version-1)" ;;
+    esac
+    case $depends in
+        *"$expected"*) ;;
+        *) fail "$package depends on '$depends', not on $expected" ;;
+    esac
+    [ -n "$(dpkg-deb -f "$deb" Description | sed -n 2p)" ] || fail "$package has no long description"
+    dpkg-deb -x "$deb" "$root"
+done
+[ "$(ls "$build"/*.deb | wc -l)" -eq 3 ] || fail "cpack made other packages: $(ls "$build"/*.deb)"
+if ! lintian --fail-on error "$build"/*.deb >"$work/lintian.txt" 2>&1; then
+    fail "lintian reports errors:
+$(grep '^E:' "$work/lintian.txt")"
+fi
+[ "$failures" -eq 0 ] || exit 1
+
+sh "$source_dir/tests/install/check_package_use.sh" "$root/usr" "$cmake" "$work" \
+    "$source_dir/tests/install" "$c_compiler"
+MANWIDTH=80 man -l "$root/usr/share/man/man1/zeptrend.1.gz" | grep -q "^EXIT STATUS"
+bash -c ". '$root/usr/share/bash-completion/completions/zeptrend' && complete -p zeptrend" >/dev/null
+echo "Debian packages: built, lintian-clean, and usable from $root"

@@ -1,0 +1,40 @@
+// zeptrend export: the stored values of one characteristic as a plain table,
+// one row per value (time stamp, subgroup, value, interval key), which
+// zeptrend import --table reads back into the same subgroups.
+#include "commands.h"
+#include "stored_selection.h"
+
+namespace zeptrend {
+
+CommandOutput run_export(const ExportOptions &options)
+{
+    const OpenStore store(options.store_path);
+    const PROCESS_CHARACTERISTIC_RECORD record = store.characteristic(options.characteristic);
+    const std::string name(record.name);
+    Table table{"values",
+                "Values of " + name,
+                TableLayout::rows,
+                {{"time", "Time"}, {"subgroup", "Subgroup"}, {name, name}, {"key", "Key"}},
+                {}};
+    for (const StoredSubgroup &subgroup :
+         read_stored_subgroups(store, record, StoredValues::all)) {
+        const auto row = [&](Cell value) {
+            table.rows.push_back({subgroup.recorded_at, std::int64_t{subgroup.subgroup_id},
+                                  std::move(value), std::int64_t{subgroup.interval_key}});
+        };
+        // A subgroup without values (none of a record import's values, or
+        // all filtered out) keeps a row with its value missing, so that the
+        // table shows every stored subgroup.
+        if (subgroup.values.empty()) {
+            row(Cell());
+        }
+        for (const double value : subgroup.values) {
+            row(number_cell(value));
+        }
+    }
+    CommandOutput output;
+    output.report.tables = {std::move(table)};
+    return output;
+}
+
+} // namespace zeptrend
