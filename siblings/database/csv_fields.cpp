@@ -62,7 +62,7 @@ std::string parse_time_stamp(std::string_view text, std::string_view field)
         seconds ? zep_time::format_time_stamp(*seconds) : std::nullopt;
     if (!stored) {
         throw LineFailure("field " + std::string(field) + " is not a time stamp: '" +
-                          std::string(text) + "'; the accepted forms are " +
+                          zep_text::excerpt(text) + "'; the accepted forms are " +
                           std::string(zep_time::accepted_time_forms));
     }
     return *stored;
