@@ -2,6 +2,7 @@
 // certified reference data, data far from zero, and a table of edge cases,
 // each checked field by field together with the residual array and the
 // math library's calls.
+#include "exact_references.h"
 #include "host_fixture.h"
 
 #include "zepTrend6.h"
@@ -13,7 +14,6 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 // Expected records name only the fields that are set: every field left out
@@ -175,26 +175,11 @@ TEST_F(HostTest, RegressionWorkedExample)
 
 // ---- Certified reference data -------------------------------------------
 
-// NIST StRD "Norris" (lower difficulty): 36 observations, y then x, with its
+// NIST StRD "Norris" (lower difficulty): 36 observations, with its
 // certified values to 15 digits.
-const std::vector<std::pair<double, double>> norris_yx{
-    {0.1, 0.2},     {338.8, 337.4}, {118.1, 118.2}, {888.0, 884.6}, {9.2, 10.1},
-    {228.1, 226.5}, {668.5, 666.3}, {998.5, 996.3}, {449.1, 448.6}, {778.9, 777.0},
-    {559.2, 558.2}, {0.3, 0.4},     {0.1, 0.6},     {778.1, 775.5}, {668.8, 666.9},
-    {339.3, 338.0}, {448.9, 447.5}, {10.8, 11.6},   {557.7, 556.0}, {228.3, 228.1},
-    {998.0, 995.8}, {888.8, 887.6}, {119.6, 120.2}, {0.3, 0.3},     {0.6, 0.3},
-    {557.6, 556.8}, {339.3, 339.1}, {888.0, 887.2}, {998.5, 999.0}, {778.9, 779.0},
-    {10.2, 11.1},   {117.6, 118.3}, {228.9, 229.2}, {668.4, 669.1}, {449.2, 448.9},
-    {0.2, 0.5}};
-
 TEST_F(HostTest, RegressionReproducesTheCertifiedNorrisResults)
 {
-    std::vector<double> x;
-    std::vector<double> y;
-    for (const auto &[y_value, x_value] : norris_yx) {
-        y.push_back(y_value);
-        x.push_back(x_value);
-    }
+    const ExactRegression &norris = exact_regressions.front();
     const Record certified{.intercept = -0.262323073774029,
                            .intercept_std_err = 0.232818234301152,
                            .slope = 1.00211681802045,
@@ -213,77 +198,11 @@ TEST_F(HostTest, RegressionReproducesTheCertifiedNorrisResults)
         "std_err_estimate", "ss_regression", "ss_residual",  "df_regression",
         "df_residual",   "ms_regression",     "ms_residual",  "f_ratio",
         "r_squared_pct"};
-    expect_fields(fit(x, y).result, certified, 1e-12, "Norris", [&](const std::string &name) {
+    const auto is_certified = [&](const std::string &name) {
         return std::find(certified_fields.begin(), certified_fields.end(), name) !=
                certified_fields.end();
-    });
-}
-
-// ---- Data far from zero --------------------------------------------------
-
-// Irregular whole-number x (time stamps) with y to two places. Reference
-// values are exact, from tests/library/regression_reference.py.
-const std::vector<double> time_stamps{1, 2, 4, 7, 8, 11, 13, 16, 17, 20};
-const std::vector<double> time_stamp_y{2.61, 3.95, 6.13, 9.87, 9.64,
-                                       14.33, 15.90, 19.12, 20.87, 23.41};
-const Record time_stamp_reference{.intercept = 1.6682309076883518,
-                                  .intercept_std_err = 0.26743277456675753,
-                                  .intercept_t = 6.2379448831239717,
-                                  .slope = 1.1025019285163281,
-                                  .slope_std_err = 0.022856667259710910,
-                                  .slope_t = 48.235463026566914,
-                                  .std_err_estimate = 0.45074599603790336,
-                                  .ss_regression = 472.71203437644639,
-                                  .ss_residual = 1.6253756235536128,
-                                  .ss_total = 474.33741,
-                                  .df_regression = 1,
-                                  .df_residual = 8,
-                                  .df_total = 9,
-                                  .ms_regression = 472.71203437644639,
-                                  .ms_residual = 0.20317195294420159,
-                                  .ms_total = 52.704156666666667,
-                                  .f_ratio = 2326.6598933873038,
-                                  .f_probability = 0.0,
-                                  .r_squared_pct = 99.657337669496991,
-                                  .correlation_pct = 99.828521810901814,
-                                  .covariance = 47.640333333333333,
-                                  .durbin_watson = 3.3659939866543094,
-                                  .min_residual = -0.84824633581897660,
-                                  .max_residual = 0.53424787863203908};
-const std::vector<double> time_stamp_residuals{
-    -0.16073283620467987, 0.076765235278992029, 0.051761378246335819, 0.48425559269735150,
-    -0.84824633581897660, 0.53424787863203908,  -0.10075597840061713, -0.18826176394960144,
-    0.45923630753407046,  -0.30826947801491386};
-
-bool is_residual_field(const std::string &name)
-{
-    return name == "durbin_watson" || name == "min_residual" || name == "max_residual";
-}
-
-TEST_F(HostTest, RegressionMatchesExactValuesNearZero)
-{
-    const Fit f = fit(time_stamps, time_stamp_y);
-    expect_fields(f.result, time_stamp_reference, 1e-13, "unshifted");
-    expect_values(f.residuals, time_stamp_residuals, 1e-13, "unshifted residuals");
-}
-
-// The raw sums Sum x^2 - (Sum x)^2 / n lost every digit here: with x near
-// 1e9 the fit found S_xx = 0 and no line at all.
-TEST_F(HostTest, RegressionKeepsItsDigitsWhenTheXLieFarFromZero)
-{
-    std::vector<double> shifted = time_stamps;
-    for (double &x : shifted) {
-        x += 1e9;
-    }
-    const Fit f = fit(shifted, time_stamp_y);
-    Record expected = time_stamp_reference;
-    expected.intercept = -1102501926.8480972;
-    expected.intercept_std_err = 22856667.485991916;
-    expected.intercept_t = -48.235462476049214;
-    expect_fields(f.result, expected, 1e-12, "shifted",
-                  [](const std::string &name) { return !is_residual_field(name); });
-    expect_fields(f.result, expected, 1e-8, "shifted", is_residual_field);
-    expect_values(f.residuals, time_stamp_residuals, 1e-8, "shifted residuals");
+    };
+    expect_fields(fit(norris.x, norris.y).result, certified, 1e-12, "Norris", is_certified);
 }
 
 // ---- Edge cases ------------------------------------------------------------

@@ -1,0 +1,98 @@
+#ifndef TRD_COMPENSATED_KERNELS_H
+#define TRD_COMPENSATED_KERNELS_H
+
+#include <cstdint>
+
+/* The vector passes of the regression and the autocorrelation. They are
+ * built once per instruction set from compensated_kernels_body.h and
+ * chosen at run time (trd_compensated_kernels). Every build runs the same
+ * sequence of correctly rounded operations on four lanes: element i goes to
+ * lane i mod 4, and a fused multiply-add appears only where it forms the
+ * exact error of a product, which Dekker's product forms as well. So every
+ * build gives the same bits, the 32-bit DLL's included. */
+
+inline constexpr int trd_lanes = 4;
+
+/* One compensated sum per lane: the sum is hi[j] + lo[j] over lane j. */
+struct trd_lane_sums {
+    double hi[trd_lanes];
+    double lo[trd_lanes];
+};
+
+/* A double-double as two doubles, hi + lo. */
+struct trd_split_value {
+    double hi;
+    double lo;
+};
+
+/* The regression's points as its passes read them: x' = x scale_x and
+ * y' = y scale_y, scaled by powers of two (exact, but for parts below the
+ * smallest double), about a point (K_x, K_y) in the same units. */
+struct trd_scaled_origin {
+    double scale_x;
+    double scale_y;
+    double K_x;
+    double K_y;
+};
+
+/* First pass, over the included points, with dx_i = x'_i - K_x and
+ * dy_i = y'_i - K_y: n, Sum dx, Sum dy, Sum dx^2 and Sum dx dy, and per lane
+ * the largest |x'_i| and |y'_i| (a NaN takes no part). */
+struct trd_point_sums {
+    int32_t n;
+    trd_lane_sums dx;
+    trd_lane_sums dy;
+    trd_lane_sums xx;
+    trd_lane_sums xy;
+    double largest_x[trd_lanes];
+    double largest_y[trd_lanes];
+};
+
+/* Second pass: SSE = Sum e'_i^2, L = Sum e'_i e'_{i-1} over adjacent
+ * included positions, in the scaled units, and per lane the smallest and
+ * largest residual as written (+inf and -inf in a lane without one; a NaN
+ * residual takes no part). */
+struct trd_residual_sums {
+    trd_lane_sums ee;
+    trd_lane_sums lag_one;
+    double min[trd_lanes];
+    double max[trd_lanes];
+};
+
+/* The sample autocorrelation's deviations D_i = scale x_i - M, where the
+ * scale is a power of two that brings the deviations near 1 and M the mean
+ * of the scaled series; omega is a power of two at least 8 n, the offset of
+ * the lag sums' accumulators. */
+struct trd_centred_series {
+    const double *x;
+    int32_t n;
+    double scale;
+    trd_split_value mean;
+    double omega;
+};
+
+struct trd_kernel_table {
+    void (*point_sums)(const double *x, const double *y, const int32_t *flags, int32_t count,
+                       trd_scaled_origin origin, trd_point_sums *out);
+    /* e'_i = (y'_i - m_y) - b (x'_i - m_x) with the means and the slope in
+     * the scaled units; e'_i / scale_y is written rounded at every included
+     * position. */
+    void (*residual_sums)(const double *x, const double *y, double *residuals,
+                          const int32_t *flags, int32_t count, trd_scaled_origin origin,
+                          trd_split_value m_x, trd_split_value m_y, trd_split_value b,
+                          trd_residual_sums *out);
+    /* c_k = Sum D_i D_{i+k} for k = first_lag .. first_lag + lag_count - 1,
+     * into c[0 .. lag_count - 1]. */
+    void (*lagged_products)(const trd_centred_series *series, int32_t first_lag,
+                            int32_t lag_count, trd_split_value *c);
+};
+
+extern const trd_kernel_table trd_kernels_baseline;
+#ifdef TRD_HAVE_AVX2_FMA_KERNELS
+extern const trd_kernel_table trd_kernels_avx2_fma;
+#endif
+
+/* AVX2 with FMA where the processor has them, the baseline otherwise. */
+const trd_kernel_table &trd_compensated_kernels();
+
+#endif
