@@ -249,7 +249,7 @@ void ImportSession::import_subgroup(const LineRef &line, const Fields &f)
     p.definition_key = parse_int32(f[3], "definition_key");
     p.interval_key = parse_int32(f[4], "interval_key");
     p.stored_count = parse_int32(f[5], "stored_count");
-    p.recorded_at.assign(f[6]);
+    p.recorded_at = parse_time_stamp(f[6], "recorded_at");
     p.line = line;
     p.values.clear();
     p.waiting = true;
