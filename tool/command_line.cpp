@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "name_suggestion.h"
 #include "output_writer.h"
+#include "safe_text.h"
 #include "statistic_names.h"
 #include "tool_errors.h"
 
@@ -545,24 +546,27 @@ void check_command_name(const CLI::App &app, int argc, char **argv)
                            CLI::ExitCodes::ExtrasError);
 }
 
+// The message, with what came from files and stores in it, safe for a
+// terminal.
 void report_failure(const std::exception &error)
 {
-    std::cerr << "zeptrend: " << error.what() << '\n';
+    std::cerr << "zeptrend: " << zep_text::printable(error.what()) << '\n';
 }
 
 } // namespace
 
+// Every exception ends in a message and an exit code, out of memory too.
 int run_command_line(int argc, char **argv)
 {
-    CommandLine command_line;
-    command_line.app.failure_message(usage_failure);
     try {
-        check_command_name(command_line.app, argc, argv);
-        command_line.app.parse(argc, argv);
-    } catch (const CLI::ParseError &error) {
-        return command_line.app.exit(error) == 0 ? exit_success : exit_usage_error;
-    }
-    try {
+        CommandLine command_line;
+        command_line.app.failure_message(usage_failure);
+        try {
+            check_command_name(command_line.app, argc, argv);
+            command_line.app.parse(argc, argv);
+        } catch (const CLI::ParseError &error) {
+            return command_line.app.exit(error) == 0 ? exit_success : exit_usage_error;
+        }
         refuse_outputs_over_inputs(command_line.output, command_line.inputs());
         deliver(command_line.run(), command_line.output);
         return exit_success;
@@ -573,6 +577,12 @@ int run_command_line(int argc, char **argv)
         report_failure(error);
         return exit_usage_error;
     } catch (const DataError &error) {
+        report_failure(error);
+        return exit_data_error;
+    } catch (const std::bad_alloc &) {
+        std::cerr << "zeptrend: out of memory\n";
+        return exit_data_error;
+    } catch (const std::exception &error) {
         report_failure(error);
         return exit_data_error;
     }
