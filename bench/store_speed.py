@@ -127,7 +127,7 @@ def timed(command, stdin=None, output=subprocess.DEVNULL):
 
 
 def remove(path):
-    for name in (path, pathlib.Path(str(path) + "-journal")):
+    for name in [path] + [pathlib.Path(str(path) + end) for end in ("-journal", "-wal", "-shm")]:
         if name.exists():
             name.unlink()
 
@@ -164,14 +164,16 @@ def shell_trend(folder, store, width, output=subprocess.DEVNULL):
 def check_same_work(tool, folder, store, width):
     """Both sides must give the same counts and means, or the times say
     nothing."""
-    ours = subprocess.run(trend_command(tool, store, "mean", width), capture_output=True,
-                          text=True, check=True).stdout.split("\n\n")[0].splitlines()[1:]
+    table = subprocess.run(trend_command(tool, store, "mean", width), capture_output=True,
+                           text=True, check=True).stdout.split("\n\n")[0].splitlines()
+    header = table[0].split(",")
+    columns = [header.index(name) for name in ("element", "count", "result")]
     with open(folder / "trend.csv", "w") as out:
         shell_trend(folder, store, width, output=out)
     with open(folder / "trend.csv") as rows:
         theirs = [line.split(",") for line in rows.read().splitlines()]
-    for mine, shell in zip(ours, theirs, strict=True):
-        element, _, _, count, mean = mine.split(",")
+    for mine, shell in zip(table[1:], theirs, strict=True):
+        element, count, mean = (mine.split(",")[i] for i in columns)
         if (int(element) - 1, int(count)) != (int(shell[0]), int(shell[1])) or \
                 abs(float(mean) - float(shell[2])) > 1e-9 * abs(float(mean)):
             sys.exit("zeptrend and sqlite3 differ: %s against %s" % (mine, ",".join(shell)))

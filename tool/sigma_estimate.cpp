@@ -13,43 +13,57 @@ double c4(double m)
     return std::sqrt(2.0 / (m - 1.0)) / boost::math::tgamma_delta_ratio((m - 1.0) / 2.0, 0.5);
 }
 
+void SubgroupSums::add(const std::vector<double> &subgroup)
+{
+    // Centred sums: the subgroup's mean first, then the squares about it.
+    double sum = 0.0;
+    for (const double x : subgroup) {
+        sum += x;
+        sum_ += x;
+    }
+    n_ += static_cast<std::int64_t>(subgroup.size());
+    if (subgroup.size() < 2) {
+        return;
+    }
+    const double m_x = sum / static_cast<double>(subgroup.size());
+    for (const double x : subgroup) {
+        ss_within_ += (x - m_x) * (x - m_x);
+    }
+    d_ += static_cast<std::int64_t>(subgroup.size()) - 1;
+}
+
+double SubgroupSums::grand_mean() const { return n_ == 0 ? 0.0 : sum_ / static_cast<double>(n_); }
+
+SigmaEstimate SubgroupSums::pooled_sigma() const
+{
+    if (d_ == 0) {
+        return {};
+    }
+    const double s_p = std::sqrt(ss_within_ / static_cast<double>(d_));
+    return {s_p / c4(static_cast<double>(d_) + 1.0), d_};
+}
+
+namespace {
+
+SubgroupSums sums_of(const std::vector<std::vector<double>> &subgroups)
+{
+    SubgroupSums sums;
+    for (const auto &subgroup : subgroups) {
+        sums.add(subgroup);
+    }
+    return sums;
+}
+
+} // namespace
+
 double grand_mean(const std::vector<std::vector<double>> &subgroups)
 {
-    double sum = 0.0;
-    std::int64_t n = 0;
-    for (const auto &subgroup : subgroups) {
-        for (const double x : subgroup) {
-            sum += x;
-        }
-        n += static_cast<std::int64_t>(subgroup.size());
-    }
-    return n == 0 ? 0.0 : sum / static_cast<double>(n);
+    return sums_of(subgroups).grand_mean();
 }
 
 SigmaEstimate pooled_sigma(const std::vector<std::vector<double>> &subgroups)
 {
-    // Centred sums per subgroup: the mean first, then the squares about it.
-    double ss_within = 0.0;
-    std::int64_t d = 0;
-    for (const auto &subgroup : subgroups) {
-        if (subgroup.size() < 2) {
-            continue;
-        }
-        double sum = 0.0;
-        for (const double x : subgroup) {
-            sum += x;
-        }
-        const double m_x = sum / static_cast<double>(subgroup.size());
-        for (const double x : subgroup) {
-            ss_within += (x - m_x) * (x - m_x);
-        }
-        d += static_cast<std::int64_t>(subgroup.size()) - 1;
-    }
-    if (d == 0) {
-        return {};
-    }
-    const double s_p = std::sqrt(ss_within / static_cast<double>(d));
-    return {s_p / c4(static_cast<double>(d) + 1.0), d};
+    return sums_of(subgroups).pooled_sigma();
 }
 
 SigmaEstimate moving_range_sigma(const std::vector<double> &values)

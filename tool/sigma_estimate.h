@@ -36,6 +36,21 @@ SigmaEstimate moving_range_sigma(const std::vector<double> &values);
 // The mean of every value of every subgroup: the centre line.
 double grand_mean(const std::vector<std::vector<double>> &subgroups);
 
+// The sums behind grand_mean and pooled_sigma, taken one subgroup at a time,
+// so that the subgroups need not be in memory together.
+class SubgroupSums {
+public:
+    void add(const std::vector<double> &subgroup);
+    double grand_mean() const;
+    SigmaEstimate pooled_sigma() const;
+
+private:
+    double sum_ = 0.0;        // of every value
+    std::int64_t n_ = 0;      // values
+    double ss_within_ = 0.0;  // squares about each subgroup's own mean
+    std::int64_t d_ = 0;      // sum (n_i - 1) over subgroups of two or more
+};
+
 } // namespace zeptrend
 
 #endif

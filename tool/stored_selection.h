@@ -8,6 +8,7 @@
 #include "store_access.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,15 @@ struct StoredSubgroup {
     std::vector<double> values;  // in position order
 };
 
-// Every subgroup of `characteristic`; DataError with the store's message when
-// the selection fails. Must not run while a trend extraction is selecting.
-std::vector<StoredSubgroup> read_stored_subgroups(const OpenStore &store,
-                                                  const PROCESS_CHARACTERISTIC_RECORD &characteristic,
-                                                  StoredValues which = StoredValues::filtered);
+// Calls `visit` with each subgroup of `characteristic` in turn, with the
+// values `which`, until it returns false. The entries are fetched a block at
+// a time, so memory does not grow with the selection; the subgroup passed is
+// valid during the call only. DataError with the store's message when the
+// selection fails. Must not run while a trend extraction is selecting.
+void for_each_stored_subgroup(const OpenStore &store,
+                              const PROCESS_CHARACTERISTIC_RECORD &characteristic,
+                              StoredValues which,
+                              const std::function<bool(const StoredSubgroup &)> &visit);
 
 // The trend library's value filter: bit 0 of the flags rejects values above
 // upper_bound, bit 6 values not at or above lower_bound; a value equal to a

@@ -21,61 +21,77 @@ bool in_intervals(std::int32_t key, const std::vector<KeyRequest> &requests)
     });
 }
 
-TrendControl pooled_control(const std::vector<std::vector<double>> &values)
+TrendControl pooled_control(const SubgroupSums &sums)
 {
     TrendControl control;
     control.charted = true;
-    control.centre = grand_mean(values);
-    control.sigma = pooled_sigma(values);
+    control.centre = sums.grand_mean();
+    control.sigma = sums.pooled_sigma();
     control.method = pooled_method;
     return control;
 }
 
-TrendControl interval_means(const std::vector<StoredSubgroup> &subgroups,
+TrendControl interval_means(const OpenStore &store,
+                            const PROCESS_CHARACTERISTIC_RECORD &characteristic,
                             const std::vector<KeyRequest> &requests)
 {
-    std::vector<std::vector<double>> values;
-    for (const auto &subgroup : subgroups) {
+    SubgroupSums sums;
+    for_each_stored_subgroup(store, characteristic, StoredValues::filtered,
+                             [&](const StoredSubgroup &subgroup) {
         if (in_intervals(subgroup.interval_key, requests)) {
-            values.push_back(subgroup.values);
+            sums.add(subgroup.values);
         }
-    }
-    return pooled_control(values);
+        return true;
+    });
+    return pooled_control(sums);
 }
 
-TrendControl subgroup_means(const std::vector<StoredSubgroup> &subgroups, std::int64_t delivered)
+ElementSource source_of(const StoredSubgroup &subgroup)
 {
-    std::vector<std::vector<double>> values;
-    std::vector<const StoredSubgroup *> sources;
-    for (const auto &subgroup : subgroups) {
+    return {subgroup.subgroup_id, subgroup.recorded_at};
+}
+
+TrendControl subgroup_means(const OpenStore &store,
+                            const PROCESS_CHARACTERISTIC_RECORD &characteristic,
+                            std::int64_t delivered)
+{
+    SubgroupSums sums;
+    std::vector<ElementSource> sources;
+    for_each_stored_subgroup(store, characteristic, StoredValues::filtered,
+                             [&](const StoredSubgroup &subgroup) {
         if (static_cast<std::int64_t>(sources.size()) == delivered) {
-            break;
+            return false;
         }
         if (!subgroup.values.empty()) {
-            values.push_back(subgroup.values);
-            sources.push_back(&subgroup);
+            sums.add(subgroup.values);
+            sources.push_back(source_of(subgroup));
         }
-    }
-    TrendControl control = pooled_control(values);
+        return true;
+    });
+    TrendControl control = pooled_control(sums);
     control.sources = std::move(sources);
     return control;
 }
 
-TrendControl individuals(const std::vector<StoredSubgroup> &subgroups, std::int64_t delivered)
+TrendControl individuals(const OpenStore &store,
+                         const PROCESS_CHARACTERISTIC_RECORD &characteristic,
+                         std::int64_t delivered)
 {
     TrendControl control;
     control.charted = true;
     control.method = moving_range_method;
     std::vector<double> values;
-    for (const auto &subgroup : subgroups) {
+    for_each_stored_subgroup(store, characteristic, StoredValues::filtered,
+                             [&](const StoredSubgroup &subgroup) {
         for (const double x : subgroup.values) {
             if (static_cast<std::int64_t>(values.size()) == delivered) {
-                break;
+                return false;
             }
             values.push_back(x);
-            control.sources.push_back(&subgroup);
+            control.sources.push_back(source_of(subgroup));
         }
-    }
+        return true;
+    });
     control.centre = grand_mean({values});
     control.sigma = moving_range_sigma(values);
     return control;
@@ -83,17 +99,18 @@ TrendControl individuals(const std::vector<StoredSubgroup> &subgroups, std::int6
 
 } // namespace
 
-TrendControl trend_control(const std::vector<StoredSubgroup> &subgroups,
+TrendControl trend_control(const OpenStore &store,
+                           const PROCESS_CHARACTERISTIC_RECORD &characteristic,
                            std::int32_t statistic_code, const std::vector<KeyRequest> &requests,
                            std::int64_t delivered)
 {
     switch (statistic_code) {
     case OLMTRD_STAT_MEAN:
-        return interval_means(subgroups, requests);
+        return interval_means(store, characteristic, requests);
     case OLMTRD_STAT_SUBGROUP_MEANS:
-        return subgroup_means(subgroups, delivered);
+        return subgroup_means(store, characteristic, delivered);
     case OLMTRD_STAT_INDIVIDUALS:
-        return individuals(subgroups, delivered);
+        return individuals(store, characteristic, delivered);
     default:
         return {};
     }

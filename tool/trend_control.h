@@ -11,24 +11,33 @@
 #include "trend_period.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zeptrend {
+
+// The stored subgroup that an element of a per-value statistic came from.
+struct ElementSource {
+    int32_t subgroup_id = 0;
+    std::string recorded_at;
+};
 
 struct TrendControl {
     bool charted = false;     // mean, individuals and subgroup-means have control limits
     double centre = 0.0;      // CL: the grand mean
     SigmaEstimate sigma;      // sigma.sigma 0: no limits can be formed
     const char *method = "";  // how sigma was estimated
-    std::vector<const StoredSubgroup *> sources; // per-value statistics: each element's subgroup
+    std::vector<ElementSource> sources; // per-value statistics: each element's subgroup
 };
 
-// Codes 0 (interval means: the subgroups in the intervals of the requests,
-// pooled s), 11 (subgroup means: the first `delivered` subgroups with an
-// accepted value, pooled s) and 10 (individual values: the first `delivered`
-// accepted values, moving range) are charted; other codes give charted
-// false. `subgroups` must outlive the result.
-TrendControl trend_control(const std::vector<StoredSubgroup> &subgroups,
+// The control data of a trend of `characteristic`, read from the store
+// after the extraction. Codes 0 (interval means: the subgroups in the
+// intervals of the requests, pooled s), 11 (subgroup means: the first
+// `delivered` subgroups with an accepted value, pooled s) and 10 (individual
+// values: the first `delivered` accepted values, moving range) are charted;
+// the others give charted false without reading the store.
+TrendControl trend_control(const OpenStore &store,
+                           const PROCESS_CHARACTERISTIC_RECORD &characteristic,
                            std::int32_t statistic_code, const std::vector<KeyRequest> &requests,
                            std::int64_t delivered);
 

@@ -1,6 +1,8 @@
 #include "csv_fields.h"
 
 #include "csv_record.h"
+#include "safe_text.h"
+#include "time_keys.h"
 
 #include <charconv>
 #include <limits>
@@ -15,7 +17,7 @@ namespace
 [[noreturn]] void refuse_number(std::string_view text, std::string_view field, const char *what)
 {
     throw LineFailure("field " + std::string(field) + " is not " + what + ": '" +
-                      std::string(text) + "'");
+                      zep_text::excerpt(text) + "'");
 }
 
 } // namespace
@@ -51,6 +53,19 @@ std::optional<double> parse_optional_real(std::string_view text, std::string_vie
         return std::nullopt;
     }
     return parse_real(text, field);
+}
+
+std::string parse_time_stamp(std::string_view text, std::string_view field)
+{
+    const std::optional<int64_t> seconds = zep_time::parse_time_stamp(text);
+    const std::optional<std::string> stored =
+        seconds ? zep_time::format_time_stamp(*seconds) : std::nullopt;
+    if (!stored) {
+        throw LineFailure("field " + std::string(field) + " is not a time stamp: '" +
+                          zep_text::excerpt(text) + "'; the accepted forms are " +
+                          std::string(zep_time::accepted_time_forms));
+    }
+    return *stored;
 }
 
 } // namespace zep_store

@@ -1,4 +1,4 @@
-// The numbers of one line of an import file. A LineFailure says what is wrong
+// The numbers and time stamps of one line of an import file. A LineFailure says what is wrong
 // with the line; the import adds the file and the line number.
 #ifndef ZEP_CSV_FIELDS_H
 #define ZEP_CSV_FIELDS_H
@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace zep_store
@@ -25,6 +26,10 @@ double parse_real(std::string_view text, std::string_view field);
 
 // Nothing for an empty field, otherwise as parse_real.
 std::optional<double> parse_optional_real(std::string_view text, std::string_view field);
+
+// `text`, a time stamp in one of zep_time's accepted forms, as the store
+// writes it: YYYY-MM-DDTHH:MM:SS in UTC. The failure shows the accepted forms.
+std::string parse_time_stamp(std::string_view text, std::string_view field);
 
 } // namespace zep_store
 

@@ -202,6 +202,55 @@ private:
     bool done_ = false;
 };
 
+// The values of the store in the order of their key, (subgroup, position),
+// read from a cursor that is moved to a subgroup's first value. Subgroups
+// stored in the order they are selected in, the common case, then read the
+// value table from one end to the other instead of looking each subgroup's
+// values up: a subgroup just ahead of the cursor is reached by stepping over
+// the values between, one further off or behind it by seeking again.
+class ValueCursor
+{
+public:
+    explicit ValueCursor(sqlite3 *db)
+        : query_(db, "SELECT subgroup_id, position, value_key, value FROM value "
+                     "WHERE subgroup_id >= ?1 ORDER BY subgroup_id, position")
+    {
+    }
+
+    // Moves to the first value of subgroup `subgroup_id` or past it; true
+    // when the cursor stands on a value of that subgroup.
+    bool move_to(int64_t subgroup_id)
+    {
+        for (int steps = 0; on_row_ && current() < subgroup_id && steps < most_steps; ++steps) {
+            next();
+        }
+        if (!on_row_ || current() != subgroup_id) {
+            query_.reset();
+            query_.bind(1, subgroup_id);
+            next();
+        }
+        return on_row_ && current() == subgroup_id;
+    }
+
+    void next()
+    {
+        on_row_ = query_.step();
+        current_ = on_row_ ? query_.integer(0) : 0;
+    }
+    bool on_row() const { return on_row_; }
+    // The subgroup of the value the cursor stands on.
+    int64_t current() const { return current_; }
+    const Statement &row() const { return query_; }
+
+private:
+    // Stepping over a value costs about a tenth of a seek.
+    static constexpr int most_steps = 16;
+
+    Statement query_;
+    bool on_row_ = false;
+    int64_t current_ = 0;
+};
+
 // The value entries in subgroup order and, within a subgroup, by position;
 // then the placeholders that bring them up to the number of subgroups. Each
 // subgroup must hold as many values as its value_count says, which sized
@@ -211,28 +260,26 @@ class ValueStream
 public:
     ValueStream(const OpenStore &store, int32_t characteristic_id, const SelectionStart &start,
                 const SelectionSize &size)
-        : query_(store.db.get(),
-                 "SELECT s.subgroup_id, s.value_count, v.position, v.value_key, v.value "
-                 "FROM subgroup s LEFT JOIN value v ON v.subgroup_id = s.subgroup_id "
-                 "WHERE " ZEP_SELECTED_SUBGROUPS
-                 " ORDER BY s.interval_key, s.recorded_at, s.subgroup_id, v.position"),
-          store_path_(store.path), characteristic_id_(characteristic_id),
+        : subgroups_(store.db.get(),
+                     "SELECT s.subgroup_id, s.value_count FROM subgroup s "
+                     "WHERE " ZEP_SELECTED_SUBGROUPS
+                     " ORDER BY s.interval_key, s.recorded_at, s.subgroup_id"),
+          values_(store.db.get()), store_path_(store.path), characteristic_id_(characteristic_id),
           counted_keys_(counted_keys_of(store.db.get(), characteristic_id)),
           placeholders_(std::max<int64_t>(size.subgroups - size.values, 0))
     {
-        bind_selection(query_, characteristic_id, start);
+        bind_selection(subgroups_, characteristic_id, start);
     }
 
     int32_t fetch(void *buffer, int32_t count)
     {
         int32_t written = 0;
         while (written < count && !rows_done_) {
-            if (!query_.step()) {
+            if (left_ == 0 && !next_subgroup()) {
                 rows_done_ = true;
-                check_value_count();
-            } else if (take_row()) {
-                put_entry(buffer, written++, entry_);
+                break;
             }
+            put_entry(buffer, written++, take_value());
         }
         PROCESS_VALUE_ENTRY placeholder{};
         placeholder.entry_flags = PROCESS_VALUE_PLACEHOLDER;
@@ -244,53 +291,74 @@ public:
     }
 
 private:
-    // Reads the row into entry_; false for the row of a subgroup without
-    // values.
-    bool take_row()
+    // Moves to the next subgroup that holds values; false after the last.
+    bool next_subgroup()
     {
-        const auto subgroup_id = static_cast<int32_t>(query_.integer(0));
-        if (subgroup_index_ < 0 || subgroup_id != entry_.subgroup_id) {
-            check_value_count();
+        while (subgroups_.step()) {
             ++subgroup_index_;
-            entry_.subgroup_id = subgroup_id;
-            expected_ = query_.integer(1);
-            seen_ = 0;
+            subgroup_id_ = subgroups_.integer(0);
+            expected_ = subgroups_.integer(1);
+            left_ = expected_;
+            const bool has_values = values_.move_to(subgroup_id_);
+            if (has_values != (expected_ > 0)) {
+                check_subgroup_end();
+            }
+            if (has_values) {
+                return true;
+            }
         }
-        if (query_.is_null(2)) {
-            return false;
-        }
-        ++seen_;
-        entry_.position = static_cast<int32_t>(query_.integer(2));
-        entry_.characteristic_id = characteristic_id_;
-        entry_.value_key = static_cast<int32_t>(query_.integer(3));
-        entry_.entry_flags =
-            std::binary_search(counted_keys_.begin(), counted_keys_.end(), entry_.value_key)
+        return false;
+    }
+
+    PROCESS_VALUE_ENTRY take_value()
+    {
+        const Statement &row = values_.row();
+        PROCESS_VALUE_ENTRY entry{};
+        entry.subgroup_id = static_cast<int32_t>(subgroup_id_);
+        entry.position = static_cast<int32_t>(row.integer(1));
+        entry.characteristic_id = characteristic_id_;
+        entry.value_key = static_cast<int32_t>(row.integer(2));
+        entry.entry_flags =
+            std::binary_search(counted_keys_.begin(), counted_keys_.end(), entry.value_key)
                 ? PROCESS_VALUE_COUNTED
                 : 0;
-        entry_.value = query_.real(4);
-        entry_.subgroup_index = subgroup_index_;
-        return true;
+        entry.value = row.real(3);
+        entry.subgroup_index = subgroup_index_;
+        values_.next();
+        --left_;
+        if ((left_ == 0) == on_subgroup()) {
+            check_subgroup_end();
+        }
+        return entry;
     }
 
-    void check_value_count() const
+    bool on_subgroup() const { return values_.on_row() && values_.current() == subgroup_id_; }
+
+    // A subgroup must hold just the values that its value_count says; the
+    // cursor stands after those values.
+    void check_subgroup_end()
     {
-        if (subgroup_index_ >= 0 && seen_ != expected_) {
+        int64_t seen = expected_ - left_;
+        for (; on_subgroup(); values_.next()) {
+            ++seen;
+        }
+        if (seen != expected_) {
             throw StoreFailure("store '" + store_path_ + "' is damaged: subgroup " +
-                               std::to_string(entry_.subgroup_id) + " holds " +
-                               std::to_string(seen_) + " values, its value_count says " +
-                               std::to_string(expected_));
+                               std::to_string(subgroup_id_) + " holds " + std::to_string(seen) +
+                               " values, its value_count says " + std::to_string(expected_));
         }
     }
 
-    Statement query_;
+    Statement subgroups_;
+    ValueCursor values_;
     std::string store_path_;
     int32_t characteristic_id_;
     std::vector<int32_t> counted_keys_;
     int64_t placeholders_;
-    PROCESS_VALUE_ENTRY entry_{};
     int32_t subgroup_index_ = -1;
-    int64_t expected_ = 0;
-    int64_t seen_ = 0;
+    int64_t subgroup_id_ = 0;
+    int64_t expected_ = 0; // the current subgroup's value_count
+    int64_t left_ = 0;     // and those of its values not yet taken
     bool rows_done_ = false;
 };
 

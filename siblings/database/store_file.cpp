@@ -366,8 +366,14 @@ NewStoreFile::NewStoreFile(std::string path) : path_(std::move(path))
     const std::filesystem::path target(path_);
     std::random_device random;
     for (int attempt = 0;; ++attempt) {
-        const std::string name = "." + target.filename().string() + ".importing-" +
-                                 std::to_string(::getpid()) + "-" + std::to_string(random());
+        // Appended piece by piece: GCC's -O3 sees a false overlap in a sum
+        // that starts with a literal (-Wrestrict).
+        std::string name = ".";
+        name += target.filename().string();
+        name += ".importing-";
+        name += std::to_string(::getpid());
+        name += '-';
+        name += std::to_string(random());
         file_ = (target.parent_path() / name).string();
         const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {

@@ -18,10 +18,15 @@ root=$work/root
 # Only what this script makes is removed.
 rm -rf "$build" "$root"
 mkdir -p "$work"
+# Warnings are errors here, as in the presets, so that those which only
+# the packager's -O3 brings out stop the tests.
 "$cmake" -G Ninja -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler" >/dev/null
-"$cmake" --build "$build" --parallel 4 >/dev/null
+if ! "$cmake" --build "$build" --parallel 4 >"$work/build.log" 2>&1; then
+    cat "$work/build.log" >&2
+    exit 1
+fi
 (cd "$build" && "$cpack" -G DEB >/dev/null)
 
 arch=$(dpkg --print-architecture)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -149,6 +151,70 @@ TEST_F(MichelsonChart, TheChartDrawsCentreLineLimitsTargetAndSignals)
     // The axis hugs the limits: no tick below 700 or above 1000.
     EXPECT_EQ(occurrences(svg, ">700</text>"), 0u);
     EXPECT_EQ(occurrences(svg, ">1000</text>"), 0u);
+}
+
+// Limits from more subgroups and values than the tool reads from the store
+// at once: subgroup i holds 9 + i % 7 and 11 + i % 7, every third also a 500
+// that the value filter leaves out, so each pair lies 1 on either side of
+// its mean and the pooled s is sqrt(2) exactly; a value taken into the wrong
+// subgroup at the edge of a block would change it.
+TEST(TrendChart, LimitsOfAStoreReadInBlocks)
+{
+    const std::string folder = scratch_folder("trend_limits_in_blocks");
+    const std::string csv = folder + "/blocks.csv";
+    const std::string store = folder + "/blocks.db";
+    constexpr int subgroups = 9000;
+    double sum = 0.0;
+    {
+        std::ofstream out(csv);
+        out << "characteristic,1,blocks,mm,100,,,,\ndefinition,1,1,each\n";
+        for (int i = 1; i <= subgroups; ++i) {
+            const int minute = i - 1;
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "2024-01-%02dT%02d:%02d:00", 1 + minute / 1440,
+                          minute / 60 % 24, minute % 60);
+            out << "subgroup," << i << ",blocks,1," << minute << ",2," << stamp << "\n"
+                << "value," << i << ",1,0," << 9 + i % 7 << "\n"
+                << "value," << i << ",2,0," << 11 + i % 7 << "\n";
+            if (i % 3 == 0) {
+                out << "value," << i << ",3,0,500\n";
+            }
+            sum += 2.0 * (10 + i % 7);
+        }
+    }
+    ASSERT_EQ(run_tool({"import", "--store", store, csv}).exit_code, 0);
+    // c4(m) from the gamma function, m = d + 1 with d = 9000 pairs' 1 each.
+    const double m = subgroups + 1.0;
+    const double c4 = std::sqrt(2.0 / (m - 1.0)) *
+                      std::exp(std::lgamma(m / 2.0) - std::lgamma((m - 1.0) / 2.0));
+    const double sigma = std::sqrt(2.0) / c4;
+    const double grand_mean = sum / (2.0 * subgroups);
+    const struct {
+        std::vector<std::string> options;
+        std::size_t last_element;
+    } cases[] = {{{"--statistic", "mean", "--start", "0", "--width", "9", "--intervals", "1000"},
+                  999},
+                 {{"--statistic", "subgroup-means", "--intervals", "9000"}, 8999}};
+    for (const auto &c : cases) {
+        std::vector<std::string> arguments{"trend", "--store", store, "--characteristic",
+                                           "blocks", "--format", "json"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = run_tool(arguments);
+        ASSERT_EQ(run.exit_code, 0) << c.options[1] << ": " << run.err;
+        const json report = json::parse(run.out);
+        EXPECT_NEAR(report["summary"]["sigma"], sigma, sigma * 1e-9) << c.options[1];
+        EXPECT_NEAR(report["summary"]["centre_line"], grand_mean, grand_mean * 1e-12)
+            << c.options[1];
+        EXPECT_EQ(report["elements"].size(), c.last_element + 1) << c.options[1];
+    }
+    const ToolRun values = run_tool({"trend", "--store", store, "--characteristic", "blocks",
+                                     "--format", "json", "--statistic", "individuals",
+                                     "--intervals", "18000"});
+    ASSERT_EQ(values.exit_code, 0) << values.err;
+    const json last = json::parse(values.out)["elements"][17999];
+    EXPECT_EQ(last["subgroup"], subgroups);
+    EXPECT_EQ(last["recorded_at"], "2024-01-07T05:59:00");
+    EXPECT_EQ(last["result"], 11 + subgroups % 7);
 }
 
 // The gauge's limits 8 and 12 and target 10 on its chart of means; a

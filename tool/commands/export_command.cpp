@@ -16,8 +16,7 @@ CommandOutput run_export(const ExportOptions &options)
                 TableLayout::rows,
                 {{"time", "Time"}, {"subgroup", "Subgroup"}, {name, name}, {"key", "Key"}},
                 {}};
-    for (const StoredSubgroup &subgroup :
-         read_stored_subgroups(store, record, StoredValues::all)) {
+    for_each_stored_subgroup(store, record, StoredValues::all, [&](const StoredSubgroup &subgroup) {
         const auto row = [&](Cell value) {
             table.rows.push_back({subgroup.recorded_at, std::int64_t{subgroup.subgroup_id},
                                   std::move(value), std::int64_t{subgroup.interval_key}});
@@ -31,7 +30,8 @@ CommandOutput run_export(const ExportOptions &options)
         for (const double value : subgroup.values) {
             row(number_cell(value));
         }
-    }
+        return true;
+    });
     CommandOutput output;
     output.report.tables = {std::move(table)};
     return output;

@@ -205,9 +205,9 @@ CommandOutput run_trend(const TrendOptions &options)
 
     // The values behind the elements, read again after the extraction: the
     // database library holds one selection at a time.
-    const std::vector<StoredSubgroup> subgroups = read_stored_subgroups(store, characteristic);
-    const TrendControl control = trend_control(subgroups, options.statistic_code, requests,
-                                               static_cast<std::int64_t>(delivered));
+    const TrendControl control =
+        trend_control(store, characteristic, options.statistic_code, requests,
+                      static_cast<std::int64_t>(delivered));
     const std::vector<PointLimits> limits = element_limits(run, control);
     if (control.charted && limits.empty()) {
         std::cerr << "zeptrend: no control limits for " << name << ": "
@@ -258,8 +258,8 @@ CommandOutput run_trend(const TrendOptions &options)
         const bool result_formed = run.has_result(i);
         std::vector<Cell> row{static_cast<std::int64_t>(i + 1)};
         if (per_value) {
-            const StoredSubgroup *source =
-                i < control.sources.size() ? control.sources[i] : nullptr;
+            const ElementSource *source =
+                i < control.sources.size() ? &control.sources[i] : nullptr;
             row.push_back(source ? Cell(std::int64_t{source->subgroup_id}) : Cell());
             row.push_back(source ? Cell(source->recorded_at) : Cell());
         } else {

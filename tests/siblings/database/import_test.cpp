@@ -48,13 +48,15 @@ TEST_F(StoreTest, ImportReadsEveryRecordKindAndTheCsvNiceties)
                      "counted_key,\"bore, inner\",-3\r\n"
                      "subgroup,9,5,4,-20,3,2024-02-29T23:59:59\r\n"
                      "value,9,2,-3,1.25e0\r\n"
-                     "value,9,1,0,-0.5");
+                     "value,9,1,0,-0.5\r\n"
+                     "subgroup,10,5,4,-19,0,2024-03-01 00:30:15.5+01:00");
     ASSERT_EQ(import("kinds.db", {csv}), 1) << GetStoreError();
     EXPECT_STREQ(GetStoreError(), "");
     EXPECT_EQ(dump(path("kinds.db")), "5|bore, inner|\"mm\"|1.5|NULL|2.0|1.0|1.5|NULL|NULL\n"
                                       "4|0|\n"
                                       "5|-3\n"
                                       "9|5|4|-20|3|2024-02-29T23:59:59|2\n"
+                                      "10|5|4|-19|0|2024-02-29T23:30:15|0\n"
                                       "9|1|0|-0.5\n"
                                       "9|2|-3|1.25\n");
 }
@@ -170,8 +172,14 @@ const BadLine bad_lines[] = {
     {"duplicate_definition", "definition,3,0,again",
      "definition: duplicate key: definition key 3 is already stored"},
     {"bad_time_stamp", "subgroup,20,diameter,3,1,1,2024-02-30T00:00:00",
-     "subgroup: rejected by the store: CHECK constraint failed: "
-     "recorded_at_is_yyyy_mm_ddThh_mm_ss"},
+     "subgroup: field recorded_at is not a time stamp: '2024-02-30T00:00:00'; the accepted "
+     "forms are YYYY-MM-DD, YYYY-MM-DD HH:MM, YYYY-MM-DD HH:MM:SS or YYYY-MM-DD HH:MM:SS.fff, "
+     "with 'T' or a space between date and time, and optionally 'Z' or an offset +hh:mm or "
+     "-hh:mm"},
+    {"time_stamp_of_another_form", "subgroup,20,diameter,3,1,1,29.02.2024 10:00",
+     "subgroup: field recorded_at is not a time stamp: '29.02.2024 10:00'; the accepted forms "
+     "are YYYY-MM-DD, YYYY-MM-DD HH:MM, YYYY-MM-DD HH:MM:SS or YYYY-MM-DD HH:MM:SS.fff, with 'T' "
+     "or a space between date and time, and optionally 'Z' or an offset +hh:mm or -hh:mm"},
     {"bad_counting_mode", "definition,8,2,x",
      "definition: rejected by the store: CHECK constraint failed: counting_mode_0_or_1"},
     {"open_quote", "definition,8,1,\"open", "field 4: a quoted field is not closed"},

@@ -205,22 +205,68 @@ TEST_F(StoreTest, SubgroupsFetchedBeforeTheValuesHaveTheSameRuns)
     EXPECT_EQ(std::memcmp(values.data(), driver.values.data(), 6 * sizeof values[0]), 0);
 }
 
+// Subgroups of two characteristics in turn: between two subgroups of x lie
+// the values of one of y, a few (stepped over) or many (sought past), and
+// x's subgroups 9 and 10 come in the opposite order of their ids.
+TEST_F(StoreTest, ValuesBetweenTheSelectedOnesAreSkipped)
+{
+    std::string csv = "characteristic,1,x,,,,,,\ncharacteristic,2,y,,,,,,\ndefinition,1,1,d\n";
+    std::vector<double> expected;
+    for (int id = 1; id <= 12; ++id) {
+        const bool of_x = id % 2 == 1 || id == 10;
+        const int key = id == 9 ? 11 : id == 10 ? 10 : id;
+        csv += "subgroup," + std::to_string(id) + (of_x ? ",x" : ",y") + ",1," +
+               std::to_string(key) + ",1,2024-01-01T00:00:00\n";
+        const int values = of_x ? 2 : id % 4 == 0 ? 40 : 3;
+        for (int position = 1; position <= values; ++position) {
+            csv += "value," + std::to_string(id) + "," + std::to_string(position) + ",0," +
+                   std::to_string(id * 100 + position) + "\n";
+        }
+    }
+    for (int id : {1, 3, 5, 7, 10, 9, 11}) {
+        expected.insert(expected.end(), {id * 100 + 1.0, id * 100 + 2.0});
+    }
+    DriverFetch fetched = fetch_like_the_driver(store_with(csv.c_str()), 1);
+    ASSERT_EQ(fetched.values.size(), expected.size()) << GetStoreError();
+    for (size_t index = 0; index < expected.size(); ++index) {
+        const PROCESS_VALUE_ENTRY &entry = fetched.values[index];
+        const double value = entry.value; // the packed entry's double is not aligned
+        EXPECT_EQ(value, expected[index]) << index;
+        EXPECT_EQ(entry.subgroup_id, static_cast<int32_t>(expected[index]) / 100) << index;
+        EXPECT_EQ(entry.position, static_cast<int32_t>(index % 2 + 1)) << index;
+        EXPECT_EQ(entry.subgroup_index, static_cast<int32_t>(index / 2)) << index;
+    }
+}
+
 // The value counts size the selection: a store whose count of a subgroup
 // disagrees with its values is refused by the fetch, which never writes the
 // entries of a wrong run.
 TEST_F(StoreTest, AValueCountThatDisagreesWithTheValuesFailsTheFetch)
 {
-    CloseProcessStore(store_with(small_store_csv));
-    ASSERT_EQ(run_sql(path("store.db"), "UPDATE subgroup SET value_count = 1 WHERE subgroup_id = 11"),
-              SQLITE_OK);
-    int32_t source = open("store.db");
-    ASSERT_EQ(SelectStoredData(0, source, 7, 0, 3), 3);
-    std::vector<PROCESS_VALUE_ENTRY> values(3);
-    EXPECT_EQ(FetchSelectedEntries(values.data(), 3, 512), 0);
-    EXPECT_EQ(std::string(GetStoreError()),
-              "store '" + path("store.db") +
-                  "' is damaged: subgroup 11 holds 2 values, its value_count says 1");
-    EndSelection();
+    const struct {
+        const char *change;
+        const char *message;
+    } cases[] = {
+        {"UPDATE subgroup SET value_count = 1 WHERE subgroup_id = 11",
+         "subgroup 11 holds 2 values, its value_count says 1"},
+        {"UPDATE subgroup SET value_count = 3 WHERE subgroup_id = 11",
+         "subgroup 11 holds 2 values, its value_count says 3"},
+        {"UPDATE subgroup SET value_count = 0 WHERE subgroup_id = 13",
+         "subgroup 13 holds 1 values, its value_count says 0"},
+        {"UPDATE subgroup SET value_count = 1 WHERE subgroup_id = 12",
+         "subgroup 12 holds 0 values, its value_count says 1"},
+    };
+    for (const auto &c : cases) {
+        const std::string store = std::to_string(&c - cases) + ".db";
+        CloseProcessStore(store_with(small_store_csv, store));
+        ASSERT_EQ(run_sql(path(store), c.change), SQLITE_OK);
+        ASSERT_GT(SelectStoredData(0, open(store), 7, 0, 3), 0) << c.change;
+        std::vector<PROCESS_VALUE_ENTRY> values(4);
+        EXPECT_EQ(FetchSelectedEntries(values.data(), 4, 512), 0) << c.change;
+        EXPECT_EQ(std::string(GetStoreError()),
+                  "store '" + path(store) + "' is damaged: " + c.message);
+        EndSelection();
+    }
 }
 
 } // namespace
