@@ -289,7 +289,7 @@ void ImportSession::import_value(const LineRef &line, const Fields &f)
         flush_run();
         run_.subgroup_id = subgroup_id;
         characteristic_of_subgroup_.bind(1, int64_t{subgroup_id}).step();
-        run_.characteristic_id = static_cast<int32_t>(characteristic_of_subgroup_.integer(0));
+        run_.characteristic_id = characteristic_of_subgroup_.int32(0, "characteristic id");
         characteristic_of_subgroup_.reset();
     }
     ++run_.count;

@@ -126,7 +126,7 @@ public:
         if (!query.step()) {
             return {create(name, given), given.key_unit.has_value(), 1};
         }
-        const auto id = static_cast<int32_t>(query.integer(0));
+        const int32_t id = query.int32(0, "characteristic id");
         Settings stored{query.text(1),
                         query.optional_real(2),
                         query.optional_real(3),
