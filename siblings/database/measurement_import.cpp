@@ -270,6 +270,10 @@ void import_measurements(sqlite3 *db, const PROCESS_MEASURED_CHARACTERISTIC *cha
                             text_of(s.recorded_at, sizeof s.recorded_at, "a time stamp"),
                             values + s.first_value, s.value_count);
         } catch (const StoreFailure &failure) {
+            // A store that cannot be written (a full disk) is no fault of the subgroup.
+            if ((failure.code() & 0xff) != SQLITE_CONSTRAINT) {
+                throw;
+            }
             throw StoreFailure(where + "rejected by the store: " + failure.what(), failure.code());
         }
     }
