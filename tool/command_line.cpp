@@ -136,7 +136,8 @@ struct CommandLine {
         add_store_option(*command, import_options.store_path);
         auto *records = command
                             ->add_option("csv", import_options.csv_paths,
-                                         "CSV files in the store's record format")
+                                         "CSV files in the store's record format, - for "
+                                         "standard input")
                             ->type_name("CSV...");
         define_table_import(*command, records);
         add_output_options(*command, output, false);
@@ -156,6 +157,10 @@ Examples (from the top folder of the source tree):
             if ((records->count() > 0) == !import_options.table.table_path.empty()) {
                 throw CLI::ValidationError("import",
                                            "give either CSV files or --table, not both or none");
+            }
+            if (std::count(import_options.csv_paths.begin(), import_options.csv_paths.end(),
+                           "-") > 1) {
+                throw CLI::ValidationError("import", "standard input (-) can be read only once");
             }
             run = [this] { return run_import(import_options); };
         });
@@ -382,6 +387,16 @@ Examples (from the top folder of the source tree, after a build with the default
             files = store_files(import_options.store_path);
             std::for_each(import_options.csv_paths.begin(), import_options.csv_paths.end(),
                           add_csv);
+            for (const std::string *path : {&import_options.table.table_path,
+                                            &import_options.table.characteristics_path}) {
+                if (!path->empty() && *path != "-") {
+                    add_csv(*path);
+                }
+            }
+        } else if (app.got_subcommand("list")) {
+            files = store_files(list_options.store_path);
+        } else if (app.got_subcommand("export")) {
+            files = store_files(export_options.store_path);
         } else if (app.got_subcommand("trend")) {
             files = store_files(trend_options.store_path);
         } else if (app.got_subcommand("regress")) {
