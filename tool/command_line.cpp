@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "name_suggestion.h"
 #include "output_writer.h"
+#include "safe_text.h"
 #include "statistic_names.h"
 #include "tool_errors.h"
 
@@ -135,7 +136,8 @@ struct CommandLine {
         add_store_option(*command, import_options.store_path);
         auto *records = command
                             ->add_option("csv", import_options.csv_paths,
-                                         "CSV files in the store's record format")
+                                         "CSV files in the store's record format, - for "
+                                         "standard input")
                             ->type_name("CSV...");
         define_table_import(*command, records);
         add_output_options(*command, output, false);
@@ -155,6 +157,10 @@ Examples (from the top folder of the source tree):
             if ((records->count() > 0) == !import_options.table.table_path.empty()) {
                 throw CLI::ValidationError("import",
                                            "give either CSV files or --table, not both or none");
+            }
+            if (std::count(import_options.csv_paths.begin(), import_options.csv_paths.end(),
+                           "-") > 1) {
+                throw CLI::ValidationError("import", "standard input (-) can be read only once");
             }
             run = [this] { return run_import(import_options); };
         });
@@ -381,6 +387,16 @@ Examples (from the top folder of the source tree, after a build with the default
             files = store_files(import_options.store_path);
             std::for_each(import_options.csv_paths.begin(), import_options.csv_paths.end(),
                           add_csv);
+            for (const std::string *path : {&import_options.table.table_path,
+                                            &import_options.table.characteristics_path}) {
+                if (!path->empty() && *path != "-") {
+                    add_csv(*path);
+                }
+            }
+        } else if (app.got_subcommand("list")) {
+            files = store_files(list_options.store_path);
+        } else if (app.got_subcommand("export")) {
+            files = store_files(export_options.store_path);
         } else if (app.got_subcommand("trend")) {
             files = store_files(trend_options.store_path);
         } else if (app.got_subcommand("regress")) {
@@ -537,24 +553,27 @@ void check_command_name(const CLI::App &app, int argc, char **argv)
                            CLI::ExitCodes::ExtrasError);
 }
 
+// The message, with what came from files and stores in it, safe for a
+// terminal.
 void report_failure(const std::exception &error)
 {
-    std::cerr << "zeptrend: " << error.what() << '\n';
+    std::cerr << "zeptrend: " << zep_text::printable(error.what()) << '\n';
 }
 
 } // namespace
 
+// Every exception ends in a message and an exit code, out of memory too.
 int run_command_line(int argc, char **argv)
 {
-    CommandLine command_line;
-    command_line.app.failure_message(usage_failure);
     try {
-        check_command_name(command_line.app, argc, argv);
-        command_line.app.parse(argc, argv);
-    } catch (const CLI::ParseError &error) {
-        return command_line.app.exit(error) == 0 ? exit_success : exit_usage_error;
-    }
-    try {
+        CommandLine command_line;
+        command_line.app.failure_message(usage_failure);
+        try {
+            check_command_name(command_line.app, argc, argv);
+            command_line.app.parse(argc, argv);
+        } catch (const CLI::ParseError &error) {
+            return command_line.app.exit(error) == 0 ? exit_success : exit_usage_error;
+        }
         refuse_outputs_over_inputs(command_line.output, command_line.inputs());
         deliver(command_line.run(), command_line.output);
         return exit_success;
@@ -565,6 +584,12 @@ int run_command_line(int argc, char **argv)
         report_failure(error);
         return exit_usage_error;
     } catch (const DataError &error) {
+        report_failure(error);
+        return exit_data_error;
+    } catch (const std::bad_alloc &) {
+        std::cerr << "zeptrend: out of memory\n";
+        return exit_data_error;
+    } catch (const std::exception &error) {
         report_failure(error);
         return exit_data_error;
     }

@@ -1,6 +1,7 @@
 #include "csv_columns.h"
 
 #include "csv_record.h"
+#include "safe_text.h"
 #include "tool_errors.h"
 
 #include <limits>
@@ -20,9 +21,10 @@ std::size_t column_index(const CsvReader &reader, const std::string &name)
     }
     std::string known;
     for (const auto &column : header) {
-        known += (known.empty() ? "" : ", ") + column;
+        known += (known.empty() ? "" : ", ") + zep_text::excerpt(column);
     }
-    throw DataError(reader.source() + ": no column \"" + name + "\"; the columns are " + known);
+    throw DataError(reader.source() + ": no column \"" + zep_text::excerpt(name) +
+                    "\"; the columns are " + known);
 }
 
 struct Condition {
@@ -79,7 +81,7 @@ bool is_excluded(const CsvRow &row, std::vector<Condition> &conditions, const Cs
 std::string field_location(const CsvReader &reader, const CsvRow &row, std::size_t column)
 {
     return reader.source() + ", line " + std::to_string(row.line) + ", column " +
-           std::to_string(column + 1) + " (\"" + reader.header()[column] + "\")";
+           std::to_string(column + 1) + " (\"" + zep_text::excerpt(reader.header()[column]) + "\")";
 }
 
 double number_in(const CsvReader &reader, const CsvRow &row, std::size_t column)
@@ -91,7 +93,7 @@ double number_in(const CsvReader &reader, const CsvRow &row, std::size_t column)
     }
     const std::optional<double> value = number_in_field(field, reader.dialect());
     if (!value) {
-        throw DataError(field_location(reader, row, column) + ": \"" + std::string(field) +
+        throw DataError(field_location(reader, row, column) + ": \"" + zep_text::excerpt(field) +
                         "\" is not a finite number");
     }
     return *value;

@@ -1,6 +1,7 @@
 #include "csv_reader.h"
 
 #include "csv_record.h"
+#include "safe_text.h"
 #include "tool_errors.h"
 
 #include <algorithm>
@@ -63,6 +64,9 @@ std::optional<double> number_in_field(std::string_view field, const CsvDialect &
 CsvReader::CsvReader(std::istream &in, std::string source, CsvDialect dialect)
     : in_(in), source_(std::move(source)), dialect_(dialect)
 {
+    // A failure inside the stream, a line outgrowing memory among them, is
+    // thrown as it is rather than only marking the stream bad.
+    in_.exceptions(std::ios::badbit);
     std::string line;
     if (!next_line(line)) {
         throw DataError(source_ + ": the file is empty; a header row is expected");
@@ -91,7 +95,7 @@ CsvReader::CsvReader(std::istream &in, std::string source, CsvDialect dialect)
         }
         if (!names.insert(name).second) {
             fail(source_, header.line, i + 1 + row_names_,
-                 "column name \"" + name + "\" appears twice");
+                 "column name \"" + zep_text::excerpt(name) + "\" appears twice");
         }
     }
     header_ = std::move(header.fields);
@@ -137,11 +141,12 @@ bool CsvReader::only_blank_lines_follow()
 // text. A text that ends with a line feed has no empty line after it.
 bool CsvReader::next_line(std::string &line)
 {
-    if (!std::getline(in_, line)) {
-        if (in_.bad()) {
-            throw DataError("cannot read " + source_);
+    try {
+        if (!std::getline(in_, line)) {
+            return false;
         }
-        return false;
+    } catch (const std::ios_base::failure &) {
+        throw DataError("cannot read " + source_);
     }
     ++line_number_;
     if (line.ends_with('\r')) {

@@ -4,6 +4,7 @@
 #include "tool_errors.h"
 
 #include "csv_record.h"
+#include "safe_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,9 +21,10 @@ std::size_t column_of(const CsvReader &reader, const std::string &name, const ch
     if (found == header.end()) {
         std::string known;
         for (const auto &column : header) {
-            known += (known.empty() ? "" : ", ") + column;
+            known += (known.empty() ? "" : ", ") + zep_text::excerpt(column);
         }
-        throw DataError(reader.source() + ": no column \"" + name + "\" for " + option +
+        throw DataError(reader.source() + ": no column \"" + zep_text::excerpt(name) + "\" for " +
+                        option +
                         "; the columns are " + known);
     }
     return static_cast<std::size_t>(found - header.begin());
@@ -31,14 +33,18 @@ std::size_t column_of(const CsvReader &reader, const std::string &name, const ch
 std::string location(const CsvReader &reader, int line, std::size_t column)
 {
     return reader.source() + ", line " + std::to_string(line) + ", column " +
-           std::to_string(column + 1) + " (\"" + reader.header()[column] + "\")";
+           std::to_string(column + 1) + " (\"" + zep_text::excerpt(reader.header()[column]) + "\")";
 }
 
 void put_text(char *field, std::size_t size, const std::string &text, const std::string &what)
 {
     if (text.size() >= size) {
-        throw DataError(what + " \"" + text + "\" is longer than " + std::to_string(size - 1) +
-                        " bytes");
+        throw DataError(what + " \"" + zep_text::excerpt(text) + "\" is longer than " +
+                        std::to_string(size - 1) + " bytes");
+    }
+    // Cut at a NUL byte, the text would read as another one.
+    if (text.find('\0') != std::string::npos) {
+        throw DataError(what + " \"" + zep_text::excerpt(text) + "\" holds a NUL byte");
     }
     std::memset(field, 0, size);
     std::memcpy(field, text.data(), text.size());
@@ -203,7 +209,8 @@ private:
         }
         const auto number = number_in_field(field, reader_.dialect());
         if (!number) {
-            throw DataError(location(reader_, row.line, column) + ": \"" + std::string(field) +
+            throw DataError(location(reader_, row.line, column) + ": \"" +
+                            zep_text::excerpt(field) +
                             "\" is not a finite number nor a missing value (NA, NaN, empty" +
                             (options_.missing_tokens.empty() ? "" : " or a token of --na") + ")");
         }
@@ -216,7 +223,8 @@ private:
         const auto seconds = zep_time::parse_time_stamp(field);
         if (!seconds) {
             throw DataError(location(reader_, row.line, *time_column_) + ": \"" +
-                            std::string(field) + "\" is not a time stamp; the accepted forms are " +
+                            zep_text::excerpt(field) +
+                            "\" is not a time stamp; the accepted forms are " +
                             std::string(zep_time::accepted_time_forms));
         }
         return *seconds;
@@ -341,7 +349,7 @@ std::optional<double> optional_number(const CsvReader &reader, const CsvRow &row
     }
     const auto number = number_in_field(field, reader.dialect());
     if (!number) {
-        throw DataError(location(reader, row.line, *column) + ": \"" + std::string(field) +
+        throw DataError(location(reader, row.line, *column) + ": \"" + zep_text::excerpt(field) +
                         "\" is not a finite number");
     }
     return number;

@@ -1,5 +1,7 @@
 #include "report_format.h"
 
+#include "safe_text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -27,7 +29,10 @@ std::string table_cell_text(const Cell &cell)
         {
             return rounded_number_text(value, table_digits);
         }
-        std::string operator()(const std::string &text) const { return text; }
+        std::string operator()(const std::string &text) const
+        {
+            return zep_text::printable(text);
+        }
     };
     return std::visit(Visitor{}, cell);
 }
@@ -47,7 +52,7 @@ void write_text_rows(std::ostream &out, const Table &table)
 {
     std::vector<std::size_t> widths;
     for (const auto &column : table.columns) {
-        widths.push_back(column.label.size());
+        widths.push_back(zep_text::printable(column.label).size());
     }
     // A column is right-aligned, heading included, when its cells are numbers.
     std::vector<bool> right(table.columns.size(), true);
@@ -68,7 +73,7 @@ void write_text_rows(std::ostream &out, const Table &table)
         line.erase(line.find_last_not_of(' ') + 1);
         out << line << '\n';
     };
-    write_line([&](std::size_t c) { return table.columns[c].label; });
+    write_line([&](std::size_t c) { return zep_text::printable(table.columns[c].label); });
     for (const auto &line : texts) {
         write_line([&](std::size_t c) { return line[c]; });
     }
@@ -79,12 +84,12 @@ void write_text_fields(std::ostream &out, const Table &table)
     std::size_t label_width = 0;
     std::size_t value_width = 0;
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        label_width = std::max(label_width, table.columns[c].label.size());
+        label_width = std::max(label_width, zep_text::printable(table.columns[c].label).size());
         value_width = std::max(value_width, table_cell_text(table.rows.front()[c]).size());
     }
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
         const Cell &cell = table.rows.front()[c];
-        out << padded(table.columns[c].label, label_width, false) << column_gap
+        out << padded(zep_text::printable(table.columns[c].label), label_width, false) << column_gap
             << padded(table_cell_text(cell), right_aligned(cell) ? value_width : 0,
                       right_aligned(cell))
             << '\n';
@@ -95,7 +100,7 @@ void write_text(std::ostream &out, const Report &report)
 {
     bool first = true;
     for (const auto &table : report.tables) {
-        out << (first ? "" : "\n") << table.title << '\n';
+        out << (first ? "" : "\n") << zep_text::printable(table.title) << '\n';
         first = false;
         if (table.layout == TableLayout::fields) {
             write_text_fields(out, table);
@@ -112,8 +117,9 @@ std::string csv_field(const Cell &cell)
         std::string operator()(bool value) const { return value ? "true" : "false"; }
         std::string operator()(std::int64_t value) const { return std::to_string(value); }
         std::string operator()(double value) const { return exact_number_text(value); }
-        std::string operator()(const std::string &text) const
+        std::string operator()(const std::string &raw) const
         {
+            const std::string text = zep_text::valid_utf8(raw);
             const bool needs_quotes =
                 text.find_first_of(",\"\r\n") != std::string::npos ||
                 (!text.empty() && (text.front() == ' ' || text.back() == ' '));
@@ -163,7 +169,10 @@ nlohmann::ordered_json json_value(const Cell &cell)
         {
             return without_negative_zero(value);
         }
-        nlohmann::ordered_json operator()(const std::string &text) const { return text; }
+        nlohmann::ordered_json operator()(const std::string &text) const
+        {
+            return zep_text::valid_utf8(text);
+        }
     };
     return std::visit(Visitor{}, cell);
 }

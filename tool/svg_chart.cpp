@@ -1,6 +1,7 @@
 #include "svg_chart.h"
 
 #include "axis_ticks.h"
+#include "safe_text.h"
 #include "time_axis.h"
 
 #include <algorithm>
@@ -96,10 +97,10 @@ std::string number(double value)
     return std::string(text, static_cast<std::size_t>(std::clamp(length, 0, int{sizeof text} - 1)));
 }
 
-std::string escaped(const std::string &text)
+std::string escaped(const std::string &raw)
 {
     std::string out;
-    for (const char c : text) {
+    for (const char c : zep_text::valid_utf8(raw)) {
         switch (c) {
         case '&':
             out += "&amp;";
@@ -117,7 +118,7 @@ std::string escaped(const std::string &text)
             // XML allows no control characters but tab and line ends; a name
             // from a store may hold one.
             if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-                out += "\xEF\xBF\xBD"; // U+FFFD REPLACEMENT CHARACTER
+                out += zep_text::replacement_character;
             } else {
                 out += c;
             }

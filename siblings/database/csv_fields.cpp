@@ -1,6 +1,7 @@
 #include "csv_fields.h"
 
 #include "csv_record.h"
+#include "safe_text.h"
 #include "time_keys.h"
 
 #include <charconv>
@@ -16,7 +17,7 @@ namespace
 [[noreturn]] void refuse_number(std::string_view text, std::string_view field, const char *what)
 {
     throw LineFailure("field " + std::string(field) + " is not " + what + ": '" +
-                      std::string(text) + "'");
+                      zep_text::excerpt(text) + "'");
 }
 
 } // namespace
@@ -61,7 +62,7 @@ std::string parse_time_stamp(std::string_view text, std::string_view field)
         seconds ? zep_time::format_time_stamp(*seconds) : std::nullopt;
     if (!stored) {
         throw LineFailure("field " + std::string(field) + " is not a time stamp: '" +
-                          std::string(text) + "'; the accepted forms are " +
+                          zep_text::excerpt(text) + "'; the accepted forms are " +
                           std::string(zep_time::accepted_time_forms));
     }
     return *stored;

@@ -14,6 +14,7 @@
 #include "csv_fields.h"
 #include "csv_record.h"
 #include "process_store.h"
+#include "safe_text.h"
 #include "store_message.h"
 #include "store_writing.h"
 
@@ -66,7 +67,8 @@ void insert(Statement &insertion, Duplicate &&duplicate, Unknown &&unknown)
     }
 }
 
-std::string text(std::string_view field) { return std::string(field); }
+// What a message quotes of a field: a short prefix, escaped for a terminal.
+std::string text(std::string_view field) { return zep_text::excerpt(field); }
 
 struct PendingValue {
     LineRef line;
@@ -130,7 +132,7 @@ class ImportSession
 public:
     explicit ImportSession(sqlite3 *store) : db_(store), finder_(store) {}
 
-    void import_line(const LineRef &line, std::string_view text);
+    void import_line(const LineRef &line, std::string_view record);
     // Writes what waits; called at the end of every file and before a
     // failure is reported, so that the first malformed line is the one named.
     void flush();
@@ -348,11 +350,15 @@ void ImportSession::flush()
     flush_run();
 }
 
-void ImportSession::import_line(const LineRef &line, std::string_view text)
+void ImportSession::import_line(const LineRef &line, std::string_view record)
 {
+    // A name holding a NUL byte would read, cut at it, as another name.
+    if (record.find('\0') != std::string_view::npos) {
+        throw LineFailure("the line holds a NUL byte, which no field may hold");
+    }
     const Fields *split = nullptr;
     try {
-        split = &splitter_.split(text);
+        split = &splitter_.split(record);
     } catch (const zep_csv::RecordError &error) {
         throw LineFailure("field " + std::to_string(error.field()) + ": " + error.what());
     }
@@ -379,7 +385,7 @@ void ImportSession::import_line(const LineRef &line, std::string_view text)
         }
         return;
     }
-    throw LineFailure("unknown record kind '" + std::string(fields[0]) + "'");
+    throw LineFailure("unknown record kind '" + text(fields[0]) + "'");
 }
 
 bool is_skipped(std::string_view line)

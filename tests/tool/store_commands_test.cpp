@@ -60,6 +60,25 @@ TEST_F(StoreCommands, AFailedImportNamesFileLineAndReasonAndLeavesTheStoreAsItWa
     EXPECT_EQ(read_file(store), before);
 }
 
+TEST_F(StoreCommands, RecordFilesFromStandardInput)
+{
+    const std::string fresh = folder + "/piped.db";
+    const ToolRun run = run_tool({"import", "--store", fresh, "-", "--format", "csv"}, "",
+                                 data_file("store/gauge.csv"));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("1,gauge,mm,4,9\n"), std::string::npos) << run.out;
+    // Its faults name standard input, not the copy the import read.
+    const ToolRun again = run_tool({"import", "--store", fresh, "-"}, "",
+                                   data_file("store/gauge.csv"));
+    EXPECT_EQ(again.exit_code, 1);
+    EXPECT_EQ(again.err, "zeptrend: standard input:2: characteristic: duplicate key: "
+                         "characteristic id 1 or name 'gauge' is already stored\n");
+    const ToolRun twice = run_tool({"import", "--store", fresh, "-", "-"});
+    EXPECT_EQ(twice.exit_code, 2);
+    EXPECT_NE(twice.err.find("standard input (-) can be read only once"), std::string::npos)
+        << twice.err;
+}
+
 TEST_F(StoreCommands, MeansPerIntervalWithEmptyIntervalsInEveryFormat)
 {
     const std::vector<std::string> intervals{"--start", "0", "--width", "10", "--intervals", "4"};
@@ -260,6 +279,16 @@ TEST_F(StoreCommands, RefusesAnOutputThatWouldOverwriteAnInput)
         {{"import", "--store", store, csv, "--output", store + "-wal"},
          "--output " + store + "-wal would overwrite the store's write-ahead log " + store +
              "-wal"},
+        {{"import", "--store", folder + "/new.db", "--table", series, "--values", "value",
+          "--output", series},
+         "--output " + series + " would overwrite the CSV file " + series},
+        {{"import", "--store", folder + "/new.db", "--table", series, "--values", "value",
+          "--characteristics", csv, "--output", folder + "/linked.csv"},
+         "--output " + folder + "/linked.csv would overwrite the CSV file " + csv},
+        {{"list", "--store", store, "--output", folder + "/store-link.svg"},
+         "--output " + folder + "/store-link.svg would overwrite the store " + store},
+        {{"export", "--store", store, "--characteristic", "gauge", "--output", store},
+         "--output " + store + " would overwrite the store " + store},
         {{"trend", "--store", store, "--characteristic", "gauge", "--statistic", "individuals",
           "--intervals", "3", "--plot", folder + "/store-link.svg"},
          "--plot " + folder + "/store-link.svg would overwrite the store " + store},

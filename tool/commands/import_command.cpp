@@ -8,8 +8,16 @@
 #include "time_keys.h"
 #include "tool_errors.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <optional>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace zeptrend {
 
@@ -38,6 +46,52 @@ Table characteristic_table(const OpenStore &store)
     }
     return table;
 }
+
+// Standard input kept in a temporary file of its own while the database
+// library imports it: the library reads its files by path, and twice (their
+// size for the progress, then their lines).
+class StandardInputCopy {
+public:
+    StandardInputCopy()
+    {
+        path_ = (std::filesystem::temp_directory_path() / "zeptrend-input-XXXXXX").string();
+        const int descriptor = mkstemp(path_.data());
+        if (descriptor < 0) {
+            throw DataError("cannot keep standard input in a temporary file: " +
+                            std::string(std::strerror(errno)));
+        }
+        close(descriptor);
+        std::ofstream copy(path_, std::ios::binary | std::ios::trunc);
+        if (std::cin.peek() != std::char_traits<char>::eof()) {
+            copy << std::cin.rdbuf();
+        }
+        if (!copy.flush() || std::cin.bad()) {
+            throw DataError("cannot keep standard input in the temporary file " + path_);
+        }
+    }
+    StandardInputCopy(const StandardInputCopy &) = delete;
+    StandardInputCopy &operator=(const StandardInputCopy &) = delete;
+    ~StandardInputCopy()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+
+    const std::string &path() const { return path_; }
+
+    // `message` naming standard input where it names the copy.
+    std::string named(std::string message) const
+    {
+        for (auto at = message.find(path_); at != std::string::npos;
+             at = message.find(path_, at)) {
+            message.replace(at, path_.size(), "standard input");
+        }
+        return message;
+    }
+
+private:
+    std::string path_;
+};
 
 std::string import_time()
 {
@@ -112,15 +166,20 @@ CommandOutput run_import(const ImportOptions &options)
     if (!options.table.table_path.empty()) {
         return run_table_import(options);
     }
+    std::optional<StandardInputCopy> input;
     std::vector<const char *> paths;
     for (const auto &path : options.csv_paths) {
-        paths.push_back(path.c_str());
+        if (path == "-" && !input) {
+            input.emplace();
+        }
+        paths.push_back(path == "-" ? input->path().c_str() : path.c_str());
     }
     {
         ProgressBar bar;
         if (ImportProcessData(options.store_path.c_str(), paths.data(),
                               static_cast<int32_t>(paths.size()), show_progress, &bar) == 0) {
-            throw DataError(GetStoreError());
+            const std::string message = GetStoreError();
+            throw DataError(input ? input->named(message) : message);
         }
     }
     const OpenStore store(options.store_path);
