@@ -176,6 +176,13 @@ private:
         if (!options_.subgroup_every.empty() && options_.time_column.empty()) {
             throw UsageError("--subgroup-every needs --time");
         }
+        // A column named twice would store each of its values twice.
+        const auto &columns = options_.value_columns;
+        for (auto column = columns.begin(); column != columns.end(); ++column) {
+            if (std::find(columns.begin(), column, *column) != column) {
+                throw UsageError("--values names the column \"" + *column + "\" twice");
+            }
+        }
     }
 
     std::size_t add_characteristic(const std::string &name)

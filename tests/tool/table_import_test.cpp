@@ -268,6 +268,30 @@ TEST_F(TableImportFiles, ExportedValuesImportBackIntoTheSameContents)
         << before;
 }
 
+TEST_F(TableImportFiles, ListAndExportRefuseWhatTheStoreLacks)
+{
+    ASSERT_EQ(import({"--table", write("w.csv", "w\n1\n"), "--values", "w"}).exit_code, 0);
+    const std::string missing = folder + "/missing.db";
+    const struct {
+        std::vector<std::string> arguments;
+        int exit_code;
+        std::string message;
+    } cases[] = {
+        {{"list", "--store", missing}, 1, "store '" + missing + "' does not exist"},
+        {{"export", "--store", missing, "--characteristic", "w"}, 1,
+         "store '" + missing + "' does not exist"},
+        {{"export", "--store", store, "--characteristic", "v"}, 1,
+         "no characteristic \"v\" in " + store + "; it holds w (1)"},
+        {{"export", "--store", store}, 2, "--characteristic is required"},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = run_tool(c.arguments);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.message;
+        EXPECT_EQ(run.err.rfind("zeptrend: " + c.message, 0), 0u) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 TEST_F(TableImportFiles, EveryRefusalSaysWhatIsWrong)
 {
     const std::string plain = write("plain.csv", "t,w\n2024-01-01,1\n");
@@ -314,6 +338,23 @@ TEST_F(TableImportFiles, EveryRefusalSaysWhatIsWrong)
          "lower limit 5 is above the upper limit 3"},
         {"a target beyond the limits", "", {"--values", "w", "--upper-limit", "3", "--target", "4"},
          2, "target 4 lies outside the limits"},
+        {"a value column twice", "", {"--values", "w,w"}, 2,
+         "--values names the column \"w\" twice"},
+        {"a name too long", "t," + std::string(256, 'n') + "\n2024-01-01,1\n",
+         {"--values", std::string(256, 'n')}, 1,
+         "characteristic name \"" + std::string(40, 'n') + "... (256 bytes)\" is longer than "
+         "255 bytes"},
+        {"a unit too long", "", {"--values", "w", "--unit", std::string(32, 'u')}, 1,
+         "unit \"uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu\" is longer than 31 bytes"},
+        {"a characteristics file without names", "",
+         {"--values", "w", "--characteristics", write("unnamed.csv", "nom,unit\nw,g\n")}, 1,
+         folder + "/unnamed.csv: no column \"name\" for the characteristics; the columns are "
+                  "nom, unit"},
+        {"a limit that is no number", "",
+         {"--values", "w", "--characteristics", write("limits.csv", "name;upper_limit\nw;abc\n")},
+         1,
+         folder + "/limits.csv, line 2, column 2 (\"upper_limit\"): \"abc\" is not a finite "
+                  "number"},
         {"an ambiguous decimal comma", "", {"--values", "w", "--decimal-comma"}, 2,
          ": --decimal-comma is ambiguous in a file whose fields are separated by commas; give "
          "--delimiter ';' or tab"},
