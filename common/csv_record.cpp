@@ -1,5 +1,6 @@
 #include "csv_record.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -129,13 +130,53 @@ std::string_view without_plus_sign(std::string_view text)
     return signed_number ? text.substr(1) : text;
 }
 
+namespace
+{
+
+// Of a decimal number that std::from_chars finds out of range, and so
+// nearest to 0 or beyond the largest double: whether it lies below 1 in
+// magnitude. Its power of ten is that of its first significant digit plus
+// its exponent, either of which may be far beyond a double's.
+bool lies_below_one(std::string_view text)
+{
+    const std::size_t e = std::min(text.find_first_of("eE"), text.size());
+    const std::string_view digits = text.substr(0, e);
+    const std::size_t point = std::min(digits.find('.'), digits.size());
+    const std::size_t first = std::min(digits.find_first_of("123456789"), digits.size());
+    // 10^(power - 1) <= |mantissa| < 10^power
+    const long long power = first < point ? static_cast<long long>(point - first)
+                                          : -static_cast<long long>(first - point - 1);
+    std::string_view exponent = e < text.size() ? text.substr(e + 1) : std::string_view();
+    if (exponent.starts_with('+')) {
+        exponent.remove_prefix(1);
+    }
+    long long scale = 0;
+    const auto [stop, error] =
+        std::from_chars(exponent.data(), exponent.data() + exponent.size(), scale);
+    if (error == std::errc::result_out_of_range) {
+        return exponent.starts_with('-');
+    }
+    constexpr long long far = 1LL << 60; // beyond any count of digits in a field
+    return power + std::clamp(scale, -far, far) < 1;
+}
+
+} // namespace
+
 std::optional<double> finite_number(std::string_view text)
 {
     text = without_plus_sign(text);
     double number = 0.0;
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (text.empty() || error != std::errc() || stop != text.data() + text.size() ||
-        !std::isfinite(number)) {
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || stop != end) {
+        return std::nullopt;
+    }
+    // A number too close to zero for a double is the nearest one, a zero of
+    // its sign, as strtod gives.
+    if (error == std::errc::result_out_of_range && lies_below_one(text)) {
+        return text.starts_with('-') ? -0.0 : 0.0;
+    }
+    if (error != std::errc() || !std::isfinite(number)) {
         return std::nullopt;
     }
     return number;

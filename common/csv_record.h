@@ -67,7 +67,9 @@ private:
 std::string_view without_plus_sign(std::string_view text);
 
 // `text` as a finite double: decimal, with an optional sign and exponent, and
-// nothing else. Nothing when it is not one.
+// nothing else, rounded to the nearest double (a number too close to zero
+// for one is a zero of its sign). Nothing when it is not one, or when it
+// lies beyond the largest double.
 std::optional<double> finite_number(std::string_view text);
 
 } // namespace zep_csv

@@ -28,7 +28,7 @@ int32_t CharacteristicFinder::find(std::string_view name_or_id)
     } else {
         query.bind(1, name_or_id);
     }
-    int32_t found = query.step() ? static_cast<int32_t>(query.integer(0)) : 0;
+    int32_t found = query.step() ? query.int32(0, "characteristic id") : 0;
     query.reset();
     return found;
 }
@@ -61,7 +61,7 @@ std::string records_sql(StoredCounts counts, bool one)
 PROCESS_CHARACTERISTIC_RECORD record_of_row(const Statement &query)
 {
     PROCESS_CHARACTERISTIC_RECORD record{};
-    record.characteristic_id = static_cast<int32_t>(query.integer(0));
+    record.characteristic_id = query.int32(0, "characteristic id");
     put_text(record.name, sizeof record.name, query.text_view(1));
     put_text(record.unit, sizeof record.unit, query.text_view(2));
     std::optional<double> upper_limit = query.optional_real(3);

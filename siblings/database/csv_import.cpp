@@ -46,9 +46,10 @@ struct LineRef {
     throw StoreFailure(*line.path + ":" + std::to_string(line.number) + ": " + message);
 }
 
-// Runs an insertion; a key that is already there or a reference to nothing
-// becomes a LineFailure in the words of the record kind. The words are made
-// only then: `duplicate` names the key, `unknown` says what is missing.
+// Runs an insertion; a key that is already there, a reference to nothing or
+// another refused value becomes a LineFailure in the words of the record
+// kind. The words are made only then: `duplicate` names the key, `unknown`
+// says what is missing.
 template <typename Duplicate, typename Unknown>
 void insert(Statement &insertion, Duplicate &&duplicate, Unknown &&unknown)
 {
@@ -62,6 +63,10 @@ void insert(Statement &insertion, Duplicate &&duplicate, Unknown &&unknown)
         case SQLITE_CONSTRAINT_FOREIGNKEY:
             throw LineFailure(unknown());
         default:
+            // A store that cannot be written (a full disk) is no fault of the line.
+            if ((failure.code() & 0xff) != SQLITE_CONSTRAINT) {
+                throw;
+            }
             throw LineFailure(std::string("rejected by the store: ") + failure.what());
         }
     }
@@ -289,7 +294,7 @@ void ImportSession::import_value(const LineRef &line, const Fields &f)
         flush_run();
         run_.subgroup_id = subgroup_id;
         characteristic_of_subgroup_.bind(1, int64_t{subgroup_id}).step();
-        run_.characteristic_id = static_cast<int32_t>(characteristic_of_subgroup_.integer(0));
+        run_.characteristic_id = characteristic_of_subgroup_.int32(0, "characteristic id");
         characteristic_of_subgroup_.reset();
     }
     ++run_.count;

@@ -126,7 +126,7 @@ public:
         if (!query.step()) {
             return {create(name, given), given.key_unit.has_value(), 1};
         }
-        const auto id = static_cast<int32_t>(query.integer(0));
+        const int32_t id = query.int32(0, "characteristic id");
         Settings stored{query.text(1),
                         query.optional_real(2),
                         query.optional_real(3),
@@ -270,6 +270,10 @@ void import_measurements(sqlite3 *db, const PROCESS_MEASURED_CHARACTERISTIC *cha
                             text_of(s.recorded_at, sizeof s.recorded_at, "a time stamp"),
                             values + s.first_value, s.value_count);
         } catch (const StoreFailure &failure) {
+            // A store that cannot be written (a full disk) is no fault of the subgroup.
+            if ((failure.code() & 0xff) != SQLITE_CONSTRAINT) {
+                throw;
+            }
             throw StoreFailure(where + "rejected by the store: " + failure.what(), failure.code());
         }
     }

@@ -1,5 +1,7 @@
 #include "sqlite_statement.h"
 
+#include <limits>
+
 namespace zep_store
 {
 
@@ -91,6 +93,19 @@ void Statement::reset()
 }
 
 int64_t Statement::integer(int column) const { return sqlite3_column_int64(statement_, column); }
+
+int32_t Statement::int32(int column, const char *what) const
+{
+    const int64_t number = integer(column);
+    if (number < std::numeric_limits<int32_t>::min() ||
+        number > std::numeric_limits<int32_t>::max()) {
+        const char *file = sqlite3_db_filename(db_, "main");
+        throw StoreFailure("store '" + std::string(file != nullptr ? file : "") +
+                           "' is damaged: it holds " + what + " " + std::to_string(number) +
+                           ", which does not fit 32 bits");
+    }
+    return static_cast<int32_t>(number);
+}
 
 double Statement::real(int column) const { return sqlite3_column_double(statement_, column); }
 

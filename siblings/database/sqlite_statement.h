@@ -64,6 +64,10 @@ public:
     void reset();
 
     int64_t integer(int column) const;
+    // The column's integer, which the schema keeps within 32 bits; a store
+    // whose schema was tampered with may hold another, refused as damaged
+    // rather than read as some other number. `what` names it in the message.
+    int32_t int32(int column, const char *what) const;
     double real(int column) const;
     std::optional<double> optional_real(int column) const;
     std::string text(int column) const;

@@ -427,6 +427,10 @@ StoreFailure named_store_failure(const StoreFailure &failure, const std::string 
                                 std::to_string(writer_wait_ms / 60000) + " minutes",
                             failure.code());
     }
+    if ((failure.code() & 0xff) == SQLITE_FULL || (failure.code() & 0xff) == SQLITE_IOERR) {
+        return StoreFailure("cannot write store " + quoted(path) + ": " + failure.what(),
+                            failure.code());
+    }
     return failure;
 }
 

@@ -73,7 +73,8 @@ private:
 void prepare_store_for_import(sqlite3 *db, const std::string &path);
 
 // `failure`, or for SQLite's "database is locked" a message that names the
-// store and says that another import holds it.
+// store and says that another import holds it, and for a full disk or
+// another failure to write one that names the store.
 StoreFailure named_store_failure(const StoreFailure &failure, const std::string &path);
 
 // Migrates a store of an older version to the current one, step by step,

@@ -167,4 +167,34 @@ TEST(StoreConcurrency, AnImportIntoAStoreItCannotWriteBlamesTheStore)
     EXPECT_EQ(stored_values(store, "c1"), 10);
 }
 
+// A full disk, as a limit on the size of the files that the import writes
+// (SIGXFSZ ignored, so that writes fail instead): the import used to blame a
+// line of its CSV file, and left the store at its grown size.
+TEST(StoreConcurrency, AnImportThatRunsOutOfDiskNamesTheStoreAndLeavesItAsItWas)
+{
+    const std::string folder = scratch_folder("disk_full");
+    const std::string store = folder + "/store.db";
+    ASSERT_EQ(StartedTool(import_command(store, characteristic_csv(folder, 1, 20))).wait().exit_code,
+              0);
+    const auto size_before = std::filesystem::file_size(store);
+    const std::string large = characteristic_csv(folder, 2, 20000);
+    for (const std::string &target : {store, folder + "/new.db"}) {
+        std::vector<std::string> command{"sh", "-c", "trap '' XFSZ; ulimit -f 1024 && exec \"$@\"",
+                                         "sh"};
+        const auto import = import_command(target, large);
+        command.insert(command.end(), import.begin(), import.end());
+        const ToolRun run = StartedTool(command).wait();
+        EXPECT_EQ(run.exit_code, 1) << target;
+        EXPECT_TRUE(run.err.starts_with("zeptrend: cannot write store '" + target + "': "))
+            << run.err;
+    }
+    EXPECT_EQ(std::filesystem::file_size(store), size_before);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/new.db"));
+    EXPECT_TRUE(leaves_no_temporary_file(folder));
+    EXPECT_EQ(stored_values(store, "c1"), 100);
+    EXPECT_EQ(stored_values(store, "c2"), -1);
+    ASSERT_EQ(StartedTool(import_command(store, large)).wait().exit_code, 0);
+    EXPECT_EQ(stored_values(store, "c2"), 100000);
+}
+
 } // namespace

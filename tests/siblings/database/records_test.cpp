@@ -144,5 +144,28 @@ TEST_F(StoreTest, DescribeCharacteristicFindsItByNameOrIdWithoutCounts)
     EXPECT_EQ(DescribeCharacteristic(source + 100, "width", &untouched), 0);
 }
 
-} // namespace
+// An id beyond 32 bits, which only a store whose schema was tampered with can
+// hold, used to narrow silently to another characteristic's id.
+TEST_F(StoreTest, ACharacteristicIdBeyond32BitsRefusesTheStore)
+{
+    const std::string csv = std::string(two_characteristics_csv) + "characteristic,3,depth,mm,,,,,\n";
+    CloseProcessStore(store_with(csv.c_str()));
+    ASSERT_EQ(run_sql(path("store.db"), "PRAGMA ignore_check_constraints = ON;"
+                                        "UPDATE characteristic SET characteristic_id = 4294967299"
+                                        " WHERE characteristic_id = 3"),
+              SQLITE_OK);
+    const int32_t source = open("store.db");
+    const std::string message = "store '" + path("store.db") +
+                                "' is damaged: it holds characteristic id 4294967299, which "
+                                "does not fit 32 bits";
+    std::vector<PROCESS_CHARACTERISTIC_RECORD> records(3);
+    EXPECT_EQ(ListCharacteristics(source, records.data(), 3), -1);
+    EXPECT_EQ(std::string(GetStoreError()), message);
+    for (const char *name_or_id : {"depth", "4294967299"}) {
+        EXPECT_EQ(FindCharacteristic(source, name_or_id), 0) << name_or_id;
+        EXPECT_EQ(std::string(GetStoreError()), message);
+    }
+    EXPECT_EQ(FindCharacteristic(source, "width"), 1);
+}
 
+} // namespace
