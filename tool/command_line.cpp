@@ -101,7 +101,7 @@ std::string confidence_refusal(const std::string &text)
 
 // Each command's option definitions, and what runs it once they are parsed.
 struct CommandLine {
-    CLI::App app{"zeptrend: trend statistics, regression, autocorrelation and confidence "
+    CLI::App app{"zeptrend: trend statistics, regression, autocorrelation and prediction "
                  "ellipses with the zepTrend6 library",
                  "zeptrend"};
     OutputOptions output;
@@ -477,7 +477,7 @@ Examples (from the top folder of the source tree, after a build with the default
     void define_ellipse()
     {
         auto *command =
-            app.add_subcommand("ellipse", "outline of the confidence ellipse of two columns");
+            app.add_subcommand("ellipse", "outline of the prediction ellipse of two columns");
         add_csv_argument(*command, ellipse_options.csv_path, ellipse_options.dialect);
         command->add_option("--x", ellipse_options.x_column, "column of x")
             ->required()
@@ -503,7 +503,14 @@ Examples (from the top folder of the source tree, after a build with the default
             ->type_name("R")
             ->check(CLI::Range(-1.0, 1.0));
         add_output_options(*command, output, true);
-        command->footer(R"(Examples (from the top folder of the source tree):
+        command->footer(R"(The outline is the prediction ellipse of a further pair: where a pair from the
+same bivariate normal population falls with the given confidence. In units of
+the standard deviations of x and y, about their means, it is z' R^-1 z = c,
+R the correlation matrix of r, with the scale c = 2 (n^2 - 1) F / (n (n - 2)),
+F the quantile of the F distribution with 2 and n - 2 degrees of freedom at
+the confidence. Its semi-axes are sqrt((1 + r) c) along the rising diagonal
+and sqrt((1 - r) c) along the falling one.
+Examples (from the top folder of the source tree):
   zeptrend ellipse data/sample/fill_weight_hourly.csv --x fill_2 --y fill_4 --confidence 0.95 \
       --points 100 --plot ellipse.svg
   zeptrend ellipse data/sample/fill_weight_hourly.csv --x fill_2 --y fill_4 --confidence 99 \

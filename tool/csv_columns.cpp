@@ -28,8 +28,11 @@ std::size_t column_index(const CsvReader &reader, const std::string &name)
 }
 
 struct Condition {
+    std::string text; // as given: COL=VALUE
     std::size_t column;
     std::string value;
+    std::optional<double> number; // VALUE, when it is a number
+    bool matched = false;
 };
 
 std::vector<Condition> exclude_conditions(const CsvReader &reader,
@@ -41,21 +44,38 @@ std::vector<Condition> exclude_conditions(const CsvReader &reader,
         if (equals == std::string::npos) {
             throw UsageError("--exclude-where expects COLUMN=VALUE, got \"" + condition + "\"");
         }
-        parsed.push_back({column_index(reader, condition.substr(0, equals)),
-                          std::string(zep_csv::trimmed(
-                              std::string_view(condition).substr(equals + 1)))});
+        const std::string value(zep_csv::trimmed(std::string_view(condition).substr(equals + 1)));
+        parsed.push_back({condition, column_index(reader, condition.substr(0, equals)), value,
+                          number_in_field(value, reader.dialect())});
     }
     return parsed;
 }
 
-bool is_excluded(const CsvRow &row, const std::vector<Condition> &conditions)
+// A field equals a condition's value as a number when both are numbers (7,
+// 7.0 and 7e0 are one value), otherwise as text.
+bool matches(std::string_view field, const Condition &condition, const CsvDialect &dialect)
 {
-    for (const auto &condition : conditions) {
-        if (zep_csv::trimmed(row.fields[condition.column]) == condition.value) {
-            return true;
+    if (condition.number) {
+        const std::optional<double> number = number_in_field(field, dialect);
+        if (number) {
+            return *number == *condition.number;
         }
     }
-    return false;
+    return field == condition.value;
+}
+
+// Whether any condition leaves the row out; each condition that matches is
+// marked, even when an earlier one already left the row out.
+bool is_excluded(const CsvRow &row, std::vector<Condition> &conditions, const CsvDialect &dialect)
+{
+    bool excluded = false;
+    for (auto &condition : conditions) {
+        if (matches(zep_csv::trimmed(row.fields[condition.column]), condition, dialect)) {
+            condition.matched = true;
+            excluded = true;
+        }
+    }
+    return excluded;
 }
 
 std::string field_location(const CsvReader &reader, const CsvRow &row, std::size_t column)
@@ -83,8 +103,7 @@ double number_in(const CsvReader &reader, const CsvRow &row, std::size_t column)
 
 NumericColumns read_numeric_columns(CsvReader &reader, const ColumnRequest &request)
 {
-    const std::vector<Condition> conditions =
-        exclude_conditions(reader, request.exclude_conditions);
+    std::vector<Condition> conditions = exclude_conditions(reader, request.exclude_conditions);
     std::vector<std::size_t> columns;
     for (const auto &name : request.numeric) {
         columns.push_back(column_index(reader, name));
@@ -97,13 +116,18 @@ NumericColumns read_numeric_columns(CsvReader &reader, const ColumnRequest &requ
             throw DataError(reader.source() + ": too many rows");
         }
         ++row_count;
-        const bool excluded = is_excluded(row, conditions);
+        const bool excluded = is_excluded(row, conditions, reader.dialect());
         for (std::size_t i = 0; i < columns.size(); ++i) {
             table.values[i].push_back(excluded ? 0.0 : number_in(reader, row, columns[i]));
         }
         if (request.row_details) {
             table.included.push_back(excluded ? 0 : 1);
             table.lines.push_back(row.line);
+        }
+    }
+    for (const auto &condition : conditions) {
+        if (!condition.matched) {
+            table.unmatched_conditions.push_back(condition.text);
         }
     }
     return table;

@@ -25,11 +25,13 @@ struct NumericColumns {
     std::vector<std::vector<double>> values;
     std::vector<int32_t> included; // with row_details: per row, 1 or 0 if left out
     std::vector<int32_t> lines;    // with row_details: per row, the line it starts on
+    std::vector<std::string> unmatched_conditions; // COL=VALUE of each that left no row out
 };
 
 // Reads the rest of `reader`'s rows. A row is left out when its field in COL
-// equals VALUE (compared as text, spaces around the field ignored) for any of
-// the conditions; the other rows' fields in the numeric columns must be
+// equals VALUE for any of the conditions (spaces around the field ignored;
+// as numbers when both are numbers in the reader's dialect, otherwise as
+// text); the other rows' fields in the numeric columns must be
 // finite numbers (spaces around them allowed). Throws UsageError for a
 // condition without "=", DataError for a column that is not in the header
 // (naming those that are), for a field that is not a number (with its line

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -49,6 +51,68 @@ TEST(RegressCommand, AgreesWithTheClassicSummaryOfAnscombesFirstSet)
     EXPECT_EQ(rounded(regression["ss"], 3), 27.510);
     EXPECT_EQ(rounded(residual["ss"], 3), 13.763);
     EXPECT_EQ(fit["points"], 11);
+}
+
+// The figures that R gives for the test data (data/r_reference/figures.txt,
+// made by figures.R there), by name.
+std::map<std::string, double> r_figures()
+{
+    std::map<std::string, double> figures;
+    std::istringstream lines(read_file(data_file("r_reference/figures.txt")));
+    std::string name;
+    double value = 0.0;
+    while (lines >> name >> value) {
+        figures[name] = value;
+    }
+    return figures;
+}
+
+// What the library's record does not hold, against R's lm().
+TEST(RegressCommand, PValuesAdjustedRSquaredAndDurbinWatsonDAgreeWithR)
+{
+    const std::map<std::string, double> figures = r_figures();
+    const struct {
+        std::string name;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"anscombe1", {"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y"}},
+        // d over the included rows in order, the excluded ones skipped.
+        {"pairs_without_b",
+         {"regress", data_file("pairs.csv"), "--x", "width", "--y", "height", "--exclude-where",
+          "batch=B"}},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--format", "json"});
+        const ToolRun run = run_tool(arguments);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const json report = json::parse(run.out);
+        const std::pair<double, std::string> compared[] = {
+            {report["coefficients"][0]["p"], "intercept_p"},
+            {report["coefficients"][1]["p"], "slope_p"},
+            {report["fit"]["adj_r_squared_pct"].get<double>() / 100.0, "adj_r_squared"},
+            {report["fit"]["durbin_watson_d"], "durbin_watson_d"},
+        };
+        for (const auto &[actual, field] : compared) {
+            const double expected = figures.at(c.name + "." + field);
+            EXPECT_NEAR(actual, expected, 1e-10 * std::fabs(expected)) << c.name << " " << field;
+        }
+    }
+}
+
+// --exclude-where width=5 used to compare text and miss the rows of 5.0.
+TEST(RegressCommand, ExcludeWhereComparesNumbersAsNumbersAndNamesWhatMatchedNoRow)
+{
+    const ToolRun run =
+        run_tool({"regress", data_file("pairs.csv"), "--x", "width", "--y", "height",
+                  "--exclude-where", "width=5", "--exclude-where", "batch=Z", "--residuals"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "zeptrend: --exclude-where batch=Z matched no row of " +
+                           data_file("pairs.csv") + "\n");
+    const std::string residuals = run.out.substr(run.out.rfind("\n\n") + 2);
+    EXPECT_EQ(residuals.find("\n6,"), std::string::npos) << "5.0 on line 6\n" << residuals;
+    EXPECT_EQ(residuals.find("\n9,"), std::string::npos) << "5.0 on line 9\n" << residuals;
+    EXPECT_NE(residuals.find("\n10,4.4,"), std::string::npos) << residuals;
 }
 
 TEST(RegressCommand, TextTableShowsTheAnalysisOfVarianceLayout)
@@ -136,6 +200,32 @@ TEST(EllipseCommand, OutlineClosesOnItselfAroundTheMeans)
     EXPECT_NEAR(mean_x, 4.86, 1e-9) << "the outline is symmetric about the mean of width";
     const double r = report["ellipse"]["correlation"];
     EXPECT_NEAR(r, 0.787207, 5e-7) << "the data's own correlation";
+}
+
+// Every outline point lies where the stated scale says: in standard
+// deviations about the means, z' R^-1 z = c.
+TEST(EllipseCommand, StatesItsScaleAndTheOutlineKeepsToIt)
+{
+    const std::map<std::string, double> figures = r_figures();
+    const auto figure = [&](const std::string &name) {
+        return figures.at("pairs_ellipse_95." + name);
+    };
+    const ToolRun run =
+        run_tool({"ellipse", data_file("pairs.csv"), "--x", "width", "--y", "height",
+                  "--confidence", "95", "--points", "24", "--format", "json"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json report = json::parse(run.out);
+    const double c = figure("scale");
+    EXPECT_NEAR(report["ellipse"]["f_critical"].get<double>(), figure("f_critical"),
+                1e-12 * figure("f_critical"));
+    EXPECT_NEAR(report["ellipse"]["scale"].get<double>(), c, 1e-12 * c);
+    const double r = figure("correlation");
+    for (const auto &point : report["outline"]) {
+        const double zx = (point["x"].get<double>() - figure("mean_x")) / figure("sd_x");
+        const double zy = (point["y"].get<double>() - figure("mean_y")) / figure("sd_y");
+        EXPECT_NEAR((zx * zx - 2.0 * r * zx * zy + zy * zy) / (1.0 - r * r), c, 1e-9 * c)
+            << point;
+    }
 }
 
 TEST(EllipseCommand, TakesTheCorrelationGiven)

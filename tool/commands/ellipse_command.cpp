@@ -1,4 +1,4 @@
-// zeptrend ellipse: the outline of the confidence ellipse of two columns, from
+// zeptrend ellipse: the outline of the prediction ellipse of two columns, from
 // OLMTRD_CONF_ELLIPSE. Without --correlation the correlation coefficient is
 // the data's own, taken from OLMTRD_SLR.
 #include "commands.h"
@@ -6,6 +6,7 @@
 #include "report_format.h"
 #include "tool_errors.h"
 
+#include "host/math_library.h"
 #include "zepTrend6.h"
 
 #include <cmath>
@@ -32,12 +33,30 @@ double data_correlation(const std::vector<double> &x, const std::vector<double> 
     return fit.correlation_pct / 100.0;
 }
 
+// The scale of the outline, c = 2 (n^2 - 1) F / (n (n - 2)), F the quantile of
+// F(2, n - 2) at the confidence, from the math library as the ellipse takes
+// it: the region z' R^-1 z <= c, z the standardised pair and R the matrix of
+// correlation r, where a further pair from the same bivariate normal
+// population falls with that probability (Hotelling's T^2 for one new
+// observation).
+struct EllipseScale {
+    double f_critical;
+    double scale;
+};
+
+EllipseScale ellipse_scale(std::int32_t n, double confidence)
+{
+    const double f = ComputeFCriticalValue(confidence, 2, n - 2);
+    const auto count = static_cast<double>(n);
+    return {f, 2.0 * (count * count - 1.0) * f / (count * (count - 2.0))};
+}
+
 } // namespace
 
 CommandOutput run_ellipse(const EllipseOptions &options)
 {
-    NumericColumns columns =
-        read_numeric_csv_file(options.csv_path, options.dialect, {{options.x_column, options.y_column}, {}});
+    NumericColumns columns = read_numeric_csv_file(options.csv_path, options.dialect,
+                                                   {{options.x_column, options.y_column}, {}});
     const std::vector<double> x = std::move(columns.values[0]);
     const std::vector<double> y = std::move(columns.values[1]);
     const auto n = static_cast<int32_t>(x.size());
@@ -69,22 +88,25 @@ CommandOutput run_ellipse(const EllipseOptions &options)
         outline.rows.push_back({static_cast<std::int64_t>(i + 1), outline_x[i], outline_y[i]});
         outline_points.push_back({outline_x[i], outline_y[i]});
     }
-    output.report.tables = {
-        {"ellipse",
-         "Confidence ellipse",
-         TableLayout::fields,
-         {{"pairs", "Pairs"},
-          {"correlation", "Correlation r"},
-          {"confidence", "Confidence"},
-          {"points", "Outline points"}},
-         {{std::int64_t{n}, r, options.confidence, static_cast<std::int64_t>(written)}}},
-        std::move(outline)};
+    const EllipseScale scale = ellipse_scale(n, options.confidence);
+    output.report.tables = {{"ellipse",
+                             "Prediction ellipse",
+                             TableLayout::fields,
+                             {{"pairs", "Pairs"},
+                              {"correlation", "Correlation r"},
+                              {"confidence", "Confidence"},
+                              {"f_critical", "F(2, n - 2) at the confidence"},
+                              {"scale", "Scale c = 2 (n^2 - 1) F / (n (n - 2))"},
+                              {"points", "Outline points"}},
+                             {{std::int64_t{n}, r, options.confidence, scale.f_critical,
+                               scale.scale, static_cast<std::int64_t>(written)}}},
+                            std::move(outline)};
 
     std::vector<ChartPoint> pairs;
     for (std::size_t i = 0; i < x.size(); ++i) {
         pairs.push_back({x[i], y[i]});
     }
-    SvgChart chart("Confidence ellipse of " + options.x_column + " and " + options.y_column,
+    SvgChart chart("Prediction ellipse of " + options.x_column + " and " + options.y_column,
                    options.x_column, options.y_column);
     chart.add_outline(std::move(outline_points), ChartStyle::outline, "ellipse");
     chart.add_points(std::move(pairs), ChartStyle::data, "pairs");

@@ -2,13 +2,16 @@
 // analysis of variance, from OLMTRD_SLR.
 #include "commands.h"
 #include "csv_columns.h"
+#include "fit_statistics.h"
 #include "tool_errors.h"
 
 #include "zepTrend6.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <limits>
+#include <optional>
 
 namespace zeptrend {
 
@@ -19,19 +22,31 @@ struct Regression {
     std::vector<double> residuals; // NaN where the library wrote none
 };
 
+// A coefficient's row: its t-ratio and the two-sided p-value of t with the
+// residual degrees of freedom exist only when its standard error is not 0.
+std::vector<Cell> coefficient_row(const char *term, double estimate, double std_error, double t,
+                                  std::int32_t df_residual)
+{
+    const bool t_formed = std_error != 0.0;
+    return {std::string(term), number_cell(estimate), number_cell(std_error), cell_if(t_formed, t),
+            cell_if(t_formed, t_formed ? two_sided_t_probability(t, df_residual) : 0.0)};
+}
+
 Table coefficient_table(const OLMTRD_SLR_RESULT &r)
 {
-    Table table{
-        "coefficients",
-        "Coefficients",
-        TableLayout::rows,
-        {{"term", "Term"}, {"estimate", "Estimate"}, {"std_error", "Std. error"}, {"t", "t"}},
-        {}};
-    table.rows.push_back({std::string("intercept"), number_cell(r.intercept),
-                          number_cell(r.intercept_std_err),
-                          cell_if(r.intercept_std_err != 0.0, r.intercept_t)});
-    table.rows.push_back({std::string("slope"), number_cell(r.slope), number_cell(r.slope_std_err),
-                          cell_if(r.slope_std_err != 0.0, r.slope_t)});
+    Table table{"coefficients",
+                "Coefficients",
+                TableLayout::rows,
+                {{"term", "Term"},
+                 {"estimate", "Estimate"},
+                 {"std_error", "Std. error"},
+                 {"t", "t"},
+                 {"p", "Prob > |t|"}},
+                {}};
+    table.rows.push_back(coefficient_row("intercept", r.intercept, r.intercept_std_err,
+                                         r.intercept_t, r.df_residual));
+    table.rows.push_back(
+        coefficient_row("slope", r.slope, r.slope_std_err, r.slope_t, r.df_residual));
     return table;
 }
 
@@ -60,7 +75,9 @@ Table anova_table(const OLMTRD_SLR_RESULT &r)
     return table;
 }
 
-Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n)
+// The library's Durbin-Watson figure is 2 (1 - r1), r1 the lag-one
+// autocorrelation of the residuals; d beside it is the statistic itself.
+Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n, std::optional<double> d)
 {
     const bool spread = r.ss_total > 0.0;
     return {"fit",
@@ -68,15 +85,20 @@ Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n)
             TableLayout::fields,
             {{"points", "Points"},
              {"r_squared_pct", "R-squared (%)"},
+             {"adj_r_squared_pct", "Adjusted R-squared (%)"},
              {"correlation_pct", "Correlation r (%)"},
              {"std_err_estimate", "Std. error of estimate"},
              {"covariance", "Covariance"},
-             {"durbin_watson", "Durbin-Watson"},
+             {"durbin_watson", "Durbin-Watson as 2(1 - r1)"},
+             {"durbin_watson_d", "Durbin-Watson d"},
              {"min_residual", "Smallest residual"},
              {"max_residual", "Largest residual"}},
-            {{n, cell_if(spread, r.r_squared_pct), cell_if(spread, r.correlation_pct),
-              number_cell(r.std_err_estimate), number_cell(r.covariance),
-              cell_if(r.ss_residual > 0.0, r.durbin_watson), number_cell(r.min_residual),
+            {{n, cell_if(spread, r.r_squared_pct),
+              cell_if(spread,
+                      spread ? 100.0 * adjusted_r_squared(r.ss_regression / r.ss_total, n) : 0.0),
+              cell_if(spread, r.correlation_pct), number_cell(r.std_err_estimate),
+              number_cell(r.covariance), cell_if(r.ss_residual > 0.0, r.durbin_watson),
+              cell_if(d.has_value(), d.value_or(0.0)), number_cell(r.min_residual),
               number_cell(r.max_residual)}}};
 }
 
@@ -133,6 +155,10 @@ CommandOutput run_regress(const RegressOptions &options)
     NumericColumns columns = read_numeric_csv_file(
         options.csv_path, options.dialect,
         {{options.x_column, options.y_column}, options.exclude_conditions, true});
+    for (const std::string &condition : columns.unmatched_conditions) {
+        std::cerr << "zeptrend: --exclude-where " << condition << " matched no row of "
+                  << options.csv_path << '\n';
+    }
     const std::vector<double> x = std::move(columns.values[0]);
     const std::vector<double> y = std::move(columns.values[1]);
     const std::vector<int32_t> &flags = columns.included;
@@ -158,7 +184,7 @@ CommandOutput run_regress(const RegressOptions &options)
 
     CommandOutput output;
     output.report.tables = {coefficient_table(fit.result), anova_table(fit.result),
-                            fit_table(fit.result, n)};
+                            fit_table(fit.result, n, durbin_watson_d(fit.residuals, flags))};
     if (options.with_residuals) {
         output.report.tables.push_back(residual_table(columns.lines, x, y, flags, fit.residuals));
     }

@@ -23,7 +23,7 @@ commands=$output.commands.h2m
     done
 } >"$commands"
 "$help2man" --no-info --no-discard-stderr \
-    --name "trend statistics, regression, autocorrelation and confidence ellipses" \
+    --name "trend statistics, regression, autocorrelation and prediction ellipses" \
     --include "$commands" --include "$static_sections" --output "$output.tmp" "$tool"
 rm "$commands"
 mv "$output.tmp" "$output"
