@@ -42,6 +42,7 @@ TrendElements run_trend_requests(const OpenStore &store, std::int32_t characteri
 {
     TrendElements joined;
     joined.statistic_code = statistic_code;
+    bool ranged = false; // a request has made a result
     for (const KeyRequest &key_request : requests) {
         const auto size = static_cast<std::size_t>(key_request.count);
         joined.asked += size;
@@ -74,9 +75,15 @@ TrendElements run_trend_requests(const OpenStore &store, std::int32_t characteri
         // reference to a double may point.
         const double minimum = summary.minimum;
         const double maximum = summary.maximum;
-        const bool first = &key_request == &requests.front();
-        joined.minimum = first ? minimum : std::min(joined.minimum, minimum);
-        joined.maximum = first ? maximum : std::max(joined.maximum, maximum);
+        // A request that made no result reports the range of the call before
+        // it (0.0 after loading), which is no result of this trend.
+        const bool made_result = std::any_of(counts.begin(), counts.end(),
+                                             [](std::int32_t count) { return count != 0; });
+        if (made_result) {
+            joined.minimum = ranged ? std::min(joined.minimum, minimum) : minimum;
+            joined.maximum = ranged ? std::max(joined.maximum, maximum) : maximum;
+            ranged = true;
+        }
         joined.subgroups_read = request.subgroups_read;
         joined.values_read = request.values_read;
         joined.value_total += summary.value_total;

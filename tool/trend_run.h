@@ -22,7 +22,7 @@ struct TrendElements {
     std::int32_t subgroups_read = 0;
     std::int32_t values_read = 0;
     std::int64_t value_total = 0; // values that went into the series
-    double minimum = 0.0;         // the library's running range over the requests
+    double minimum = 0.0;         // the library's running range over the requests with a result
     double maximum = 0.0;
     std::size_t asked = 0; // elements asked for
 

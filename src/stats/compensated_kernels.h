@@ -6,17 +6,22 @@
 /* The vector passes of the regression and the autocorrelation. They are
  * built once per instruction set from compensated_kernels_body.h and
  * chosen at run time (trd_compensated_kernels). Every build runs the same
- * sequence of correctly rounded operations on four lanes: element i goes to
- * lane i mod 4, and a fused multiply-add appears only where it forms the
- * exact error of a product, which Dekker's product forms as well. So every
- * build gives the same bits, the 32-bit DLL's included. */
+ * sequence of correctly rounded operations on four lanes, and a fused
+ * multiply-add appears only where it forms the exact error of a product,
+ * which Dekker's product forms as well. So every build gives the same bits,
+ * the 32-bit DLL's included. */
 
 inline constexpr int trd_lanes = 4;
 
-/* One compensated sum per lane: the sum is hi[j] + lo[j] over lane j. */
+/* The regression's passes keep two sets of four-lane accumulators, for the
+ * even and the odd groups of four points, so that consecutive groups do not
+ * wait for each other's additions: element i goes to partial sum i mod 8. */
+inline constexpr int trd_partial_sums = 2 * trd_lanes;
+
+/* One compensated sum per partial sum: the sum is hi[j] + lo[j] over j. */
 struct trd_lane_sums {
-    double hi[trd_lanes];
-    double lo[trd_lanes];
+    double hi[trd_partial_sums];
+    double lo[trd_partial_sums];
 };
 
 /* A double-double as two doubles, hi + lo. */
@@ -36,27 +41,27 @@ struct trd_scaled_origin {
 };
 
 /* First pass, over the included points, with dx_i = x'_i - K_x and
- * dy_i = y'_i - K_y: n, Sum dx, Sum dy, Sum dx^2 and Sum dx dy, and per lane
- * the largest |x'_i| and |y'_i| (a NaN takes no part). */
+ * dy_i = y'_i - K_y: n, Sum dx, Sum dy, Sum dx^2 and Sum dx dy, and per
+ * partial sum the largest |x'_i| and |y'_i| (a NaN takes no part). */
 struct trd_point_sums {
     int32_t n;
     trd_lane_sums dx;
     trd_lane_sums dy;
     trd_lane_sums xx;
     trd_lane_sums xy;
-    double largest_x[trd_lanes];
-    double largest_y[trd_lanes];
+    double largest_x[trd_partial_sums];
+    double largest_y[trd_partial_sums];
 };
 
 /* Second pass: SSE = Sum e'_i^2, L = Sum e'_i e'_{i-1} over adjacent
- * included positions, in the scaled units, and per lane the smallest and
- * largest residual as written (+inf and -inf in a lane without one; a NaN
- * residual takes no part). */
+ * included positions, in the scaled units, and per partial sum the
+ * smallest and largest residual as written (+inf and -inf where there is
+ * none; a NaN residual takes no part). */
 struct trd_residual_sums {
     trd_lane_sums ee;
     trd_lane_sums lag_one;
-    double min[trd_lanes];
-    double max[trd_lanes];
+    double min[trd_partial_sums];
+    double max[trd_partial_sums];
 };
 
 /* The sample autocorrelation's deviations D_i = scale x_i - M, where the

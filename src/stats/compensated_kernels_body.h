@@ -17,6 +17,7 @@
 #include "stats/double_double.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #if TRD_KERNELS_AVX2_FMA
 #include <immintrin.h>
@@ -117,12 +118,27 @@ struct Dot2 {
         c = c + (e + lo);
     }
 
-    void store_to(trd_lane_sums *out) const
+    void store_to(trd_lane_sums *out, int half = 0) const
     {
-        store(out->hi, s);
-        store(out->lo, c);
+        store(out->hi + trd_lanes * half, s);
+        store(out->lo + trd_lanes * half, c);
     }
 };
+
+/* The even and the odd groups' sums. */
+struct Dot2Pair {
+    Dot2 half[2];
+
+    void store_to(trd_lane_sums *out) const
+    {
+        half[0].store_to(out, 0);
+        half[1].store_to(out, 1);
+    }
+};
+
+/* The half of the accumulators that a group of four points uses. */
+using Even = std::integral_constant<int, 0>;
+using Odd = std::integral_constant<int, 1>;
 
 /* x - m as a double-double: TwoSum of x and -m.hi is exact, m.lo joins its
  * error, and a second TwoSum normalises the pair. */
@@ -153,27 +169,49 @@ inline v4i included_at(const int32_t *flags)
 #endif
 }
 
-/* Calls step(x, y, flags, i) for the groups of four points i .. i+3 of
- * [0, length): on the caller's arrays where the group is whole, and on a
- * copy padded with excluded points for a last, partial group. */
+/* Calls step(half, i) for the groups of four i .. i+3 of [0, length), a
+ * multiple of four, with half Even for i mod 8 = 0 and Odd for i mod 8 = 4,
+ * as a constant. */
+template <class Step>
+inline void for_each_group_start(int32_t length, Step step)
+{
+    int32_t i = 0;
+    for (; i + 2 * trd_lanes <= length; i += 2 * trd_lanes) {
+        step(Even{}, i);
+        step(Odd{}, i + trd_lanes);
+    }
+    if (i < length) {
+        step(Even{}, i);
+    }
+}
+
+/* Calls step(half, x, y, flags, i) for the groups of four points i .. i+3
+ * of [0, length), with half as for for_each_group_start: on the caller's
+ * arrays where the group is whole, and on a copy padded with excluded
+ * points for a last, partial group. */
 template <class Step>
 inline void for_each_group(const double *x, const double *y, const int32_t *flags,
                            int32_t length, Step step)
 {
-    int32_t i = 0;
-    for (; i + trd_lanes <= length; i += trd_lanes) {
-        step(x + i, y + i, flags + i, i);
+    const int32_t whole = length / trd_lanes * trd_lanes;
+    for_each_group_start(whole, [&](auto half, int32_t i) __attribute__((always_inline)) {
+        step(half, x + i, y + i, flags + i, i);
+    });
+    if (whole == length) {
+        return;
     }
-    if (i < length) {
-        double padded_x[trd_lanes] = {};
-        double padded_y[trd_lanes] = {};
-        int32_t padded_flags[trd_lanes] = {};
-        for (int32_t j = 0; i + j < length; ++j) {
-            padded_x[j] = x[i + j];
-            padded_y[j] = y[i + j];
-            padded_flags[j] = flags[i + j];
-        }
-        step(padded_x, padded_y, padded_flags, i);
+    double padded_x[trd_lanes] = {};
+    double padded_y[trd_lanes] = {};
+    int32_t padded_flags[trd_lanes] = {};
+    for (int32_t j = 0; whole + j < length; ++j) {
+        padded_x[j] = x[whole + j];
+        padded_y[j] = y[whole + j];
+        padded_flags[j] = flags[whole + j];
+    }
+    if (whole % (2 * trd_lanes) == 0) {
+        step(Even{}, padded_x, padded_y, padded_flags, whole);
+    } else {
+        step(Odd{}, padded_x, padded_y, padded_flags, whole);
     }
 }
 
@@ -194,13 +232,13 @@ constexpr int32_t block = 256;
 void point_sums(const double *x, const double *y, const int32_t *flags, int32_t count,
                 trd_scaled_origin origin, trd_point_sums *out)
 {
-    Dot2 dx;
-    Dot2 xx;
-    Dot2 dy;
-    Dot2 xy;
+    Dot2Pair dx;
+    Dot2Pair xx;
+    Dot2Pair dy;
+    Dot2Pair xy;
     v4i n = v4i{0, 0, 0, 0};
-    v4d largest_x = broadcast(0.0);
-    v4d largest_y = broadcast(0.0);
+    v4d largest_x[2] = {broadcast(0.0), broadcast(0.0)};
+    v4d largest_y[2] = {broadcast(0.0), broadcast(0.0)};
     const v4d K_xs = broadcast(origin.K_x);
     const v4d K_ys = broadcast(origin.K_y);
     const v4d scale_x = broadcast(origin.scale_x);
@@ -210,28 +248,28 @@ void point_sums(const double *x, const double *y, const int32_t *flags, int32_t 
     for (int32_t b = 0; b < count; b += block) {
         const int32_t length = count - b < block ? count - b : block;
         for_each_group(x + b, y + b, flags + b, length,
-                       [&](const double *xs, const double *, const int32_t *fs,
+                       [&](auto half, const double *xs, const double *, const int32_t *fs,
                            int32_t i) __attribute__((always_inline)) {
                            const v4i included = included_at(fs);
                            const v4d v = included ? scale_x * load(xs) : K_xs;
-                           largest_x = larger_magnitude(largest_x, v);
+                           largest_x[half] = larger_magnitude(largest_x[half], v);
                            Lanes d;
                            d.hi = sum_exactly(v, -K_xs, d.lo);
-                           dx.add(d.hi, d.lo);
-                           xx.add_product(d, d);
+                           dx.half[half].add(d.hi, d.lo);
+                           xx.half[half].add_product(d, d);
                            store(dx_hi + i, d.hi);
                            store(dx_lo + i, d.lo);
                            n -= included;
                        });
         for_each_group(x + b, y + b, flags + b, length,
-                       [&](const double *, const double *ys, const int32_t *fs,
+                       [&](auto half, const double *, const double *ys, const int32_t *fs,
                            int32_t i) __attribute__((always_inline)) {
                            const v4d v = included_at(fs) ? scale_y * load(ys) : K_ys;
-                           largest_y = larger_magnitude(largest_y, v);
+                           largest_y[half] = larger_magnitude(largest_y[half], v);
                            Lanes d;
                            d.hi = sum_exactly(v, -K_ys, d.lo);
-                           dy.add(d.hi, d.lo);
-                           xy.add_product(Lanes{load(dx_hi + i), load(dx_lo + i)}, d);
+                           dy.half[half].add(d.hi, d.lo);
+                           xy.half[half].add_product(Lanes{load(dx_hi + i), load(dx_lo + i)}, d);
                        });
     }
     out->n = static_cast<int32_t>(n[0] + n[1] + n[2] + n[3]);
@@ -239,19 +277,26 @@ void point_sums(const double *x, const double *y, const int32_t *flags, int32_t 
     dy.store_to(&out->dy);
     xx.store_to(&out->xx);
     xy.store_to(&out->xy);
-    store(out->largest_x, largest_x);
-    store(out->largest_y, largest_y);
+    for (int half = 0; half < 2; ++half) {
+        store(out->largest_x + trd_lanes * half, largest_x[half]);
+        store(out->largest_y + trd_lanes * half, largest_y[half]);
+    }
 }
 
-/* v[j] into to[j] for every included lane j. */
+/* v[j] into to[j] for every included lane j of a group of `lanes` points,
+ * and nothing read: a whole group of included points in one store. */
 inline void store_included(double *to, v4d v, v4i included, int32_t lanes)
 {
-#if TRD_KERNELS_AVX2_FMA
     if (lanes == trd_lanes) {
+        if ((included[0] & included[1] & included[2] & included[3]) != 0) {
+            store(to, v);
+            return;
+        }
+#if TRD_KERNELS_AVX2_FMA
         _mm256_maskstore_pd(to, reinterpret_cast<__m256i>(included), v);
         return;
-    }
 #endif
+    }
     for (int32_t j = 0; j < lanes; ++j) {
         if (included[j] != 0) {
             to[j] = v[j];
@@ -268,10 +313,12 @@ void residual_sums(const double *x, const double *y, double *residuals, const in
                    int32_t count, trd_scaled_origin origin, trd_split_value m_x,
                    trd_split_value m_y, trd_split_value b, trd_residual_sums *out)
 {
-    Dot2 ee;
-    Dot2 lag_one;
-    v4d min = broadcast(__builtin_inf());
-    v4d max = broadcast(-__builtin_inf());
+    Dot2Pair ee;
+    Dot2Pair lag_one;
+    const v4d none_smaller = broadcast(__builtin_inf());
+    const v4d none_larger = broadcast(-__builtin_inf());
+    v4d min[2] = {none_smaller, none_smaller};
+    v4d max[2] = {none_larger, none_larger};
     const v4d b_hi = broadcast(b.hi);
     const v4d minus_m_x = broadcast(-m_x.hi);
     const v4d minus_m_y = broadcast(-m_y.hi);
@@ -284,7 +331,7 @@ void residual_sums(const double *x, const double *y, double *residuals, const in
     for (int32_t base = 0; base < count; base += block) {
         const int32_t length = count - base < block ? count - base : block;
         for_each_group(x + base, y + base, flags + base, length,
-                       [&](const double *xs, const double *ys, const int32_t *fs,
+                       [&](auto half, const double *xs, const double *ys, const int32_t *fs,
                            int32_t i) __attribute__((always_inline)) {
             const v4i included = included_at(fs);
             v4d t_x;
@@ -295,32 +342,37 @@ void residual_sums(const double *x, const double *y, double *residuals, const in
             const v4d q = product_error(b_hi, s_x, p);
             v4d t;
             const v4d s = sum_exactly(s_y, -p, t);
-            const v4d lo = ((t + t_y) - (q + (b_hi * t_x + b.lo * s_x))) + k0;
+            const v4d lo = ((t + t_y) - (q + (b.lo * s_x + b_hi * t_x))) + k0;
             Lanes e;
             e.hi = sum_exactly(s, lo, e.lo);
             e = masked(e, included);
             const int32_t lanes = length - i < trd_lanes ? length - i : trd_lanes;
             const v4d written = e.hi * unscale_y;
             store_included(residuals + base + i, written, included, lanes);
-            min = ((included != 0) & (written < min)) ? written : min;
-            max = ((included != 0) & (written > max)) ? written : max;
+            const v4d smaller = included ? written : none_smaller;
+            const v4d larger = included ? written : none_larger;
+            min[half] = smaller < min[half] ? smaller : min[half];
+            max[half] = larger > max[half] ? larger : max[half];
             store(e_hi + 1 + i, e.hi);
             store(e_lo + 1 + i, e.lo);
         });
-        for (int32_t i = 0; i < length; i += trd_lanes) {
+        const int32_t groups_end = (length + trd_lanes - 1) / trd_lanes * trd_lanes;
+        for_each_group_start(groups_end, [&](auto half, int32_t i) __attribute__((always_inline)) {
             const Lanes e{load(e_hi + 1 + i), load(e_lo + 1 + i)};
             // An excluded neighbour has e = 0 and adds nothing.
             const Lanes before{load(e_hi + i), load(e_lo + i)};
-            ee.add_product(e, e);
-            lag_one.add_product(e, before);
-        }
+            ee.half[half].add_product(e, e);
+            lag_one.half[half].add_product(e, before);
+        });
         e_hi[0] = e_hi[length];
         e_lo[0] = e_lo[length];
     }
     ee.store_to(&out->ee);
     lag_one.store_to(&out->lag_one);
-    store(out->min, min);
-    store(out->max, max);
+    for (int half = 0; half < 2; ++half) {
+        store(out->min + trd_lanes * half, min[half]);
+        store(out->max + trd_lanes * half, max[half]);
+    }
 }
 
 /* The lag sums work on tiles of deviations on the stack: `chunk` values of

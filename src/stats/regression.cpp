@@ -22,11 +22,11 @@ bool is_nonzero(double v)
     return v > 0.0 || v < 0.0;
 }
 
-/* The four lanes of a kernel's sum, added in lane order. */
+/* A kernel's partial sums, added in order. */
 Pair total(const trd_lane_sums &s)
 {
     Pair sum = pair(0.0);
-    for (int j = 0; j < trd_lanes; ++j) {
+    for (int j = 0; j < trd_partial_sums; ++j) {
         sum = sum + pair(s.hi[j]) + pair(s.lo[j]);
     }
     return sum;
@@ -38,7 +38,7 @@ trd_split_value split_value(Pair v)
 }
 
 /* The largest of the lanes' largest magnitudes. */
-double largest(const double (&lanes)[trd_lanes])
+double largest(const double (&lanes)[trd_partial_sums])
 {
     double l = 0.0;
     for (double v : lanes) {
@@ -90,13 +90,13 @@ struct Fit {
 };
 
 /* The residual range with the strict tests of a walk in position order,
- * from the lanes' ranges: the first included residual starts both ends (a
+ * from the partial ranges: the first included residual starts both ends (a
  * NaN there stays), then a smaller or larger one replaces them. */
 void fill_residual_range(const trd_residual_sums &r, double first, OLMTRD_SLR_RESULT *result)
 {
     double min = first;
     double max = first;
-    for (int j = 0; j < trd_lanes; ++j) {
+    for (int j = 0; j < trd_partial_sums; ++j) {
         if (r.min[j] < min) {
             min = r.min[j];
         }

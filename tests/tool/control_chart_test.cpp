@@ -17,14 +17,18 @@ namespace {
 
 using nlohmann::json;
 
-std::map<std::string, double> reference_figures()
+// The figures of a file of lines "name value"; lines starting with # say
+// where they come from.
+std::map<std::string, double> reference_figures(const std::string &file)
 {
     std::map<std::string, double> figures;
-    std::istringstream lines(read_file(data_file("michelson/figures.txt")));
+    std::istringstream lines(read_file(data_file(file)));
     std::string name;
     std::string value;
     while (lines >> name && std::getline(lines >> std::ws, value)) {
-        figures[name] = std::strtod(value.c_str(), nullptr);
+        if (name.front() != '#') {
+            figures[name] = std::strtod(value.c_str(), nullptr);
+        }
     }
     return figures;
 }
@@ -51,6 +55,18 @@ std::string group(const std::string &svg, const std::string &name, std::size_t n
     return svg.substr(at, svg.find("</g>", at) - at);
 }
 
+// The JSON report of a trend of `characteristic` with the options `more`.
+json trend_report(const std::string &store, const std::string &characteristic,
+                  const std::vector<std::string> &more)
+{
+    std::vector<std::string> arguments{"trend", "--store", store, "--characteristic",
+                                       characteristic, "--format", "json"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    const ToolRun run = run_tool(arguments);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return json::parse(run.out);
+}
+
 class MichelsonChart : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,15 +80,10 @@ protected:
 
     json trend(const std::vector<std::string> &more)
     {
-        std::vector<std::string> arguments{"trend", "--store", store, "--characteristic",
-                                           "light_speed", "--format", "json"};
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        const ToolRun run = run_tool(arguments);
-        EXPECT_EQ(run.exit_code, 0) << run.err;
-        return json::parse(run.out);
+        return trend_report(store, "light_speed", more);
     }
 
-    const std::map<std::string, double> figures = reference_figures();
+    const std::map<std::string, double> figures = reference_figures("michelson/figures.txt");
     std::string folder;
     std::string store;
 };
@@ -151,6 +162,51 @@ TEST_F(MichelsonChart, TheChartDrawsCentreLineLimitsTargetAndSignals)
     // The axis hugs the limits: no tick below 700 or above 1000.
     EXPECT_EQ(occurrences(svg, ">700</text>"), 0u);
     EXPECT_EQ(occurrences(svg, ">1000</text>"), 0u);
+}
+
+// The chart of means of the piston rings of Montgomery's chapter 6 against
+// the figures printed there (piston_rings/published.txt). The sum of the
+// subgroups' means as the book prints them, and that of their standard
+// deviations, show that the committed data are the book's. The book forms its limits
+// from the grand mean and the average standard deviation rounded to three
+// and four decimals, the tool from the pooled standard deviation over c4:
+// they agree within a unit of the book's last decimal.
+TEST(PistonRings, TheLimitsOfTheMeansAreThoseOfTheBook)
+{
+    const std::string folder = scratch_folder("piston_rings");
+    const std::string store = folder + "/rings.db";
+    ASSERT_EQ(run_tool({"import", "--store", store, data_file("piston_rings/piston_rings.csv")})
+                  .exit_code,
+              0);
+    const std::map<std::string, double> book = reference_figures("piston_rings/published.txt");
+    const auto per_subgroup = [&](const char *statistic) {
+        return trend_report(store, "ring_diameter",
+                            {"--statistic", statistic, "--start", "0", "--width", "1",
+                             "--intervals", "25"});
+    };
+    // The sum of the results, each rounded to a multiple of `unit` first
+    // when it is positive.
+    const auto sum_of_results = [](const json &report, double unit) {
+        double sum = 0.0;
+        for (const json &element : report["elements"]) {
+            const double result = element["result"];
+            sum += unit > 0.0 ? std::round(result / unit) * unit : result;
+        }
+        return sum;
+    };
+    const json report = per_subgroup("mean");
+    EXPECT_NEAR(sum_of_results(report, 0.001), book.at("sum_of_subgroup_means"), 1e-9);
+    EXPECT_NEAR(sum_of_results(per_subgroup("sd"), 0.0), book.at("sum_of_standard_deviations"),
+                0.00005);
+
+    EXPECT_NEAR(report["summary"]["centre_line"], book.at("grand_mean"), 0.0005);
+    const json &means = report["elements"];
+    ASSERT_EQ(means.size(), 25u);
+    for (const json &element : means) {
+        EXPECT_NEAR(element["ucl"], book.at("ucl"), 0.001) << element["element"];
+        EXPECT_NEAR(element["lcl"], book.at("lcl"), 0.001) << element["element"];
+        EXPECT_EQ(element["beyond_limits"], false) << element["element"];
+    }
 }
 
 // Limits from more subgroups and values than the tool reads from the store

@@ -143,6 +143,16 @@ TEST_F(DatedTrend, CalendarMonthsAndSubgroupsWithTheirTimes)
     EXPECT_EQ(month[0]["count"], hours * per_hour);
     EXPECT_NEAR(month[0]["result"].get<double>(), mean_of_hours(0, hours), 1e-12);
 
+    // February holds no subgroup: its request makes no result, and the
+    // summary's range is March's alone.
+    const json summary = json::parse(trend({"--statistic", "mean", "--every", "1mo", "--from",
+                                            "2024-02-01", "--to", "2024-04-01", "--format",
+                                            "json"})
+                                         .out)["summary"];
+    EXPECT_EQ(summary["elements_with_result"], 1);
+    EXPECT_NEAR(summary["minimum"].get<double>(), mean_of_hours(0, hours), 1e-12);
+    EXPECT_NEAR(summary["maximum"].get<double>(), mean_of_hours(0, hours), 1e-12);
+
     const json subgroups = json::parse(
         trend({"--statistic", "subgroup-means", "--intervals", "30", "--format", "json"})
             .out)["elements"];
