@@ -181,7 +181,14 @@ CommandOutput run_trend(const TrendOptions &options)
     }
     const std::optional<KeyTime> key_time =
         stored_key_time(store, characteristic.characteristic_id);
-    const std::int32_t last_key = last_stored_key(store, characteristic.characteristic_id);
+    // Intervals in time end at the last stored key. Intervals in keys and the
+    // elements of a per-value statistic make one request, which the library
+    // ends where the stored data end, so they need not pass over every
+    // subgroup for the store's span.
+    const bool in_time_windows = !per_value && !options.window.every.empty();
+    const std::int32_t last_key = in_time_windows
+                                      ? last_stored_key(store, characteristic.characteristic_id)
+                                      : std::numeric_limits<std::int32_t>::max();
     const std::vector<KeyRequest> requests =
         requests_of(options, characteristic, key_time, last_key);
 
