@@ -52,11 +52,13 @@ set(CPACK_DEBIAN_TOOL_PACKAGE_NAME zeptrend)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_TOOL_DESCRIPTION
    "command-line trend statistics for statistical process control
-zeptrend imports process data from CSV files into a process store, and
-computes trend series of means, standard deviations, capability indices and
-percentages over intervals of stored subgroups, least-squares lines with an
-analysis of variance, sample autocorrelation and confidence ellipses of CSV
-columns, as tables, CSV or JSON and as SVG charts.")
+zeptrend imports process data into a process store, from record files or
+from plain tables of time-stamped measurements, lists and exports what a
+store holds, and computes trend series of means, standard deviations,
+capability indices and percentages over intervals of stored subgroups, in
+keys or in time, least-squares lines with an analysis of variance, sample
+autocorrelation and confidence ellipses of CSV columns, as tables, CSV or
+JSON and as SVG or PNG charts.")
 
 # Each package's copyright file and Debian changelog.
 string(TIMESTAMP zep_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)

@@ -2,7 +2,8 @@
 # Builds the Debian packages as a packager would (a Release build for the
 # prefix /usr, then cpack -G DEB), checks their names, versions and
 # dependencies, has lintian report no error, unpacks them into a fresh root
-# and uses them from there (check_package_use.sh), man page included.
+# and uses them from there (check_package_use.sh), man page and bash
+# completion included.
 # check_debian_packages.sh CMAKE CPACK SOURCE_DIR WORK_DIR VERSION C_COMPILER CXX_COMPILER
 set -eu
 cmake=$1
@@ -62,6 +63,11 @@ fi
 
 sh "$source_dir/tests/install/check_package_use.sh" "$root/usr" "$cmake" "$work" \
     "$source_dir/tests/install" "$c_compiler"
-MANWIDTH=80 man -l "$root/usr/share/man/man1/zeptrend.1.gz" | grep -q "^EXIT STATUS"
-bash -c ". '$root/usr/share/bash-completion/completions/zeptrend' && complete -p zeptrend" >/dev/null
+# The packaged man page and completion, checked as those of the build tree.
+manual_tests=$source_dir/tests/tool/manual
+tool_help=$source_dir/tool/manual/tool_help.sh
+sh "$manual_tests/check_manual_page.sh" "$root/usr/bin/zeptrend" \
+    "$root/usr/share/man/man1/zeptrend.1.gz" "$tool_help"
+bash "$manual_tests/check_bash_completion.sh" "$root/usr/bin/zeptrend" \
+    "$root/usr/share/bash-completion/completions/zeptrend" "$tool_help" "$work/completion_files"
 echo "Debian packages: built, lintian-clean, and usable from $root"

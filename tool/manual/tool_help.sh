@@ -45,13 +45,22 @@ zeptrend_options()
             sub(/^-[a-zA-Z],/, "", name)
             type = words[2]
             choices = ""
-            if (type == "" || type == "REQUIRED") kind = "flag"
+            # A flag has nothing after its name but notes on its use.
+            if (type ~ /^(REQUIRED|Needs:|Excludes:)?$/) kind = "flag"
             else if (type ~ /^(FILE|CSV)/) kind = "file"
             else kind = "value"
             if (match(type, /\{[^}]*\}/)) {
-                choices = substr(type, RSTART + 1, RLENGTH - 2)
-                gsub(/,/, " ", choices)
-                choices = " " choices
+                # The choices are listed with commas between them, so an
+                # empty piece followed by another is the choice ",".
+                count = split(substr(type, RSTART + 1, RLENGTH - 2), pieces, ",")
+                for (i = 1; i <= count; i++) {
+                    if (pieces[i] == "" && i < count && pieces[i + 1] == "") {
+                        choices = choices " ,"
+                        i++
+                    } else if (pieces[i] ~ /[^ \t]/) {
+                        choices = choices " " pieces[i]
+                    }
+                }
             }
             next
         }

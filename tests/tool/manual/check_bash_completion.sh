@@ -4,6 +4,8 @@
 # --statistic, and file names where a file is asked for.
 # check_bash_completion.sh ZEPTREND COMPLETION TOOL_HELP_SH WORK_DIR
 set -eu
+# One order of the words offered and of those expected.
+export LC_ALL=C
 tool=$1
 . "$2"
 . "$3"
@@ -54,6 +56,10 @@ expect "table " trend --format t
 expect "cp cpk cpl cpm cpmk cpu " trend --statistic cp
 expect "" trend --width ""
 expect "--residuals " regress --re
+# A flag whose help notes what it needs takes no value: options follow it.
+expect "--decimal-comma " import --decimal-comma --dec
+# A comma is one of the choices of the list that commas separate.
+expect ", ; tab " import --delimiter ""
 
 # File names, after an option that takes a file and for the CSV argument.
 rm -rf "$work"
