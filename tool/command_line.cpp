@@ -88,7 +88,7 @@ std::vector<CLI::Option *> add_dialect_options(CLI::App &command, CsvDialect &di
                            : "fields are separated by ',', ';' or tab; \"" +
                                  zep_text::excerpt(name) + "\" is none of them";
             },
-            ""));
+            "{,,;,tab}"));
     auto *decimal_comma = command.add_flag("--decimal-comma", dialect.decimal_comma,
                                            "numbers are written with a decimal comma (1,5); "
                                            "needs ';' or tab between fields");
