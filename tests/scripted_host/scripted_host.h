@@ -100,6 +100,7 @@ struct HeapScript {
     bool fail_next_alloc = false;
     bool fail_next_resize = false;
     int32_t fail_alloc_number = 0; // fails the k-th GlobalAlloc of the test (1-based)
+    size_t largest_block = SIZE_MAX; // a larger block fails, as a heap out of memory does
     int32_t allocs = 0;            // GlobalAlloc calls so far
 };
 

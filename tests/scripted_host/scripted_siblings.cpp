@@ -250,7 +250,8 @@ extern "C" HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes)
     host().record("GlobalAlloc", {num(flags), num(static_cast<int64_t>(bytes))});
     auto &heap = host().heap;
     ++heap.allocs;
-    if (heap.fail_next_alloc || heap.allocs == heap.fail_alloc_number) {
+    if (heap.fail_next_alloc || heap.allocs == heap.fail_alloc_number ||
+        bytes > heap.largest_block) {
         heap.fail_next_alloc = false;
         return nullptr;
     }
@@ -260,7 +261,7 @@ extern "C" HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes)
 extern "C" HGLOBAL GlobalReAlloc(HGLOBAL block, size_t bytes, uint32_t flags)
 {
     host().record("GlobalReAlloc", {ptr(block), num(static_cast<int64_t>(bytes)), num(flags)});
-    if (host().heap.fail_next_resize) {
+    if (host().heap.fail_next_resize || bytes > host().heap.largest_block) {
         host().heap.fail_next_resize = false;
         return nullptr;
     }

@@ -17,14 +17,18 @@ namespace {
 
 using nlohmann::json;
 
-std::map<std::string, double> reference_figures()
+// The figures of a file of lines "name value"; lines starting with # say
+// where they come from.
+std::map<std::string, double> reference_figures(const std::string &file)
 {
     std::map<std::string, double> figures;
-    std::istringstream lines(read_file(data_file("michelson/figures.txt")));
+    std::istringstream lines(read_file(data_file(file)));
     std::string name;
     std::string value;
     while (lines >> name && std::getline(lines >> std::ws, value)) {
-        figures[name] = std::strtod(value.c_str(), nullptr);
+        if (name.front() != '#') {
+            figures[name] = std::strtod(value.c_str(), nullptr);
+        }
     }
     return figures;
 }
@@ -51,6 +55,18 @@ std::string group(const std::string &svg, const std::string &name, std::size_t n
     return svg.substr(at, svg.find("</g>", at) - at);
 }
 
+// The JSON report of a trend of `characteristic` with the options `more`.
+json trend_report(const std::string &store, const std::string &characteristic,
+                  const std::vector<std::string> &more)
+{
+    std::vector<std::string> arguments{"trend", "--store", store, "--characteristic",
+                                       characteristic, "--format", "json"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    const ToolRun run = run_tool(arguments);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return json::parse(run.out);
+}
+
 class MichelsonChart : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,15 +80,10 @@ protected:
 
     json trend(const std::vector<std::string> &more)
     {
-        std::vector<std::string> arguments{"trend", "--store", store, "--characteristic",
-                                           "light_speed", "--format", "json"};
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        const ToolRun run = run_tool(arguments);
-        EXPECT_EQ(run.exit_code, 0) << run.err;
-        return json::parse(run.out);
+        return trend_report(store, "light_speed", more);
     }
 
-    const std::map<std::string, double> figures = reference_figures();
+    const std::map<std::string, double> figures = reference_figures("michelson/figures.txt");
     std::string folder;
     std::string store;
 };
@@ -153,6 +164,51 @@ TEST_F(MichelsonChart, TheChartDrawsCentreLineLimitsTargetAndSignals)
     EXPECT_EQ(occurrences(svg, ">1000</text>"), 0u);
 }
 
+// The chart of means of the piston rings of Montgomery's chapter 6 against
+// the figures printed there (piston_rings/published.txt). The sum of the
+// subgroups' means as the book prints them, and that of their standard
+// deviations, show that the committed data are the book's. The book forms its limits
+// from the grand mean and the average standard deviation rounded to three
+// and four decimals, the tool from the pooled standard deviation over c4:
+// they agree within a unit of the book's last decimal.
+TEST(PistonRings, TheLimitsOfTheMeansAreThoseOfTheBook)
+{
+    const std::string folder = scratch_folder("piston_rings");
+    const std::string store = folder + "/rings.db";
+    ASSERT_EQ(run_tool({"import", "--store", store, data_file("piston_rings/piston_rings.csv")})
+                  .exit_code,
+              0);
+    const std::map<std::string, double> book = reference_figures("piston_rings/published.txt");
+    const auto per_subgroup = [&](const char *statistic) {
+        return trend_report(store, "ring_diameter",
+                            {"--statistic", statistic, "--start", "0", "--width", "1",
+                             "--intervals", "25"});
+    };
+    // The sum of the results, each rounded to a multiple of `unit` first
+    // when it is positive.
+    const auto sum_of_results = [](const json &report, double unit) {
+        double sum = 0.0;
+        for (const json &element : report["elements"]) {
+            const double result = element["result"];
+            sum += unit > 0.0 ? std::round(result / unit) * unit : result;
+        }
+        return sum;
+    };
+    const json report = per_subgroup("mean");
+    EXPECT_NEAR(sum_of_results(report, 0.001), book.at("sum_of_subgroup_means"), 1e-9);
+    EXPECT_NEAR(sum_of_results(per_subgroup("sd"), 0.0), book.at("sum_of_standard_deviations"),
+                0.00005);
+
+    EXPECT_NEAR(report["summary"]["centre_line"], book.at("grand_mean"), 0.0005);
+    const json &means = report["elements"];
+    ASSERT_EQ(means.size(), 25u);
+    for (const json &element : means) {
+        EXPECT_NEAR(element["ucl"], book.at("ucl"), 0.001) << element["element"];
+        EXPECT_NEAR(element["lcl"], book.at("lcl"), 0.001) << element["element"];
+        EXPECT_EQ(element["beyond_limits"], false) << element["element"];
+    }
+}
+
 // Limits from more subgroups and values than the tool reads from the store
 // at once: subgroup i holds 9 + i % 7 and 11 + i % 7, every third also a 500
 // that the value filter leaves out, so each pair lies 1 on either side of
@@ -164,7 +220,6 @@ TEST(TrendChart, LimitsOfAStoreReadInBlocks)
     const std::string csv = folder + "/blocks.csv";
     const std::string store = folder + "/blocks.db";
     constexpr int subgroups = 9000;
-    double sum = 0.0;
     {
         std::ofstream out(csv);
         out << "characteristic,1,blocks,mm,100,,,,\ndefinition,1,1,each\n";
@@ -179,33 +234,47 @@ TEST(TrendChart, LimitsOfAStoreReadInBlocks)
             if (i % 3 == 0) {
                 out << "value," << i << ",3,0,500\n";
             }
-            sum += 2.0 * (10 + i % 7);
         }
     }
     ASSERT_EQ(run_tool({"import", "--store", store, csv}).exit_code, 0);
-    // c4(m) from the gamma function, m = d + 1 with d = 9000 pairs' 1 each.
-    const double m = subgroups + 1.0;
-    const double c4 = std::sqrt(2.0 / (m - 1.0)) *
-                      std::exp(std::lgamma(m / 2.0) - std::lgamma((m - 1.0) / 2.0));
-    const double sigma = std::sqrt(2.0) / c4;
-    const double grand_mean = sum / (2.0 * subgroups);
+    // The limits of the means of intervals that hold only some of the
+    // subgroups come from those subgroups alone.
     const struct {
         std::vector<std::string> options;
+        int first_subgroup;
+        int last_subgroup;
         std::size_t last_element;
     } cases[] = {{{"--statistic", "mean", "--start", "0", "--width", "9", "--intervals", "1000"},
+                  1,
+                  subgroups,
                   999},
-                 {{"--statistic", "subgroup-means", "--intervals", "9000"}, 8999}};
+                 {{"--statistic", "mean", "--start", "900", "--width", "9", "--intervals", "100"},
+                  901,
+                  1800,
+                  99},
+                 {{"--statistic", "subgroup-means", "--intervals", "9000"}, 1, subgroups, 8999}};
     for (const auto &c : cases) {
+        const std::string label =
+            c.options[1] + " from key " + std::to_string(c.first_subgroup - 1);
+        // c4(m) from the gamma function, m = d + 1 with d the pairs' 1 each.
+        const double m = c.last_subgroup - c.first_subgroup + 2.0;
+        const double c4 = std::sqrt(2.0 / (m - 1.0)) *
+                          std::exp(std::lgamma(m / 2.0) - std::lgamma((m - 1.0) / 2.0));
+        const double sigma = std::sqrt(2.0) / c4;
+        double sum = 0.0;
+        for (int i = c.first_subgroup; i <= c.last_subgroup; ++i) {
+            sum += 2.0 * (10 + i % 7);
+        }
+        const double grand_mean = sum / (2.0 * (m - 1.0));
         std::vector<std::string> arguments{"trend", "--store", store, "--characteristic",
                                            "blocks", "--format", "json"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const ToolRun run = run_tool(arguments);
-        ASSERT_EQ(run.exit_code, 0) << c.options[1] << ": " << run.err;
+        ASSERT_EQ(run.exit_code, 0) << label << ": " << run.err;
         const json report = json::parse(run.out);
-        EXPECT_NEAR(report["summary"]["sigma"], sigma, sigma * 1e-9) << c.options[1];
-        EXPECT_NEAR(report["summary"]["centre_line"], grand_mean, grand_mean * 1e-12)
-            << c.options[1];
-        EXPECT_EQ(report["elements"].size(), c.last_element + 1) << c.options[1];
+        EXPECT_NEAR(report["summary"]["sigma"], sigma, sigma * 1e-9) << label;
+        EXPECT_NEAR(report["summary"]["centre_line"], grand_mean, grand_mean * 1e-12) << label;
+        EXPECT_EQ(report["elements"].size(), c.last_element + 1) << label;
     }
     const ToolRun values = run_tool({"trend", "--store", store, "--characteristic", "blocks",
                                      "--format", "json", "--statistic", "individuals",
