@@ -149,6 +149,23 @@ std::string no_result_message(const TrendElements &run, const StatisticName &sta
                      : "");
 }
 
+// Why the library delivered fewer elements than asked for. It ends a trend
+// of intervals with the last interval that a subgroup fell into, so the
+// intervals after it are empty: either the data end there or their next
+// subgroup lies beyond the intervals asked for.
+std::string shortfall_reason(bool per_value, const std::string &name,
+                             const std::vector<KeyRequest> &requests, std::int32_t last_key)
+{
+    if (per_value) {
+        return "the accepted values of " + name + " end there";
+    }
+    const KeyRequest &last = requests.back();
+    const std::int64_t asked_end =
+        std::int64_t{last.first_start} + std::int64_t{last.count} * last.width;
+    return last_key < asked_end ? "the subgroups of " + name + " end there"
+                                : "no subgroup of " + name + " lies in the later intervals";
+}
+
 // The control limits of each element, or none where sigma cannot be formed.
 std::vector<PointLimits> element_limits(const TrendElements &run, const TrendControl &control)
 {
@@ -181,7 +198,14 @@ CommandOutput run_trend(const TrendOptions &options)
     }
     const std::optional<KeyTime> key_time =
         stored_key_time(store, characteristic.characteristic_id);
-    const std::int32_t last_key = last_stored_key(store, characteristic.characteristic_id);
+    // Intervals in time end at the last stored key. Intervals in keys and the
+    // elements of a per-value statistic make one request, which the library
+    // ends where the stored data end, so they read the key (from the store's
+    // span, a pass over every subgroup) only to say why a trend ended early.
+    const bool in_time_windows = !per_value && !options.window.every.empty();
+    const std::int32_t last_key = in_time_windows
+                                      ? last_stored_key(store, characteristic.characteristic_id)
+                                      : std::numeric_limits<std::int32_t>::max();
     const std::vector<KeyRequest> requests =
         requests_of(options, characteristic, key_time, last_key);
 
@@ -201,10 +225,13 @@ CommandOutput run_trend(const TrendOptions &options)
             no_result_message(run, statistic, name, options.store_path, requests, key_time));
     }
     if (delivered < run.asked) {
+        const std::int32_t stored_last_key =
+            per_value || in_time_windows
+                ? last_key
+                : last_stored_key(store, characteristic.characteristic_id);
         std::cerr << "zeptrend: " << delivered << " of the " << run.asked
-                  << (per_value ? " elements" : " intervals") << " asked for: the "
-                  << (per_value ? "accepted values" : "subgroups") << " of " << name
-                  << " end there\n";
+                  << (per_value ? " elements" : " intervals") << " asked for: "
+                  << shortfall_reason(per_value, name, requests, stored_last_key) << '\n';
     }
 
     // The values behind the elements: those the extraction read, or read
