@@ -181,7 +181,8 @@ with its file, line, column and reason, and leaves the store as it was.
 Missing values (NA, NaN, an empty field, tokens of --na) are skipped and
 counted. Time stamps: YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS[.fff]], with T in place
 of the space, with Z or +hh:mm/-hh:mm (stored as UTC); interval keys count
---key-unit (minute by default) since --key-origin (1970-01-01T00:00Z).
+--key-unit (minute by default) since --key-origin (1970-01-01T00:00Z), or
+follow the subgroups' order with --key-unit order.
 Examples (from the top folder of the source tree):
   zeptrend import --store plant.db data/sample/fill_weight.csv data/sample/closure_defects.csv
   zeptrend import --store line2.db --table data/sample/fill_weights.csv --time time \
@@ -246,9 +247,11 @@ Examples (from the top folder of the source tree):
                        ->type_name("PERIOD"));
         table_only(command
                        .add_option("--key-unit", table.key_unit,
-                                   "what interval keys count: second, minute (default), hour, day")
+                                   "what interval keys count: second, minute (default), hour, "
+                                   "day, or order (the subgroups' order, --time giving only "
+                                   "their time stamps)")
                        ->type_name("UNIT")
-                       ->check(CLI::IsMember({"second", "minute", "hour", "day"})));
+                       ->check(CLI::IsMember({"second", "minute", "hour", "day", "order"})));
         table_only(command
                        .add_option("--key-origin", table.key_origin,
                                    "time stamp of interval key 0 (default 1970-01-01T00:00Z)")
@@ -310,7 +313,8 @@ Examples (from the top folder of the source tree, after a build with the default
 characteristic, or "value" for one named time, subgroup or key) and interval
 key, in selection order. zeptrend import --table
 FILE --time time --subgroup subgroup --values NAME reads it back into the
-same subgroups (with the key unit and origin that list shows).
+same subgroups, with --key-unit and --key-origin as list shows them
+(--key-unit order where it shows none).
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend export --store build/default/data/sample.db --characteristic fill_weight --format csv
 )");
@@ -595,6 +599,39 @@ void check_command_name(const CLI::App &app, int argc, char **argv)
                            CLI::ExitCodes::ExtrasError);
 }
 
+// A usage error for a long option that the command does not have, before
+// the parser would report a required option that a mistyped one (--stor)
+// was meant to give, with the nearest of the command's options.
+void check_option_names(const CLI::App &app, int argc, char **argv)
+{
+    const std::vector<const CLI::App *> commands = app.get_subcommands({});
+    const auto named = std::find_if(commands.begin(), commands.end(), [&](const CLI::App *c) {
+        return argc >= 2 && c->get_name() == argv[1];
+    });
+    if (named == commands.end()) {
+        return;
+    }
+    const CLI::App *command = *named;
+    std::vector<std::string> names;
+    for (const CLI::Option *option : command->get_options()) {
+        for (const std::string &name : option->get_lnames()) {
+            names.push_back("--" + name);
+        }
+    }
+    for (int i = 2; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") {
+            return;
+        }
+        const std::string name = word.substr(0, word.find('='));
+        if (name.size() > 2 && name.starts_with("--") &&
+            std::find(names.begin(), names.end(), name) == names.end()) {
+            throw CLI::ExtrasError("unknown option \"" + name + "\"" + did_you_mean(name, names),
+                                   CLI::ExitCodes::ExtrasError);
+        }
+    }
+}
+
 // The message, with what came from files and stores in it, safe for a
 // terminal.
 void report_failure(const std::exception &error)
@@ -612,6 +649,7 @@ int run_command_line(int argc, char **argv)
         command_line.app.failure_message(usage_failure);
         try {
             check_command_name(command_line.app, argc, argv);
+            check_option_names(command_line.app, argc, argv);
             command_line.app.parse(argc, argv);
         } catch (const CLI::ParseError &error) {
             return command_line.app.exit(error) == 0 ? exit_success : exit_usage_error;
