@@ -123,8 +123,10 @@ void IntervalMeansWatch::see_values(const void *entries, std::int32_t count)
                 end_subgroup();
                 subgroup_index_ = entry.subgroup_index;
             }
-            if (passes_value_filter(characteristic_, entry.value)) {
-                values_.push_back(entry.value);
+            // A copy: the packed entry's double may lie where no reference may point.
+            const double x = entry.value;
+            if (passes_value_filter(characteristic_, x)) {
+                values_.push_back(x);
             }
         });
 }
