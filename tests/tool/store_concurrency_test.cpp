@@ -185,22 +185,22 @@ TEST(StoreConcurrency, AStoreOnReadOnlyMediaIsReadAndNothingIsMadeBesideIt)
     EXPECT_EQ(folder_listing(folder), listing);
 }
 
-// A write transaction on a store, held by the test while it lives, as
-// another import would hold it.
-class HeldWriteTransaction
+// A connection to a store of the test's own, as another program would hold
+// one; closing it rolls back what it left open.
+class StoreConnection
 {
 public:
-    explicit HeldWriteTransaction(const std::string &store)
+    explicit StoreConnection(const std::string &store)
     {
         EXPECT_EQ(sqlite3_open_v2(store.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     }
-    HeldWriteTransaction(const HeldWriteTransaction &) = delete;
-    HeldWriteTransaction &operator=(const HeldWriteTransaction &) = delete;
-    ~HeldWriteTransaction()
+    StoreConnection(const StoreConnection &) = delete;
+    StoreConnection &operator=(const StoreConnection &) = delete;
+    ~StoreConnection() { sqlite3_close(db_); }
+
+    void execute(const char *sql)
     {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
+        EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     }
 
 private:
@@ -223,7 +223,8 @@ TEST(StoreConcurrency, AnImportThatWaitsTooLongForAnotherNamesTheBusyStore)
               0);
     const std::string csv = characteristic_csv(folder, 2, 2);
     {
-        const HeldWriteTransaction other_import(store);
+        StoreConnection other_import(store);
+        other_import.execute("BEGIN IMMEDIATE");
         const ToolRun run =
             StartedTool({"sh", "-c",
                          "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:verify_asan_link_order=0\" "
@@ -237,6 +238,38 @@ TEST(StoreConcurrency, AnImportThatWaitsTooLongForAnotherNamesTheBusyStore)
         EXPECT_EQ(stored_values(store, "c1"), 10) << "a reader does not wait";
     }
     EXPECT_EQ(stored_values(store, "c2"), -1);
+}
+
+// A store copied onto read-only media with a write-ahead log that holds a
+// commit, but without the index that reads the log: the reader cannot read
+// the commit and says so, instead of SQLite's "unable to open database file".
+TEST(StoreConcurrency, AStoreCopiedWithItsLogButNotItsIndexOntoReadOnlyMediaIsRefused)
+{
+    const std::string folder = scratch_folder("log_without_index");
+    const std::string store = folder + "/store.db";
+    ASSERT_EQ(StartedTool(import_command(store, characteristic_csv(folder, 1, 2))).wait().exit_code,
+              0);
+    const std::string media = scratch_folder("log_without_index_media");
+    const std::string copy = media + "/store.db";
+    namespace fs = std::filesystem;
+    {
+        StoreConnection writer(store);
+        writer.execute("PRAGMA wal_autocheckpoint = 0");
+        writer.execute("UPDATE characteristic SET unit = 'cm'");
+        fs::copy_file(store, copy);
+        fs::copy_file(store + "-wal", copy + "-wal");
+    }
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(media, writable, fs::perm_options::remove);
+    std::vector<std::string> command = without_write_access(copy);
+    command.insert(command.end(), {"list", "--store", copy});
+    const ToolRun run = StartedTool(command).wait();
+    fs::permissions(media, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "zeptrend: cannot read store '" + copy + "': its write-ahead log '" + copy +
+                           "-wal' is read through the index '" + copy +
+                           "-shm', which cannot be made or brought up to date here; open the "
+                           "store once where its folder can be written\n");
 }
 
 // An import that could not write used to blame line 1 of its CSV file.
