@@ -99,6 +99,22 @@ std::string confidence_refusal(const std::string &text)
            text + " is neither";
 }
 
+// A check of a floating-point option that takes `low` to `high`, whose
+// message says what the number is in the user's terms; NaN and the
+// infinities are refused with the rest.
+CLI::Validator number_check(double low, double high, const std::string &what)
+{
+    return CLI::Validator(
+        [=](const std::string &text) {
+            double number = 0.0;
+            if (CLI::detail::lexical_cast(text, number) && number >= low && number <= high) {
+                return std::string();
+            }
+            return what + "; " + text + " is not";
+        },
+        "");
+}
+
 // Each command's option definitions, and what runs it once they are parsed.
 struct CommandLine {
     CLI::App app{"zeptrend: trend statistics, regression, autocorrelation and prediction "
@@ -336,7 +352,10 @@ Examples (from the top folder of the source tree, after a build with the default
             ->add_option("--capability-reference", trend_options.capability_reference,
                          "level of the reference line on charts of a capability index")
             ->capture_default_str()
-            ->type_name("INDEX");
+            ->type_name("INDEX")
+            ->check(number_check(std::numeric_limits<double>::lowest(),
+                                 std::numeric_limits<double>::max(),
+                                 "the reference level is a finite number"));
         add_output_options(*command, output, true);
         command->footer(R"(The intervals are given in keys (--start, --width and --intervals) or, for a
 characteristic whose keys count time, in time (--every and --from, then --to
@@ -501,7 +520,7 @@ Examples (from the top folder of the source tree, after a build with the default
             ->add_option("--correlation", ellipse_options.correlation,
                          "correlation coefficient to use instead of the data's own")
             ->type_name("R")
-            ->check(CLI::Range(-1.0, 1.0));
+            ->check(number_check(-1.0, 1.0, "the correlation coefficient is from -1 to 1"));
         add_output_options(*command, output, true);
         command->footer(R"(The outline is the prediction ellipse of a further pair: where a pair from the
 same bivariate normal population falls with the given confidence. In units of

@@ -13,23 +13,32 @@ double c4(double m)
     return std::sqrt(2.0 / (m - 1.0)) / boost::math::tgamma_delta_ratio((m - 1.0) / 2.0, 0.5);
 }
 
-void SubgroupSums::add(const std::vector<double> &subgroup)
+SubgroupSummary summary_of(const std::vector<double> &subgroup)
 {
     // Centred sums: the subgroup's mean first, then the squares about it.
-    double sum = 0.0;
+    SubgroupSummary summary;
     for (const double x : subgroup) {
-        sum += x;
-        sum_ += x;
+        summary.sum += x;
     }
-    n_ += static_cast<std::int64_t>(subgroup.size());
-    if (subgroup.size() < 2) {
-        return;
+    summary.n = static_cast<std::int64_t>(subgroup.size());
+    if (summary.n == 0) {
+        return summary;
     }
-    const double m_x = sum / static_cast<double>(subgroup.size());
+    const double m_x = summary.sum / static_cast<double>(summary.n);
     for (const double x : subgroup) {
-        ss_within_ += (x - m_x) * (x - m_x);
+        summary.ss += (x - m_x) * (x - m_x);
     }
-    d_ += static_cast<std::int64_t>(subgroup.size()) - 1;
+    return summary;
+}
+
+void SubgroupSums::add(const SubgroupSummary &subgroup)
+{
+    sum_ += subgroup.sum;
+    n_ += subgroup.n;
+    if (subgroup.n >= 2) {
+        ss_within_ += subgroup.ss;
+        d_ += subgroup.n - 1;
+    }
 }
 
 double SubgroupSums::grand_mean() const { return n_ == 0 ? 0.0 : sum_ / static_cast<double>(n_); }

@@ -36,11 +36,21 @@ SigmaEstimate moving_range_sigma(const std::vector<double> &values);
 // The mean of every value of every subgroup: the centre line.
 double grand_mean(const std::vector<std::vector<double>> &subgroups);
 
+// What one subgroup adds to grand_mean and pooled_sigma.
+struct SubgroupSummary {
+    double sum = 0.0;   // of its values
+    double ss = 0.0;    // squares about its own mean
+    std::int64_t n = 0; // values
+};
+
+SubgroupSummary summary_of(const std::vector<double> &subgroup);
+
 // The sums behind grand_mean and pooled_sigma, taken one subgroup at a time,
 // so that the subgroups need not be in memory together.
 class SubgroupSums {
 public:
-    void add(const std::vector<double> &subgroup);
+    void add(const SubgroupSummary &subgroup);
+    void add(const std::vector<double> &subgroup) { add(summary_of(subgroup)); }
     double grand_mean() const;
     SigmaEstimate pooled_sigma() const;
 

@@ -11,8 +11,6 @@ namespace {
 
 // The database library's only selection mode: subgroups with their values.
 constexpr int32_t subgroups_with_values = 3;
-constexpr int32_t subgroup_entries = 1;
-constexpr int32_t value_entries = 512;
 
 // Entries fetched per call: a block of each kind is all that is in memory.
 constexpr int32_t block_entries = 4096;

@@ -14,6 +14,10 @@
 
 namespace zeptrend {
 
+// The kinds of entry that the database library's selection delivers.
+constexpr int32_t subgroup_entries = 1;
+constexpr int32_t value_entries = 512;
+
 // Which of a subgroup's values are read: those that the characteristic's
 // value filter accepts, as the trend library reads them, or every stored one.
 enum class StoredValues { filtered, all };

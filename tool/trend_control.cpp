@@ -1,5 +1,6 @@
 #include "trend_control.h"
 
+#include "field_helpers.h"
 #include "zepTrend6.h"
 
 #include <algorithm>
@@ -29,21 +30,6 @@ TrendControl pooled_control(const SubgroupSums &sums)
     control.sigma = sums.pooled_sigma();
     control.method = pooled_method;
     return control;
-}
-
-TrendControl interval_means(const OpenStore &store,
-                            const PROCESS_CHARACTERISTIC_RECORD &characteristic,
-                            const std::vector<KeyRequest> &requests)
-{
-    SubgroupSums sums;
-    for_each_stored_subgroup(store, characteristic, StoredValues::filtered,
-                             [&](const StoredSubgroup &subgroup) {
-        if (in_intervals(subgroup.interval_key, requests)) {
-            sums.add(subgroup.values);
-        }
-        return true;
-    });
-    return pooled_control(sums);
 }
 
 ElementSource source_of(const StoredSubgroup &subgroup)
@@ -99,14 +85,93 @@ TrendControl individuals(const OpenStore &store,
 
 } // namespace
 
+IntervalMeansWatch::IntervalMeansWatch(const PROCESS_CHARACTERISTIC_RECORD &characteristic,
+                                       const std::vector<KeyRequest> &requests)
+    : characteristic_(characteristic), requests_(requests)
+{
+    WatchSelectedEntries(see, this);
+}
+
+IntervalMeansWatch::~IntervalMeansWatch() { WatchSelectedEntries(nullptr, nullptr); }
+
+void ZEP_HOST_CALL IntervalMeansWatch::see(void *context, const void *entries,
+                                           std::int32_t count, std::int32_t kind)
+{
+    auto &watch = *static_cast<IntervalMeansWatch *>(context);
+    try {
+        if (kind == value_entries && watch.phase_ == Phase::values) {
+            watch.see_values(entries, count);
+        } else if (kind == value_entries) {
+            watch.phase_ = Phase::done;
+        } else if (watch.phase_ != Phase::done) {
+            watch.see_subgroups(entries, count);
+        }
+    } catch (...) {
+        watch.failure_ = std::current_exception();
+        watch.phase_ = Phase::done;
+    }
+}
+
+void IntervalMeansWatch::see_values(const void *entries, std::int32_t count)
+{
+    zep_store::for_each_entry<PROCESS_VALUE_ENTRY>(
+        entries, count, [&](const PROCESS_VALUE_ENTRY &entry) {
+            if ((entry.entry_flags & PROCESS_VALUE_PLACEHOLDER) != 0 || entry.subgroup_index < 0) {
+                return;
+            }
+            if (entry.subgroup_index != subgroup_index_) {
+                end_subgroup();
+                subgroup_index_ = entry.subgroup_index;
+            }
+            if (passes_value_filter(characteristic_, entry.value)) {
+                values_.push_back(entry.value);
+            }
+        });
+}
+
+void IntervalMeansWatch::end_subgroup()
+{
+    if (subgroup_index_ < 0) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(subgroup_index_);
+    if (summaries_.size() <= index) {
+        summaries_.resize(index + 1);
+    }
+    summaries_[index] = summary_of(values_);
+    values_.clear();
+    subgroup_index_ = -1;
+}
+
+void IntervalMeansWatch::see_subgroups(const void *entries, std::int32_t count)
+{
+    if (phase_ == Phase::values) {
+        end_subgroup();
+        phase_ = Phase::subgroups;
+    }
+    zep_store::for_each_entry<PROCESS_SUBGROUP_ENTRY>(
+        entries, count, [&](const PROCESS_SUBGROUP_ENTRY &entry) {
+            if (subgroups_seen_ < summaries_.size() &&
+                in_intervals(entry.interval_key, requests_)) {
+                sums_.add(summaries_[subgroups_seen_]);
+            }
+            ++subgroups_seen_;
+        });
+}
+
+TrendControl IntervalMeansWatch::control() const
+{
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+    return pooled_control(sums_);
+}
+
 TrendControl trend_control(const OpenStore &store,
                            const PROCESS_CHARACTERISTIC_RECORD &characteristic,
-                           std::int32_t statistic_code, const std::vector<KeyRequest> &requests,
-                           std::int64_t delivered)
+                           std::int32_t statistic_code, std::int64_t delivered)
 {
     switch (statistic_code) {
-    case OLMTRD_STAT_MEAN:
-        return interval_means(store, characteristic, requests);
     case OLMTRD_STAT_SUBGROUP_MEANS:
         return subgroup_means(store, characteristic, delivered);
     case OLMTRD_STAT_INDIVIDUALS:

@@ -152,6 +152,24 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportMeasurements(
     int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
     int32_t subgroup_count, const double *values, int32_t value_count);
 
+/* ---- Watching what a selection delivers ------------------------------- */
+
+/* Sees the `count` (> 0) entries of `kind` (1 subgroups, 512 values) that a
+ * FetchSelectedEntries call has just written to `entries`, its caller's
+ * buffer. */
+typedef void(ZEP_HOST_CALL *ZEP_ENTRY_WATCHER)(void *context, const void *entries, int32_t count,
+                                               int32_t kind);
+
+/*
+ * From now on, every FetchSelectedEntries of this process that delivers
+ * entries calls `watcher` with `context` and those entries, on the fetching
+ * thread, before it returns: so a host sees what the trend library reads
+ * without reading the store again. A null watcher ends the watching. The
+ * watcher must not call this library. Returns 1.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL WatchSelectedEntries(ZEP_ENTRY_WATCHER watcher,
+                                                           void *context);
+
 /* ---- Characteristics -------------------------------------------------- */
 
 /* Id of the characteristic named `name_or_id` in the store of `source`: a

@@ -375,6 +375,10 @@ struct Selection {
 std::mutex selection_mutex;
 std::optional<Selection> current_selection;
 
+// Set by WatchSelectedEntries; read and written under selection_mutex.
+ZEP_ENTRY_WATCHER entry_watcher = nullptr;
+void *entry_watcher_context = nullptr;
+
 Selection select_from_store(const StoreInUse &store, int32_t characteristic_id, int32_t latest)
 {
     Selection selection;
@@ -440,7 +444,9 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL SelectStoredData(int32_t owner, int32_t so
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FetchSelectedEntries(void *buffer, int32_t count,
                                                            int32_t kind)
 {
-    return at_boundary<int32_t>(0, [&] {
+    ZEP_ENTRY_WATCHER watcher = nullptr;
+    void *context = nullptr;
+    const int32_t written = at_boundary<int32_t>(0, [&] {
         std::lock_guard lock(selection_mutex);
         if (!current_selection) {
             throw StoreFailure("no selection to fetch from");
@@ -449,11 +455,28 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FetchSelectedEntries(void *buffer, int32_t
         if (buffer == nullptr || count <= 0) {
             return 0;
         }
+        watcher = entry_watcher;
+        context = entry_watcher_context;
         std::lock_guard in_use(current_selection->store->in_use);
         if (kind == kind_subgroups) {
             return current_selection->subgroups->fetch(buffer, count);
         }
         return current_selection->values->fetch(buffer, count);
+    });
+    if (watcher != nullptr && written > 0) {
+        watcher(context, buffer, written, kind);
+    }
+    return written;
+}
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL WatchSelectedEntries(ZEP_ENTRY_WATCHER watcher,
+                                                           void *context)
+{
+    return at_boundary<int32_t>(0, [&] {
+        std::lock_guard lock(selection_mutex);
+        entry_watcher = watcher;
+        entry_watcher_context = watcher != nullptr ? context : nullptr;
+        return 1;
     });
 }
 

@@ -101,8 +101,13 @@ void trd_autocorrelation(const double *values, int32_t value_count, double *coef
     }
     const double scale = power_of_two(-binary_exponent(largest) - binary_exponent(spread));
     const double rescale = scale / first_scale;
-    int omega_exponent = 3;
-    while ((int64_t{1} << (omega_exponent - 3)) < n) {
+    // The scaled deviations lie below 2^(e + 1): e is 0 but for a series of
+    // subnormal numbers, which no double scale brings near 1. omega is at
+    // least 8 n 2^(2 e), so that every product D_i D_j and partial sum stays
+    // far below it.
+    const int e = binary_exponent(spread * rescale);
+    int omega_exponent = 3 + 2 * e;
+    for (int64_t reach = 1; reach < n; reach *= 2) {
         ++omega_exponent;
     }
     const trd_centred_series series{values, n, scale, {m.hi * rescale, m.lo * rescale},

@@ -65,8 +65,9 @@ struct trd_residual_sums {
 };
 
 /* The sample autocorrelation's deviations D_i = scale x_i - M, where the
- * scale is a power of two that brings the deviations near 1 and M the mean
- * of the scaled series; omega is a power of two at least 8 n, the offset of
+ * scale is a power of two that brings the deviations near 1 (below 2^(e+1),
+ * with e = 0 but for a series of subnormal numbers) and M the mean of the
+ * scaled series; omega is a power of two at least 8 n 2^(2e), the offset of
  * the lag sums' accumulators. */
 struct trd_centred_series {
     const double *x;

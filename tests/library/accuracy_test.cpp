@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,21 +74,31 @@ TEST_F(HostTest, AutocorrelationIsFaithfullyRoundedOnEveryReferenceSeries)
     }
 }
 
-// A series and its copy times a power of two give the same bits.
+struct PowerOfTwoCopy {
+    const char *series;
+    int exponent;
+};
+
+// A series and its copy times a power of two give the same bits, from the
+// top of the double range down to the subnormal numbers, where the scaling
+// is exact only for series of small whole numbers such as Lew's.
 TEST_F(HostTest, AutocorrelationOfASeriesScaledByAPowerOfTwoIsTheSame)
 {
-    const std::vector<double> &x = series_named("Michelso").values;
-    const int32_t n = static_cast<int32_t>(x.size());
-    std::vector<double> near_one(x.size() - 1);
-    OLMTRD_AUTOCOR(x.data(), n, near_one.data(), n - 1);
-    for (int exponent : {-1000, -700, 700, 1014}) {
+    const std::vector<PowerOfTwoCopy> copies{{"Michelso", -1000}, {"Michelso", -700},
+                                             {"Michelso", 700},   {"Michelso", 1014},
+                                             {"Lew", -1064},      {"Lew", -1074}};
+    for (const PowerOfTwoCopy &copy : copies) {
+        const std::vector<double> &x = series_named(copy.series).values;
+        const int32_t n = static_cast<int32_t>(x.size());
+        std::vector<double> near_one(x.size() - 1);
+        OLMTRD_AUTOCOR(x.data(), n, near_one.data(), n - 1);
         std::vector<double> scaled;
         for (double v : x) {
-            scaled.push_back(std::ldexp(v, exponent));
+            scaled.push_back(std::ldexp(v, copy.exponent));
         }
         std::vector<double> coefficients(near_one.size(), untouched);
         OLMTRD_AUTOCOR(scaled.data(), n, coefficients.data(), n - 1);
-        EXPECT_EQ(coefficients, near_one) << "2^" << exponent;
+        EXPECT_EQ(coefficients, near_one) << copy.series << " times 2^" << copy.exponent;
     }
 }
 
@@ -160,6 +171,49 @@ TEST_F(HostTest, RegressionIsCorrectlyRoundedOnNorrisAndTimeStamps)
         for (size_t i = 0; i < n; ++i) {
             EXPECT_LE(std::fabs(residuals[i] - reference.residuals[i]), two_ulps)
                 << reference.name << ": residual " << i;
+        }
+    }
+}
+
+OLMTRD_SLR_RESULT regression_of(const std::vector<double> &x, const std::vector<double> &y)
+{
+    std::vector<double> residuals(x.size());
+    const std::vector<int32_t> flags(x.size(), 1);
+    OLMTRD_SLR_RESULT result;
+    OLMTRD_SLR(x.data(), y.data(), residuals.data(), flags.data(), static_cast<int32_t>(x.size()),
+               &result, 0);
+    return result;
+}
+
+// Lew's deflections against their positions, both times a power of two
+// (exact for these whole numbers, down to the subnormal ones): the fields
+// that do not change with the units come out the same, even where the sums
+// of squares overflow or underflow in their fields.
+TEST_F(HostTest, RegressionOfPointsScaledByAPowerOfTwoKeepsItsUnitFreeFields)
+{
+    const std::vector<double> &y = series_named("Lew").values;
+    std::vector<double> x;
+    for (size_t i = 0; i < y.size(); ++i) {
+        x.push_back(static_cast<double>(i));
+    }
+    const OLMTRD_SLR_RESULT near_one = regression_of(x, y);
+    const std::set<std::string> unit_free{"slope",         "intercept_t",     "slope_t",
+                                          "f_ratio",       "r_squared_pct",   "correlation_pct",
+                                          "durbin_watson"};
+    for (int exponent : {-1074, -1064, -1000, 900, 1000}) {
+        std::vector<double> scaled_x;
+        std::vector<double> scaled_y;
+        for (size_t i = 0; i < x.size(); ++i) {
+            scaled_x.push_back(std::ldexp(x[i], exponent));
+            scaled_y.push_back(std::ldexp(y[i], exponent));
+        }
+        const OLMTRD_SLR_RESULT scaled = regression_of(scaled_x, scaled_y);
+        for (const FieldTolerance &f : regression_fields) {
+            if (unit_free.count(f.name) == 0) {
+                continue;
+            }
+            EXPECT_EQ(field_at(scaled, f.offset), field_at(near_one, f.offset))
+                << f.name << ", times 2^" << exponent;
         }
     }
 }

@@ -220,7 +220,6 @@ TEST(TrendChart, LimitsOfAStoreReadInBlocks)
     const std::string csv = folder + "/blocks.csv";
     const std::string store = folder + "/blocks.db";
     constexpr int subgroups = 9000;
-    double sum = 0.0;
     {
         std::ofstream out(csv);
         out << "characteristic,1,blocks,mm,100,,,,\ndefinition,1,1,each\n";
@@ -235,33 +234,47 @@ TEST(TrendChart, LimitsOfAStoreReadInBlocks)
             if (i % 3 == 0) {
                 out << "value," << i << ",3,0,500\n";
             }
-            sum += 2.0 * (10 + i % 7);
         }
     }
     ASSERT_EQ(run_tool({"import", "--store", store, csv}).exit_code, 0);
-    // c4(m) from the gamma function, m = d + 1 with d = 9000 pairs' 1 each.
-    const double m = subgroups + 1.0;
-    const double c4 = std::sqrt(2.0 / (m - 1.0)) *
-                      std::exp(std::lgamma(m / 2.0) - std::lgamma((m - 1.0) / 2.0));
-    const double sigma = std::sqrt(2.0) / c4;
-    const double grand_mean = sum / (2.0 * subgroups);
+    // The limits of the means of intervals that hold only some of the
+    // subgroups come from those subgroups alone.
     const struct {
         std::vector<std::string> options;
+        int first_subgroup;
+        int last_subgroup;
         std::size_t last_element;
     } cases[] = {{{"--statistic", "mean", "--start", "0", "--width", "9", "--intervals", "1000"},
+                  1,
+                  subgroups,
                   999},
-                 {{"--statistic", "subgroup-means", "--intervals", "9000"}, 8999}};
+                 {{"--statistic", "mean", "--start", "900", "--width", "9", "--intervals", "100"},
+                  901,
+                  1800,
+                  99},
+                 {{"--statistic", "subgroup-means", "--intervals", "9000"}, 1, subgroups, 8999}};
     for (const auto &c : cases) {
+        const std::string label =
+            c.options[1] + " from key " + std::to_string(c.first_subgroup - 1);
+        // c4(m) from the gamma function, m = d + 1 with d the pairs' 1 each.
+        const double m = c.last_subgroup - c.first_subgroup + 2.0;
+        const double c4 = std::sqrt(2.0 / (m - 1.0)) *
+                          std::exp(std::lgamma(m / 2.0) - std::lgamma((m - 1.0) / 2.0));
+        const double sigma = std::sqrt(2.0) / c4;
+        double sum = 0.0;
+        for (int i = c.first_subgroup; i <= c.last_subgroup; ++i) {
+            sum += 2.0 * (10 + i % 7);
+        }
+        const double grand_mean = sum / (2.0 * (m - 1.0));
         std::vector<std::string> arguments{"trend", "--store", store, "--characteristic",
                                            "blocks", "--format", "json"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const ToolRun run = run_tool(arguments);
-        ASSERT_EQ(run.exit_code, 0) << c.options[1] << ": " << run.err;
+        ASSERT_EQ(run.exit_code, 0) << label << ": " << run.err;
         const json report = json::parse(run.out);
-        EXPECT_NEAR(report["summary"]["sigma"], sigma, sigma * 1e-9) << c.options[1];
-        EXPECT_NEAR(report["summary"]["centre_line"], grand_mean, grand_mean * 1e-12)
-            << c.options[1];
-        EXPECT_EQ(report["elements"].size(), c.last_element + 1) << c.options[1];
+        EXPECT_NEAR(report["summary"]["sigma"], sigma, sigma * 1e-9) << label;
+        EXPECT_NEAR(report["summary"]["centre_line"], grand_mean, grand_mean * 1e-12) << label;
+        EXPECT_EQ(report["elements"].size(), c.last_element + 1) << label;
     }
     const ToolRun values = run_tool({"trend", "--store", store, "--characteristic", "blocks",
                                      "--format", "json", "--statistic", "individuals",

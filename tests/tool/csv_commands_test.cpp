@@ -388,7 +388,13 @@ TEST(Commands, BadUsageExitsWith2AndHelpAndVersionWith0)
         {{"ellipse", data_file("pairs.csv"), "--x", "width", "--y", "height", "--confidence",
           "0.95", "--points", "8", "--correlation", "1.5"},
          2,
-         "--correlation"},
+         "zeptrend: --correlation: the correlation coefficient is from -1 to 1; 1.5 is not\n"},
+        // It used to be drawn at y="nan" in the chart.
+        {{"trend", "--store", "none.db", "--characteristic", "gauge", "--statistic", "cpk",
+          "--start", "0", "--width", "1", "--intervals", "1", "--capability-reference", "nan"},
+         2,
+         "zeptrend: --capability-reference: the reference level is a finite number; nan is "
+         "not\n"},
         {{"ellipse", data_file("pairs.csv"), "--x", "width", "--y", "height", "--confidence", "0",
           "--points", "8"},
          2,

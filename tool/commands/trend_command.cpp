@@ -185,6 +185,10 @@ CommandOutput run_trend(const TrendOptions &options)
     const std::vector<KeyRequest> requests =
         requests_of(options, characteristic, key_time, last_key);
 
+    std::optional<IntervalMeansWatch> means;
+    if (options.statistic_code == OLMTRD_STAT_MEAN) {
+        means.emplace(characteristic, requests);
+    }
     const TrendElements run = run_trend_requests(store, characteristic.characteristic_id, name,
                                                  options.statistic_code, requests, last_key);
     const std::size_t delivered = run.size();
@@ -203,11 +207,13 @@ CommandOutput run_trend(const TrendOptions &options)
                   << " end there\n";
     }
 
-    // The values behind the elements, read again after the extraction: the
-    // database library holds one selection at a time.
+    // The values behind the elements: those the extraction read, or read
+    // again after it, since the database library holds one selection at a
+    // time.
     const TrendControl control =
-        trend_control(store, characteristic, options.statistic_code, requests,
-                      static_cast<std::int64_t>(delivered));
+        means ? means->control()
+              : trend_control(store, characteristic, options.statistic_code,
+                              static_cast<std::int64_t>(delivered));
     const std::vector<PointLimits> limits = element_limits(run, control);
     if (control.charted && limits.empty()) {
         std::cerr << "zeptrend: no control limits for " << name << ": "

@@ -205,6 +205,48 @@ TEST_F(StoreTest, SubgroupsFetchedBeforeTheValuesHaveTheSameRuns)
     EXPECT_EQ(std::memcmp(values.data(), driver.values.data(), 6 * sizeof values[0]), 0);
 }
 
+// A watcher sees the bytes of every fetch that delivers entries, as the
+// fetch wrote them, until it is removed.
+struct WatchedFetch {
+    int32_t kind;
+    std::vector<unsigned char> bytes;
+};
+
+void ZEP_HOST_CALL keep_fetch(void *context, const void *entries, int32_t count, int32_t kind)
+{
+    const size_t size = kind == 1 ? sizeof(PROCESS_SUBGROUP_ENTRY) : sizeof(PROCESS_VALUE_ENTRY);
+    const auto *bytes = static_cast<const unsigned char *>(entries);
+    static_cast<std::vector<WatchedFetch> *>(context)->push_back(
+        {kind, {bytes, bytes + size * static_cast<size_t>(count)}});
+}
+
+TEST_F(StoreTest, AWatcherSeesWhatEachFetchDelivers)
+{
+    int32_t source = store_with(unordered_csv);
+    std::vector<WatchedFetch> seen;
+    ASSERT_EQ(WatchSelectedEntries(keep_fetch, &seen), 1);
+    ASSERT_EQ(SelectStoredData(0, source, 1, 0, 3), 6);
+    std::vector<PROCESS_VALUE_ENTRY> values(6);
+    std::vector<PROCESS_SUBGROUP_ENTRY> subgroups(5);
+    EXPECT_EQ(FetchSelectedEntries(values.data(), 4, 512), 4);
+    EXPECT_EQ(FetchSelectedEntries(values.data() + 4, 2, 512), 2);
+    EXPECT_EQ(FetchSelectedEntries(values.data(), 6, 512), 0);
+    EXPECT_EQ(FetchSelectedEntries(subgroups.data(), 5, 1), 5);
+    EndSelection();
+    WatchSelectedEntries(nullptr, nullptr);
+    fetch_like_the_driver(source, 1);
+
+    ASSERT_EQ(seen.size(), 3u) << "nothing for the empty fetch, nothing after the watch";
+    const auto *value_bytes = reinterpret_cast<const unsigned char *>(values.data());
+    EXPECT_EQ(seen[0].kind, 512);
+    EXPECT_EQ(seen[0].bytes, std::vector<unsigned char>(value_bytes, value_bytes + 4 * 32));
+    EXPECT_EQ(seen[1].bytes,
+              std::vector<unsigned char>(value_bytes + 4 * 32, value_bytes + 6 * 32));
+    const auto *subgroup_bytes = reinterpret_cast<const unsigned char *>(subgroups.data());
+    EXPECT_EQ(seen[2].kind, 1);
+    EXPECT_EQ(seen[2].bytes, std::vector<unsigned char>(subgroup_bytes, subgroup_bytes + 5 * 64));
+}
+
 // Subgroups of two characteristics in turn: between two subgroups of x lie
 // the values of one of y, a few (stepped over) or many (sought past), and
 // x's subgroups 9 and 10 come in the opposite order of their ids.
