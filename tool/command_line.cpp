@@ -13,6 +13,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <optional>
 
 namespace zeptrend {
 
@@ -60,6 +61,16 @@ void add_store_option(CLI::App &command, std::string &store_path)
     command.add_option("--store", store_path, "the store file")->required()->type_name("FILE.db");
 }
 
+// The field delimiter that --delimiter names: ',', ';', or a tab by name or
+// as itself.
+std::optional<char> delimiter_named(const std::string &name)
+{
+    if (name == "," || name == ";") {
+        return name[0];
+    }
+    return name == "tab" || name == "\t" ? std::optional('\t') : std::nullopt;
+}
+
 // How a CSV file separates its fields and writes its numbers, for every
 // command that reads one.
 std::vector<CLI::Option *> add_dialect_options(CLI::App &command, CsvDialect &dialect)
@@ -67,10 +78,17 @@ std::vector<CLI::Option *> add_dialect_options(CLI::App &command, CsvDialect &di
     auto *delimiter = command
         .add_option_function<std::string>(
             "--delimiter",
-            [&dialect](const std::string &name) { dialect.delimiter = name == "tab" ? '\t' : name[0]; },
+            [&dialect](const std::string &name) { dialect.delimiter = *delimiter_named(name); },
             "',', ';' or tab between fields (default: the one the header row uses)")
         ->type_name("CHAR")
-        ->check(CLI::IsMember({",", ";", "tab", "\t"}));
+        ->check(CLI::Validator(
+            [](const std::string &name) {
+                return delimiter_named(name)
+                           ? std::string()
+                           : "fields are separated by ',', ';' or tab; \"" +
+                                 zep_text::excerpt(name) + "\" is none of them";
+            },
+            "{,,;,tab}"));
     auto *decimal_comma = command.add_flag("--decimal-comma", dialect.decimal_comma,
                                            "numbers are written with a decimal comma (1,5); "
                                            "needs ';' or tab between fields");
@@ -174,8 +192,12 @@ Examples (from the top folder of the source tree):
                 throw CLI::ValidationError("import",
                                            "give either CSV files or --table, not both or none");
             }
-            if (std::count(import_options.csv_paths.begin(), import_options.csv_paths.end(),
-                           "-") > 1) {
+            const std::vector<std::string> &record_paths = import_options.csv_paths;
+            const TableImportOptions &table = import_options.table;
+            const auto standard_inputs =
+                std::count(record_paths.begin(), record_paths.end(), "-") +
+                (table.table_path == "-") + (table.characteristics_path == "-");
+            if (standard_inputs > 1) {
                 throw CLI::ValidationError("import", "standard input (-) can be read only once");
             }
             run = [this] { return run_import(import_options); };
@@ -285,7 +307,8 @@ Examples (from the top folder of the source tree, after a build with the default
             ->type_name("NAME|ID");
         add_output_options(*command, output, false);
         command->footer(R"(One row per value: time stamp, subgroup id, value (a column named after the
-characteristic) and interval key, in selection order. zeptrend import --table
+characteristic, or "value" for one named time, subgroup or key) and interval
+key, in selection order. zeptrend import --table
 FILE --time time --subgroup subgroup --values NAME reads it back into the
 same subgroups (with the key unit and origin that list shows).
 Examples (from the top folder of the source tree, after a build with the default preset):

@@ -57,6 +57,16 @@ std::string limit_text(double number)
     return text;
 }
 
+// Settings that do not fit together: bad usage when the options give them
+// (`where` empty), bad data when a file does.
+[[noreturn]] void refuse_settings(const std::string &where, const std::string &reason)
+{
+    if (where.empty()) {
+        throw UsageError(reason);
+    }
+    throw DataError(where + reason);
+}
+
 // Writes `settings` into the record; `where` names their source in messages.
 void apply_settings(PROCESS_MEASURED_CHARACTERISTIC &c, const CharacteristicSettings &settings,
                     const std::string &where)
@@ -80,12 +90,12 @@ void apply_settings(PROCESS_MEASURED_CHARACTERISTIC &c, const CharacteristicSett
     const bool upper = (c.given & PROCESS_GIVEN_UPPER_LIMIT) != 0;
     const bool lower = (c.given & PROCESS_GIVEN_LOWER_LIMIT) != 0;
     if (upper && lower && c.lower_limit > c.upper_limit) {
-        throw UsageError(where + "lower limit " + limit_text(c.lower_limit) +
-                         " is above the upper limit " + limit_text(c.upper_limit));
+        refuse_settings(where, "lower limit " + limit_text(c.lower_limit) +
+                                   " is above the upper limit " + limit_text(c.upper_limit));
     }
     if ((c.given & PROCESS_GIVEN_TARGET) != 0 &&
         ((upper && c.target > c.upper_limit) || (lower && c.target < c.lower_limit))) {
-        throw UsageError(where + "target " + limit_text(c.target) + " lies outside the limits");
+        refuse_settings(where, "target " + limit_text(c.target) + " lies outside the limits");
     }
 }
 

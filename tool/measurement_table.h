@@ -60,7 +60,9 @@ MeasurementBatch read_measurement_table(CsvReader &reader, const TableImportOpti
 // The settings per characteristic from a CSV file (in the table's dialect)
 // with a column "name" and any of "unit", "lower_limit", "upper_limit" and
 // "target" (an empty field: not given), applied over those of the options.
-// Rows of characteristics that the table does not hold are ignored.
+// Rows of characteristics that the table does not hold are ignored. Throws
+// DataError for a field that is no number and for limits and a target that
+// do not fit together.
 void apply_characteristics_file(CsvReader &reader, MeasurementBatch &batch);
 
 } // namespace zeptrend

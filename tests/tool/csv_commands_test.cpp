@@ -302,6 +302,78 @@ TEST(Commands, ChartsOfExtremeMagnitudesArePlainText)
     }
 }
 
+// `text` with every `from` character replaced by `to`.
+std::string replaced(std::string text, char from, char to)
+{
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
+}
+
+// Each row of `csv` after a row name, as R's write.csv (a quoted empty
+// header field, quoted row numbers from 1) or pandas' to_csv (an empty
+// header field, row numbers from 0, no line end after the last row) write it.
+std::string with_row_names(const std::string &csv, bool as_r)
+{
+    std::istringstream lines(csv);
+    std::string text;
+    int row = as_r ? 0 : -1;
+    for (std::string line; std::getline(lines, line); ++row) {
+        const std::string name = row < (as_r ? 1 : 0) ? "" : std::to_string(row);
+        text += (as_r ? "\"" + name + "\"" : name) + "," + line + "\n";
+    }
+    if (!as_r) {
+        text.pop_back();
+    }
+    return text;
+}
+
+TEST(Commands, ReadStandardInputInTheDialectsOfRPandasAndSpreadsheets)
+{
+    const std::string folder = scratch_folder("dialects_on_standard_input");
+    const std::string plain = read_file(data_file("anscombe1.csv"));
+    const struct {
+        const char *case_name;
+        std::string text;
+        std::vector<std::string> options;
+    } dialects[] = {
+        {"R write.csv", with_row_names(plain, true), {}},
+        {"pandas to_csv", with_row_names(plain, false), {}},
+        {"semicolons and decimal commas", replaced(replaced(plain, ',', ';'), '.', ','),
+         {"--decimal-comma"}},
+        {"tabs, given", replaced(plain, ',', '\t'), {"--delimiter", "tab"}},
+        {"blank lines at the end", plain + "\n\r\n \n", {}},
+    };
+    const std::vector<std::string> commands[] = {
+        {"regress", "--x", "x", "--y", "y", "--residuals"},
+        {"autocorrelation", "--column", "y", "--max-lag", "3"},
+        {"ellipse", "--x", "x", "--y", "y", "--confidence", "0.95", "--points", "8"},
+    };
+    for (const auto &command : commands) {
+        std::vector<std::string> from_file = command;
+        from_file.insert(from_file.begin() + 1, data_file("anscombe1.csv"));
+        from_file.insert(from_file.end(), {"--format", "json"});
+        const ToolRun expected = run_tool(from_file);
+        ASSERT_EQ(expected.exit_code, 0) << expected.err;
+        for (const auto &dialect : dialects) {
+            const std::string input = folder + "/input.csv";
+            std::ofstream(input, std::ios::binary) << dialect.text;
+            std::vector<std::string> from_input = from_file;
+            from_input[1] = "-";
+            from_input.insert(from_input.end(), dialect.options.begin(), dialect.options.end());
+            const ToolRun run = run_tool(from_input, "", input);
+            EXPECT_EQ(run.exit_code, 0) << command[0] << ", " << dialect.case_name << ": "
+                                        << run.err;
+            EXPECT_EQ(run.out, expected.out) << command[0] << ", " << dialect.case_name;
+        }
+    }
+    // Messages name standard input where they would name the file.
+    const ToolRun refused = run_tool({"regress", "-", "--x", "x", "--y", "y"}, "",
+                                     data_file("not_a_number.csv"));
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.err, "zeptrend: standard input, line 3, column 2 (\"y\"): \"abc\" is not a "
+                           "finite number\n");
+}
+
 TEST(Commands, RefuseBadInputWithTheReasonAndExitCode1)
 {
     const struct {

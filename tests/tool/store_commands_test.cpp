@@ -192,8 +192,9 @@ TEST_F(StoreCommands, StatisticsByNameInAnyCaseOrByCodeAndMistypedOnesWithASugge
     EXPECT_EQ(trend("13", intervals).exit_code, 2);
 }
 
-// The data end before the intervals or elements asked for do: the tool lists
-// those there are and says so.
+// The data end before the intervals or elements asked for do, or the
+// intervals asked for end in empty ones: the tool lists those there are and
+// says why.
 TEST_F(StoreCommands, SaysWhenTheDataEndBeforeTheElementsAskedFor)
 {
     const ToolRun intervals =
@@ -201,6 +202,12 @@ TEST_F(StoreCommands, SaysWhenTheDataEndBeforeTheElementsAskedFor)
     ASSERT_EQ(intervals.exit_code, 0) << intervals.err;
     EXPECT_EQ(intervals.err, "zeptrend: 4 of the 9 intervals asked for: the subgroups of gauge "
                              "end there\n");
+    // The next subgroup, at key 31, lies beyond the two intervals to key 20.
+    const ToolRun empty_end =
+        trend("mean", {"--start", "0", "--width", "10", "--intervals", "2", "--format", "csv"});
+    ASSERT_EQ(empty_end.exit_code, 0) << empty_end.err;
+    EXPECT_EQ(empty_end.err, "zeptrend: 1 of the 2 intervals asked for: no subgroup of gauge "
+                             "lies in the later intervals\n");
     const ToolRun values = trend("individuals", {"--intervals", "20", "--format", "csv"});
     ASSERT_EQ(values.exit_code, 0) << values.err;
     EXPECT_EQ(values.err, "zeptrend: 8 of the 20 elements asked for: the accepted values of "

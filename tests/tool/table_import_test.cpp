@@ -268,6 +268,125 @@ TEST_F(TableImportFiles, ExportedValuesImportBackIntoTheSameContents)
         << before;
 }
 
+TEST_F(TableImportFiles, ListShowsTheSameInTableCsvAndJson)
+{
+    // Record files give the value filter's bounds and a characteristic
+    // without subgroups; a table gives time-based keys.
+    ASSERT_EQ(run_tool({"import", "--store", store, data_file("store/gauge.csv")}).exit_code, 0);
+    ASSERT_EQ(import({"--table", write("bore.csv", "t,bore\n2024-03-04 08:00,10.02\n"
+                                                   "2024-03-04 09:30+01:00,9.98\n"),
+                      "--time", "t", "--values", "bore", "--unit", "mm", "--target", "10"})
+                  .exit_code,
+              0);
+    const auto listed = [&](const char *format) {
+        const ToolRun run = run_tool({"list", "--store", store, "--format", format});
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        return run.out;
+    };
+    using ordered_json = nlohmann::ordered_json;
+    const ordered_json rows = ordered_json::parse(listed("json"))["characteristics"];
+    ASSERT_EQ(rows.size(), 3u) << rows.dump();
+    EXPECT_EQ(rows[0], ordered_json::parse(R"({"id": 1, "name": "gauge", "unit": "mm",
+        "lower_limit": 8, "upper_limit": 12, "target": 10, "lower_bound": 0, "upper_bound": 100,
+        "subgroups": 4, "values": 9, "first_time": "2024-01-01T00:00:00",
+        "last_time": "2024-01-02T11:00:00", "first_key": 0, "last_key": 35, "key_unit": null,
+        "key_origin": null})"));
+    EXPECT_EQ(rows[1]["subgroups"], 0);
+    EXPECT_TRUE(rows[1]["first_time"].is_null()) << rows[1].dump();
+    // 09:30+01:00 is 08:30 UTC.
+    EXPECT_EQ(rows[2], ordered_json::parse(R"({"id": 3, "name": "bore", "unit": "mm",
+        "lower_limit": null, "upper_limit": null, "target": 10, "lower_bound": null,
+        "upper_bound": null, "subgroups": 2, "values": 2, "first_time": "2024-03-04T08:00:00",
+        "last_time": "2024-03-04T08:30:00", "first_key": 28492320, "last_key": 28492350,
+        "key_unit": "minute", "key_origin": "1970-01-01T00:00:00"})"));
+
+    // The CSV and the table hold the same cells, a null of JSON empty in CSV
+    // and "-" in a table, under a header of the same columns.
+    const auto same_cells = [](const ordered_json &row, const std::vector<std::string> &cells,
+                               const char *empty) {
+        ASSERT_EQ(cells.size(), row.size()) << row.dump();
+        std::size_t i = 0;
+        for (const auto &[key, value] : row.items()) {
+            const std::string &cell = cells[i++];
+            if (value.is_null()) {
+                EXPECT_EQ(cell, empty) << key;
+            } else if (value.is_string()) {
+                EXPECT_EQ(cell, value.get<std::string>()) << key;
+            } else {
+                EXPECT_EQ(std::stod(cell), value.get<double>()) << key;
+            }
+        }
+    };
+    const auto split = [](const std::string &line, char delimiter) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, delimiter);) {
+            if (delimiter != ' ' || !cell.empty()) {
+                cells.push_back(cell);
+            }
+        }
+        if (!line.empty() && line.back() == delimiter && delimiter != ' ') {
+            cells.emplace_back();
+        }
+        return cells;
+    };
+    std::istringstream csv(listed("csv"));
+    std::string line;
+    std::getline(csv, line);
+    std::string keys;
+    for (const auto &[key, value] : rows[0].items()) {
+        keys += (keys.empty() ? "" : ",") + key;
+    }
+    EXPECT_EQ(line, keys);
+    for (const auto &row : rows) {
+        std::getline(csv, line);
+        same_cells(row, split(line, ','), "");
+    }
+    std::istringstream table(listed("table"));
+    std::getline(table, line);
+    EXPECT_EQ(line, "Characteristics in " + store);
+    std::getline(table, line);
+    EXPECT_TRUE(line.starts_with("Id  Name") && line.ends_with("Key unit  Key origin")) << line;
+    for (const auto &row : rows) {
+        std::getline(table, line);
+        same_cells(row, split(line, ' '), "-");
+    }
+}
+
+TEST_F(TableImportFiles, ExportNamesTheValueColumnApartFromItsOtherColumns)
+{
+    ASSERT_EQ(import({"--table",
+                      write("long.csv", "t,c,v\n2024-01-01 08:00,time,1.5\n"
+                                        "2024-01-01 08:00,subgroup,2.5\n"
+                                        "2024-01-01 08:00,key,3.5\n2024-01-01 08:00,width,4.5\n"),
+                      "--time", "t", "--characteristic-column", "c", "--value-column", "v"})
+                  .exit_code,
+              0);
+    const struct {
+        const char *name;
+        std::string csv;
+    } cases[] = {
+        {"time", "time,subgroup,value,key\n2024-01-01T08:00:00,1,1.5,28401600\n"},
+        {"subgroup", "time,subgroup,value,key\n2024-01-01T08:00:00,2,2.5,28401600\n"},
+        {"key", "time,subgroup,value,key\n2024-01-01T08:00:00,3,3.5,28401600\n"},
+        {"width", "time,subgroup,width,key\n2024-01-01T08:00:00,4,4.5,28401600\n"},
+    };
+    for (const auto &c : cases) {
+        for (const char *format : {"csv", "json"}) {
+            const ToolRun run = run_tool(
+                {"export", "--store", store, "--characteristic", c.name, "--format", format});
+            ASSERT_EQ(run.exit_code, 0) << run.err;
+            if (format == std::string("csv")) {
+                EXPECT_EQ(run.out, c.csv) << c.name;
+            } else {
+                const json row = json::parse(run.out)["values"].at(0);
+                EXPECT_EQ(row.size(), 4u) << c.name << ": " << row.dump();
+                EXPECT_EQ(row["key"], 28401600) << c.name;
+            }
+        }
+    }
+}
+
 TEST_F(TableImportFiles, ListAndExportRefuseWhatTheStoreLacks)
 {
     ASSERT_EQ(import({"--table", write("w.csv", "w\n1\n"), "--values", "w"}).exit_code, 0);
@@ -358,6 +477,18 @@ TEST_F(TableImportFiles, EveryRefusalSaysWhatIsWrong)
         {"an ambiguous decimal comma", "", {"--values", "w", "--decimal-comma"}, 2,
          ": --decimal-comma is ambiguous in a file whose fields are separated by commas; give "
          "--delimiter ';' or tab"},
+        {"a folder for the characteristics file", "",
+         {"--values", "w", "--characteristics", folder}, 1,
+         "cannot read " + folder + ": it is a folder"},
+        {"crossed limits in a characteristics file", "",
+         {"--values", "w", "--characteristics",
+          write("crossed.csv", "name,lower_limit,upper_limit\nw,5,3\n")},
+         1, folder + "/crossed.csv, line 2: lower limit 5 is above the upper limit 3"},
+        // The options' lower limit and the file's upper limit and target.
+        {"a target of a characteristics file beyond the limits", "",
+         {"--values", "w", "--lower-limit", "1", "--characteristics",
+          write("target.csv", "name;target;upper_limit\nw;5;3\n")},
+         1, folder + "/target.csv, line 2: target 5 lies outside the limits"},
     };
     for (const auto &c : cases) {
         const std::string table = c.text.empty() ? plain : write("table.csv", c.text);
@@ -385,13 +516,34 @@ TEST_F(TableImportFiles, SettingsThatDifferFromTheStoreAreRefused)
     EXPECT_EQ(read_file(store), before);
 }
 
-TEST_F(TableImportFiles, RecordFilesAndATableExcludeEachOther)
+TEST_F(TableImportFiles, OptionsThatDoNotFitTogetherAreRefusedAsUsage)
 {
-    const std::string table = write("table.csv", "w\n1\n");
-    for (const auto &arguments :
-         {std::vector<std::string>{"--table", table, "--values", "w", table},
-          std::vector<std::string>{}, std::vector<std::string>{table, "--time", "t"}}) {
-        EXPECT_EQ(import(arguments).exit_code, 2);
+    const std::string table = write("table.csv", "t,w\n2024-01-01,1\n");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message; // after "zeptrend: "
+    } cases[] = {
+        {{"--table", table, "--values", "w", table}, "csv excludes --table"},
+        {{}, "import: give either CSV files or --table, not both or none"},
+        {{table, "--time", "t"}, "--time requires --table"},
+        {{"--table", "-", "--values", "w", "--characteristics", "-"},
+         "import: standard input (-) can be read only once"},
+        {{"--table", table, "--values", "w", "--delimiter", "x"},
+         "--delimiter: fields are separated by ',', ';' or tab; \"x\" is none of them"},
+        {{"--table", table, "--values", "w", "--delimiter", "\x1b[2J"},
+         "--delimiter: fields are separated by ',', ';' or tab; \"\\x1B[2J\" is none of them"},
+        {{"--table", table, "--time", "t", "--values", "w", "--key-unit", "week"},
+         "--key-unit: week not in {second,minute,hour,day}"},
+        {{"--table", table, "--values", "w", "--subgroup-size", "0"},
+         "--subgroup-size: Value 0 not in range 1 to 2147483647"},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = import(c.arguments);
+        EXPECT_EQ(run.exit_code, 2) << c.message;
+        EXPECT_EQ(run.err, "zeptrend: " + c.message +
+                               "\nRun \"zeptrend --help\" or \"zeptrend COMMAND --help\" for the "
+                               "options.\n");
+        EXPECT_FALSE(std::filesystem::exists(store)) << c.message;
     }
 }
 

@@ -11,10 +11,17 @@ CommandOutput run_export(const ExportOptions &options)
     const OpenStore store(options.store_path);
     const PROCESS_CHARACTERISTIC_RECORD record = store.characteristic(options.characteristic);
     const std::string name(record.name);
+    // The value column is named after the characteristic, unless another
+    // column has that name: a header or a JSON object holds each name once.
+    const bool name_taken = name == "time" || name == "subgroup" || name == "key";
+    const std::string value_column = name_taken ? "value" : name;
     Table table{"values",
                 "Values of " + name,
                 TableLayout::rows,
-                {{"time", "Time"}, {"subgroup", "Subgroup"}, {name, name}, {"key", "Key"}},
+                {{"time", "Time"},
+                 {"subgroup", "Subgroup"},
+                 {value_column, value_column},
+                 {"key", "Key"}},
                 {}};
     for_each_stored_subgroup(store, record, StoredValues::all, [&](const StoredSubgroup &subgroup) {
         const auto row = [&](Cell value) {

@@ -149,6 +149,23 @@ std::string no_result_message(const TrendElements &run, const StatisticName &sta
                      : "");
 }
 
+// Why the library delivered fewer elements than asked for. It ends a trend
+// of intervals with the last interval that a subgroup fell into, so the
+// intervals after it are empty: either the data end there or their next
+// subgroup lies beyond the intervals asked for.
+std::string shortfall_reason(bool per_value, const std::string &name,
+                             const std::vector<KeyRequest> &requests, std::int32_t last_key)
+{
+    if (per_value) {
+        return "the accepted values of " + name + " end there";
+    }
+    const KeyRequest &last = requests.back();
+    const std::int64_t asked_end =
+        std::int64_t{last.first_start} + std::int64_t{last.count} * last.width;
+    return last_key < asked_end ? "the subgroups of " + name + " end there"
+                                : "no subgroup of " + name + " lies in the later intervals";
+}
+
 // The control limits of each element, or none where sigma cannot be formed.
 std::vector<PointLimits> element_limits(const TrendElements &run, const TrendControl &control)
 {
@@ -202,9 +219,8 @@ CommandOutput run_trend(const TrendOptions &options)
     }
     if (delivered < run.asked) {
         std::cerr << "zeptrend: " << delivered << " of the " << run.asked
-                  << (per_value ? " elements" : " intervals") << " asked for: the "
-                  << (per_value ? "accepted values" : "subgroups") << " of " << name
-                  << " end there\n";
+                  << (per_value ? " elements" : " intervals") << " asked for: "
+                  << shortfall_reason(per_value, name, requests, last_key) << '\n';
     }
 
     // The values behind the elements: those the extraction read, or read
