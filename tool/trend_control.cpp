@@ -123,8 +123,11 @@ void IntervalMeansWatch::see_values(const void *entries, std::int32_t count)
                 end_subgroup();
                 subgroup_index_ = entry.subgroup_index;
             }
-            if (passes_value_filter(characteristic_, entry.value)) {
-                values_.push_back(entry.value);
+            // The value lies at an offset that is no multiple of 8, where
+            // no reference may bind: push_back gets a copy.
+            const double value = entry.value;
+            if (passes_value_filter(characteristic_, value)) {
+                values_.push_back(value);
             }
         });
 }
