@@ -123,11 +123,10 @@ void IntervalMeansWatch::see_values(const void *entries, std::int32_t count)
                 end_subgroup();
                 subgroup_index_ = entry.subgroup_index;
             }
-            // The value lies at an offset that is no multiple of 8, where
-            // no reference may bind: push_back gets a copy.
-            const double value = entry.value;
-            if (passes_value_filter(characteristic_, value)) {
-                values_.push_back(value);
+            // A copy: the packed entry's double may lie where no reference may point.
+            const double x = entry.value;
+            if (passes_value_filter(characteristic_, x)) {
+                values_.push_back(x);
             }
         });
 }

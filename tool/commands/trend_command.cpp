@@ -198,7 +198,14 @@ CommandOutput run_trend(const TrendOptions &options)
     }
     const std::optional<KeyTime> key_time =
         stored_key_time(store, characteristic.characteristic_id);
-    const std::int32_t last_key = last_stored_key(store, characteristic.characteristic_id);
+    // Intervals in time end at the last stored key. Intervals in keys and the
+    // elements of a per-value statistic make one request, which the library
+    // ends where the stored data end, so they read the key (from the store's
+    // span, a pass over every subgroup) only to say why a trend ended early.
+    const bool in_time_windows = !per_value && !options.window.every.empty();
+    const std::int32_t last_key = in_time_windows
+                                      ? last_stored_key(store, characteristic.characteristic_id)
+                                      : std::numeric_limits<std::int32_t>::max();
     const std::vector<KeyRequest> requests =
         requests_of(options, characteristic, key_time, last_key);
 
@@ -218,9 +225,13 @@ CommandOutput run_trend(const TrendOptions &options)
             no_result_message(run, statistic, name, options.store_path, requests, key_time));
     }
     if (delivered < run.asked) {
+        const std::int32_t stored_last_key =
+            per_value || in_time_windows
+                ? last_key
+                : last_stored_key(store, characteristic.characteristic_id);
         std::cerr << "zeptrend: " << delivered << " of the " << run.asked
                   << (per_value ? " elements" : " intervals") << " asked for: "
-                  << shortfall_reason(per_value, name, requests, last_key) << '\n';
+                  << shortfall_reason(per_value, name, requests, stored_last_key) << '\n';
     }
 
     // The values behind the elements: those the extraction read, or read
