@@ -595,6 +595,39 @@ void check_command_name(const CLI::App &app, int argc, char **argv)
                            CLI::ExitCodes::ExtrasError);
 }
 
+// A usage error for a long option that the command does not have, before
+// the parser would report a required option that a mistyped one (--stor)
+// was meant to give, with the nearest of the command's options.
+void check_option_names(const CLI::App &app, int argc, char **argv)
+{
+    const std::vector<const CLI::App *> commands = app.get_subcommands({});
+    const auto named = std::find_if(commands.begin(), commands.end(), [&](const CLI::App *c) {
+        return argc >= 2 && c->get_name() == argv[1];
+    });
+    if (named == commands.end()) {
+        return;
+    }
+    const CLI::App *command = *named;
+    std::vector<std::string> names;
+    for (const CLI::Option *option : command->get_options()) {
+        for (const std::string &name : option->get_lnames()) {
+            names.push_back("--" + name);
+        }
+    }
+    for (int i = 2; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") {
+            return;
+        }
+        const std::string name = word.substr(0, word.find('='));
+        if (name.size() > 2 && name.starts_with("--") &&
+            std::find(names.begin(), names.end(), name) == names.end()) {
+            throw CLI::ExtrasError("unknown option \"" + name + "\"" + did_you_mean(name, names),
+                                   CLI::ExitCodes::ExtrasError);
+        }
+    }
+}
+
 // The message, with what came from files and stores in it, safe for a
 // terminal.
 void report_failure(const std::exception &error)
@@ -612,6 +645,7 @@ int run_command_line(int argc, char **argv)
         command_line.app.failure_message(usage_failure);
         try {
             check_command_name(command_line.app, argc, argv);
+            check_option_names(command_line.app, argc, argv);
             command_line.app.parse(argc, argv);
         } catch (const CLI::ParseError &error) {
             return command_line.app.exit(error) == 0 ? exit_success : exit_usage_error;

@@ -444,6 +444,12 @@ TEST(Commands, BadUsageExitsWith2AndHelpAndVersionWith0)
          2,
          "zeptrend: unknown command \"regres\" (did you mean \"regress\"?); the commands are "},
         {{"regress", data_file("anscombe1.csv"), "--x", "x"}, 2, "--y is required"},
+        // A mistyped option is named before the option it was meant to give
+        // is missed.
+        {{"regress", data_file("anscombe1.csv"), "--x", "x", "--yy", "y"},
+         2,
+         "zeptrend: unknown option \"--yy\" (did you mean \"--y\"?)\n"},
+        {{"trend", "--stor=none.db"}, 2, "zeptrend: unknown option \"--stor\" (did you mean"},
         {{"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y", "--format", "xml"},
          2,
          "--format"},
