@@ -16,7 +16,7 @@ sides in every round:
   trend    `zeptrend trend` of the mean and of Cpk over 1000 intervals,
            against the one sqlite3 query that gives the same counts, means
            and standard deviations with the same value filter;
-  memory   the trend's peak resident set (/usr/bin/time -v) against its
+  memory   each trend's peak resident set (/usr/bin/time -v) against its
            working blocks: 32 bytes per value entry and 64 per subgroup entry.
 
 It prints the median of each side and the ratio zeptrend / sqlite3. Needs the
@@ -189,7 +189,7 @@ def measure(tool, folder, value_count, rounds):
     width = max(subgroups // INTERVALS, 1)
     ours_store, shell_store = folder / "zeptrend.db", folder / "sqlite3.db"
     times = {key: [] for key in ("import", "shell import", "mean", "cpk", "shell trend")}
-    peaks = []
+    peaks = {"mean": [], "cpk": []}
     zeptrend_import(tool, folder, ours_store)
     check_same_work(tool, folder, ours_store, width)
     for _ in range(rounds):
@@ -198,17 +198,18 @@ def measure(tool, folder, value_count, rounds):
         for statistic in ("mean", "cpk"):
             elapsed, peak = timed(trend_command(tool, ours_store, statistic, width))
             times[statistic].append(elapsed)
-            peaks.append(peak)
+            peaks[statistic].append(peak)
             times["shell trend"].append(shell_trend(folder, ours_store, width))
     blocks = 32 * value_count + 64 * subgroups
     print("%d values, %d subgroups, %d rounds (medians)" % (value_count, subgroups, rounds))
     ratio_line("import", times["import"], times["shell import"])
     ratio_line("trend mean", times["mean"], times["shell trend"])
     ratio_line("trend cpk", times["cpk"], times["shell trend"])
-    peak = statistics.median(peaks)
-    print("  %-22s peak %8.1f MB   working blocks %8.1f MB   ratio %.2f   "
-          "allowed %.1f MB" % ("trend memory", peak / 1e6, blocks / 1e6, peak / blocks,
-                               (1.15 * blocks + 25e6) / 1e6))
+    for statistic in ("mean", "cpk"):
+        peak = statistics.median(peaks[statistic])
+        print("  %-22s peak %8.1f MB   working blocks %8.1f MB   ratio %.2f   "
+              "allowed %.1f MB" % ("memory " + statistic, peak / 1e6, blocks / 1e6,
+                                   peak / blocks, (1.15 * blocks + 25e6) / 1e6))
 
 
 def main():

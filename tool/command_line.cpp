@@ -181,7 +181,8 @@ with its file, line, column and reason, and leaves the store as it was.
 Missing values (NA, NaN, an empty field, tokens of --na) are skipped and
 counted. Time stamps: YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS[.fff]], with T in place
 of the space, with Z or +hh:mm/-hh:mm (stored as UTC); interval keys count
---key-unit (minute by default) since --key-origin (1970-01-01T00:00Z).
+--key-unit (minute by default) since --key-origin (1970-01-01T00:00Z), or
+follow the subgroups' order with --key-unit order.
 Examples (from the top folder of the source tree):
   zeptrend import --store plant.db data/sample/fill_weight.csv data/sample/closure_defects.csv
   zeptrend import --store line2.db --table data/sample/fill_weights.csv --time time \
@@ -246,9 +247,11 @@ Examples (from the top folder of the source tree):
                        ->type_name("PERIOD"));
         table_only(command
                        .add_option("--key-unit", table.key_unit,
-                                   "what interval keys count: second, minute (default), hour, day")
+                                   "what interval keys count: second, minute (default), hour, "
+                                   "day, or order (the subgroups' order, --time giving only "
+                                   "their time stamps)")
                        ->type_name("UNIT")
-                       ->check(CLI::IsMember({"second", "minute", "hour", "day"})));
+                       ->check(CLI::IsMember({"second", "minute", "hour", "day", "order"})));
         table_only(command
                        .add_option("--key-origin", table.key_origin,
                                    "time stamp of interval key 0 (default 1970-01-01T00:00Z)")
@@ -310,7 +313,8 @@ Examples (from the top folder of the source tree, after a build with the default
 characteristic, or "value" for one named time, subgroup or key) and interval
 key, in selection order. zeptrend import --table
 FILE --time time --subgroup subgroup --values NAME reads it back into the
-same subgroups (with the key unit and origin that list shows).
+same subgroups, with --key-unit and --key-origin as list shows them
+(--key-unit order where it shows none).
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend export --store build/default/data/sample.db --characteristic fill_weight --format csv
 )");

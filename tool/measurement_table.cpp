@@ -121,16 +121,19 @@ public:
         if (!options.time_column.empty()) {
             time_column_ = column_of(reader, options.time_column, "--time");
             const auto origin = zep_time::parse_time_stamp(options.key_origin);
-            const auto unit = zep_time::find_key_unit(options.key_unit);
             if (!origin) {
                 throw UsageError("--key-origin \"" + options.key_origin +
                                  "\" is not a time stamp; the accepted forms are " +
                                  std::string(zep_time::accepted_time_forms));
             }
-            if (!unit) {
-                throw UsageError("--key-unit must be second, minute, hour or day");
+            origin_ = *origin;
+            if (options.key_unit != order_keys) {
+                const auto unit = zep_time::find_key_unit(options.key_unit);
+                if (!unit) {
+                    throw UsageError("--key-unit must be second, minute, hour, day or order");
+                }
+                key_time_ = zep_time::KeyTime{*unit, *origin};
             }
-            key_time_ = zep_time::KeyTime{*unit, *origin};
         }
         if (!options.subgroup_column.empty()) {
             subgroup_column_ = column_of(reader, options.subgroup_column, "--subgroup");
@@ -280,7 +283,7 @@ private:
             return std::to_string(ordinal / options_.subgroup_size);
         }
         if (period_) {
-            const zep_time::KeyTime periods{{"period", *period_}, key_time_->origin};
+            const zep_time::KeyTime periods{{"period", *period_}, origin_};
             return std::to_string(*zep_time::interval_key(periods, seconds));
         }
         return std::nullopt;
@@ -317,10 +320,17 @@ private:
         s.first_value = static_cast<int32_t>(batch_.values.size());
         s.value_count = static_cast<int32_t>(subgroup.values.size());
         std::string recorded_at = import_time;
+        if (time_column_) {
+            const auto text = zep_time::format_time_stamp(subgroup.seconds);
+            if (!text) {
+                throw DataError(location(reader_, subgroup.line, *time_column_) +
+                                ": the time lies outside the years 0000 to 9999");
+            }
+            recorded_at = *text;
+        }
         if (key_time_) {
             const auto key = zep_time::interval_key(*key_time_, subgroup.seconds);
-            const auto text = zep_time::format_time_stamp(subgroup.seconds);
-            if (!key || !text) {
+            if (!key) {
                 throw DataError(location(reader_, subgroup.line, *time_column_) +
                                 ": the time lies beyond the 32-bit interval keys of " +
                                 std::string(key_time_->unit.name) + "s since " +
@@ -328,7 +338,6 @@ private:
                                 "; choose a larger --key-unit or a later --key-origin");
             }
             s.interval_key = *key;
-            recorded_at = *text;
         }
         put_text(s.recorded_at, sizeof s.recorded_at, recorded_at, "time stamp");
         if (batch_.values.size() + subgroup.values.size() > INT32_MAX) {
@@ -345,7 +354,8 @@ private:
     std::vector<std::size_t> value_columns_;
     std::size_t characteristic_column_ = 0;
     std::size_t value_column_ = 0;
-    std::optional<zep_time::KeyTime> key_time_;
+    int64_t origin_ = 0;                        // of the periods of --subgroup-every
+    std::optional<zep_time::KeyTime> key_time_; // nothing: keys in the subgroups' order
     std::optional<int64_t> period_;
     MeasurementBatch batch_;
     std::map<std::string, std::size_t> characteristic_ids_;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeptrend {
@@ -23,6 +24,10 @@ struct CharacteristicSettings {
     std::optional<double> target;
 };
 
+// The key unit of interval keys that follow the subgroups' order, the time
+// column giving only their time stamps.
+inline constexpr std::string_view order_keys = "order";
+
 struct TableImportOptions {
     std::string table_path;               // "-": standard input
     CsvDialect dialect;
@@ -33,7 +38,7 @@ struct TableImportOptions {
     std::string subgroup_column;          // subgroups by label,
     int32_t subgroup_size = 0;            // or by n consecutive rows,
     std::string subgroup_every;           // or by period ("1h"); else one value each
-    std::string key_unit = "minute";
+    std::string key_unit = "minute";      // or order_keys
     std::string key_origin = "1970-01-01T00:00:00Z";
     CharacteristicSettings settings;      // for every characteristic of the table
     std::string characteristics_path;     // a CSV of name and settings per characteristic
@@ -49,10 +54,11 @@ struct MeasurementBatch {
 };
 
 // The table of `reader` as subgroups. A subgroup's time stamp and interval key
-// are those of its first measured value; without a time column, every
-// subgroup has the time stamp `import_time`. Missing values are skipped and
-// counted. Throws DataError naming the file, line and column of a field that
-// is not a number or not a time stamp, or of a time beyond the 32-bit keys,
+// are those of its first measured value (the store keys them in order for
+// order_keys); without a time column, every subgroup has the time stamp
+// `import_time`. Missing values are skipped and counted. Throws DataError
+// naming the file, line and column of a field that is not a number or not a
+// time stamp, or of a time beyond the 32-bit keys or the years 0000 to 9999,
 // and UsageError for columns or options that do not fit together.
 MeasurementBatch read_measurement_table(CsvReader &reader, const TableImportOptions &options,
                                         const std::string &import_time);

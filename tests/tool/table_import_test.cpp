@@ -216,14 +216,20 @@ TEST_F(TableImportFiles, ExportedValuesImportBackIntoTheSameContents)
         EXPECT_EQ(run.exit_code, 0) << run.err;
         return run.out;
     };
+    // Keys that count minutes, and keys in the subgroups' order, which
+    // --key-unit order keeps when --time gives the time stamps back.
+    const struct {
+        const char *name;
+        std::vector<std::string> key_options;
+    } characteristics[] = {{"temp", {}}, {"activ", {}}, {"Girth", {"--key-unit", "order"}}};
     // What list and export show of a store: its settings, counts, spans and
     // every value with its time stamp, key and subgroup, the subgroups
     // numbered in the order they come (the ids of a store are its own).
     const auto contents = [&](const std::string &path) {
         std::string shown = succeeds({"list", "--store", path, "--format", "csv"});
-        for (const char *name : {"temp", "activ"}) {
-            std::istringstream rows(
-                succeeds({"export", "--store", path, "--characteristic", name, "--format", "csv"}));
+        for (const auto &c : characteristics) {
+            std::istringstream rows(succeeds(
+                {"export", "--store", path, "--characteristic", c.name, "--format", "csv"}));
             std::string row;
             std::getline(rows, row);
             shown += row + "\n";
@@ -243,15 +249,20 @@ TEST_F(TableImportFiles, ExportedValuesImportBackIntoTheSameContents)
     succeeds({"import", "--store", first, "--table", data_file("tables/beaver_pandas.csv"),
               "--time", "time", "--values", "temp,activ", "--subgroup-every", "1h", "--unit",
               "degC", "--lower-limit", "36", "--upper-limit", "38"});
+    succeeds({"import", "--store", first, "--table", data_file("tables/trees.tsv"), "--values",
+              "Girth", "--subgroup-size", "5"});
     // list's CSV is a characteristics file, and each export a table to import.
     const std::string listed = folder + "/characteristics.csv";
     succeeds({"list", "--store", first, "--output", listed, "--format", "csv"});
-    for (const char *name : {"temp", "activ"}) {
-        const std::string exported = folder + "/" + name + ".csv";
-        succeeds({"export", "--store", first, "--characteristic", name, "--output", exported,
+    for (const auto &c : characteristics) {
+        const std::string exported = folder + "/" + c.name + ".csv";
+        succeeds({"export", "--store", first, "--characteristic", c.name, "--output", exported,
                   "--format", "csv"});
-        succeeds({"import", "--store", second, "--table", exported, "--time", "time",
-                  "--subgroup", "subgroup", "--values", name, "--characteristics", listed});
+        std::vector<std::string> import{"import", "--store", second, "--table", exported,
+                                        "--time", "time", "--subgroup", "subgroup", "--values",
+                                        c.name, "--characteristics", listed};
+        import.insert(import.end(), c.key_options.begin(), c.key_options.end());
+        succeeds(import);
     }
     const std::string before = contents(first);
     EXPECT_EQ(contents(second), before);
@@ -266,6 +277,8 @@ TEST_F(TableImportFiles, ExportedValuesImportBackIntoTheSameContents)
                           "1990-12-12T09:00:00,2,36.35,11016540\n"),
               std::string::npos)
         << before;
+    // The 31 girths in subgroups of five, keyed 1 to 7.
+    EXPECT_TRUE(before.ends_with(",7,20.6,7\n")) << before;
 }
 
 TEST_F(TableImportFiles, ListShowsTheSameInTableCsvAndJson)
@@ -430,6 +443,9 @@ TEST_F(TableImportFiles, EveryRefusalSaysWhatIsWrong)
          "NaN, empty)"},
         {"not a time stamp", "t,w\n2024-02-30,1\n", {"--time", "t", "--values", "w"}, 1,
          ", line 2, column 1 (\"t\"): \"2024-02-30\" is not a time stamp; " + forms},
+        {"a time before the year 0000", "t,w\n0000-01-01T00:30+01:00,1\n",
+         {"--time", "t", "--values", "w", "--key-unit", "order"}, 1,
+         ", line 2, column 1 (\"t\"): the time lies outside the years 0000 to 9999"},
         {"a time beyond the keys", "t,w\n2040-01-01,1\n",
          {"--time", "t", "--values", "w", "--key-unit", "second"}, 1,
          ", line 2, column 1 (\"t\"): the time lies beyond the 32-bit interval keys of seconds "
@@ -533,7 +549,7 @@ TEST_F(TableImportFiles, OptionsThatDoNotFitTogetherAreRefusedAsUsage)
         {{"--table", table, "--values", "w", "--delimiter", "\x1b[2J"},
          "--delimiter: fields are separated by ',', ';' or tab; \"\\x1B[2J\" is none of them"},
         {{"--table", table, "--time", "t", "--values", "w", "--key-unit", "week"},
-         "--key-unit: week not in {second,minute,hour,day}"},
+         "--key-unit: week not in {second,minute,hour,day,order}"},
         {{"--table", table, "--values", "w", "--subgroup-size", "0"},
          "--subgroup-size: Value 0 not in range 1 to 2147483647"},
     };
