@@ -57,7 +57,7 @@ from plain tables of time-stamped measurements, lists and exports what a
 store holds, and computes trend series of means, standard deviations,
 capability indices and percentages over intervals of stored subgroups, in
 keys or in time, least-squares lines with an analysis of variance, sample
-autocorrelation and confidence ellipses of CSV columns, as tables, CSV or
+autocorrelation and prediction ellipses of CSV columns, as tables, CSV or
 JSON and as SVG or PNG charts.")
 
 # Each package's copyright file and Debian changelog.

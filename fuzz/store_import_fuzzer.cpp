@@ -1,9 +1,9 @@
 // The database library's import of any CSV file into a copy of a small
 // store: an import that succeeds keeps every row the store held and adds
-// exactly one row for each record of the file; one that fails leaves every
-// row as it was and says why in a short printable message. Either way each
-// subgroup's value count and the store's list of value keys agree with its
-// values.
+// exactly one row for each record of the file; one that fails leaves the
+// store's file as it was and says why in a short printable message. Either
+// way each subgroup's value count and the store's list of value keys agree
+// with its values.
 #include "csv_record.h"
 #include "fuzz_check.h"
 #include "process_store.h"
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -36,11 +37,9 @@ constexpr const char *base_records = "characteristic,1,w,g,,,510,490,500\n"
                                      "subgroup,11,d,2,1,1,2024-01-01T01:00:00\n"
                                      "value,11,1,7,3\n";
 
-// The tables that records of each kind go into, by the kind's name.
-const std::map<std::string, std::string> table_of_kind = {
-    {"characteristic", "characteristic"}, {"definition", "definition"},
-    {"counted_key", "counted_key"},       {"subgroup", "subgroup"},
-    {"value", "value"}};
+// Each kind of record goes into the table of its name.
+constexpr const char *record_kinds[] = {"characteristic", "definition", "counted_key",
+                                        "subgroup", "value"};
 
 struct Files {
     fs::path folder;
@@ -52,6 +51,12 @@ struct Files {
 void write_file(const std::string &path, std::string_view bytes)
 {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string file_bytes(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 bool import_file(const std::string &store, const std::string &csv)
@@ -80,7 +85,7 @@ const Files &files()
 
 // Records of each kind in `bytes`, read line by line as the import reads
 // them; only called for a file that imported, so every record splits.
-std::map<std::string, int64_t> records_by_table(const std::string &bytes)
+std::map<std::string, int64_t> records_by_kind(const std::string &bytes)
 {
     std::map<std::string, int64_t> counts;
     std::istringstream in(bytes);
@@ -96,7 +101,7 @@ std::map<std::string, int64_t> records_by_table(const std::string &bytes)
         if (text.empty() || text.front() == '#') {
             continue;
         }
-        ++counts[table_of_kind.at(zep_csv::split_record(line).at(0))];
+        ++counts[zep_csv::split_record(line).at(0)];
     }
     return counts;
 }
@@ -177,11 +182,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 
     const bool imported = import_file(f.store, f.csv);
     const std::string message = GetStoreError();
+    // What a failed import wrote went to the log, never into the store.
+    require(imported || file_bytes(f.store) == file_bytes(f.base),
+            "a failed import leaves the store's file as it was");
     Store store(f);
     check_derived_columns(store);
     require(store.missing("subgroup", subgroup_columns_but_value_count, "base", "main") == 0,
             "the import keeps every subgroup");
-    for (const char *table : {"characteristic", "definition", "counted_key", "value"}) {
+    for (const char *table : {"characteristic", "definition", "counted_key", "value",
+                              "stored_value_key"}) {
         require(store.missing(table, "*", "base", "main") == 0, "the import keeps every row");
     }
     if (!imported) {
@@ -198,10 +207,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         return 0;
     }
     require(message.empty(), "an import that succeeds leaves no message");
-    const std::map<std::string, int64_t> records = records_by_table(bytes);
-    for (const auto &[kind, table] : table_of_kind) {
-        const auto found = records.find(table);
-        require(store.added(table) == (found == records.end() ? 0 : found->second),
+    std::map<std::string, int64_t> records = records_by_kind(bytes);
+    for (const char *kind : record_kinds) {
+        require(store.added(kind) == records[kind],
                 "an import adds one row for each record of the file");
     }
     return 0;

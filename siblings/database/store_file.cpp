@@ -275,17 +275,26 @@ Database open_file(const std::string &path, const std::string &name, int flags, 
 // Opens the store for reading. A store in write-ahead-log mode needs its
 // -shm file, which a reader creates when it may; on read-only media, where
 // it cannot, a store without a -wal file (every import leaves none behind)
-// is read as immutable.
+// is read as immutable. A -wal file there may hold commits, which only the
+// -shm file makes readable: such a store is refused with the reason.
 Database open_for_reading(const std::string &path)
 {
     Database db = open_file(path, sqlite_file_name(path), SQLITE_OPEN_READONLY, reader_wait_ms);
     const int code = sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_schema", nullptr,
                                   nullptr, nullptr);
+    const bool cannot_share = (code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_READONLY;
+    if (!cannot_share) {
+        return db;
+    }
     struct stat status {
     };
-    const bool cannot_share = (code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_READONLY;
-    if (!cannot_share || ::stat((path + "-wal").c_str(), &status) == 0) {
-        return db;
+    if (::stat((path + "-wal").c_str(), &status) == 0) {
+        throw StoreFailure("cannot read store " + quoted(path) + ": its write-ahead log " +
+                               quoted(path + "-wal") + " is read through the index " +
+                               quoted(path + "-shm") +
+                               ", which cannot be made or brought up to date here; open the "
+                               "store once where its folder can be written",
+                           code);
     }
     return open_file(path, immutable_uri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                      reader_wait_ms);

@@ -1,14 +1,18 @@
 // The built zeptrend on one store from several processes at once: imports
 // that race to create it, and readers while an import runs and after it is
-// killed with SIGKILL. Every import that reports success keeps its rows, no
-// store disappears, and a reader sees the last committed state without
-// write access and without waiting for the import.
+// killed with SIGKILL, an import that waits too long for another, and
+// stores that cannot be written. Every import that reports success keeps its
+// rows, no store disappears, and a reader sees the last committed state
+// without write access and without waiting for the import.
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -150,6 +154,122 @@ TEST(StoreConcurrency, AReaderSeesTheLastCommitDuringAnImportAndAfterItIsKilled)
               0);
     EXPECT_EQ(stored_values(store, "c1"), 100);
     EXPECT_EQ(stored_values(store, "c3"), 100);
+}
+
+std::vector<std::string> folder_listing(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// On read-only media (here a folder that the reader may not write) no index
+// file can be made beside a store in write-ahead-log mode; the reader reads
+// the store as it is and leaves the folder as it was.
+TEST(StoreConcurrency, AStoreOnReadOnlyMediaIsReadAndNothingIsMadeBesideIt)
+{
+    const std::string folder = scratch_folder("read_only_media");
+    const std::string store = folder + "/store.db";
+    ASSERT_EQ(StartedTool(import_command(store, characteristic_csv(folder, 1, 20))).wait().exit_code,
+              0);
+    const std::vector<std::string> listing = folder_listing(folder);
+    namespace fs = std::filesystem;
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(folder, writable, fs::perm_options::remove);
+    EXPECT_EQ(stored_values(store, "c1"), 100);
+    EXPECT_EQ(stored_values(store, "c2"), -1);
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(folder_listing(folder), listing);
+}
+
+// A connection to a store of the test's own, as another program would hold
+// one; closing it rolls back what it left open.
+class StoreConnection
+{
+public:
+    explicit StoreConnection(const std::string &store)
+    {
+        EXPECT_EQ(sqlite3_open_v2(store.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    }
+    StoreConnection(const StoreConnection &) = delete;
+    StoreConnection &operator=(const StoreConnection &) = delete;
+    ~StoreConnection() { sqlite3_close(db_); }
+
+    void execute(const char *sql)
+    {
+        EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+// An import that has waited for another's write transaction as long as it
+// may gives up with a message naming the store. Its clock runs a thousand
+// times as fast under faketime, so that its ten minutes pass in a second
+// (the address sanitizer's runtime then no longer loads first, which it is
+// told to allow).
+TEST(StoreConcurrency, AnImportThatWaitsTooLongForAnotherNamesTheBusyStore)
+{
+    if (std::system("command -v faketime > /dev/null") != 0) {
+        GTEST_SKIP() << "needs faketime (Debian package faketime)";
+    }
+    const std::string folder = scratch_folder("busy_store");
+    const std::string store = folder + "/store.db";
+    ASSERT_EQ(StartedTool(import_command(store, characteristic_csv(folder, 1, 2))).wait().exit_code,
+              0);
+    const std::string csv = characteristic_csv(folder, 2, 2);
+    {
+        StoreConnection other_import(store);
+        other_import.execute("BEGIN IMMEDIATE");
+        const ToolRun run =
+            StartedTool({"sh", "-c",
+                         "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:verify_asan_link_order=0\" "
+                         "exec faketime -f '+0 x1000' \"$@\"",
+                         "sh", ZEPTREND_PATH, "import", "--store", store, csv})
+                .wait();
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.err, "zeptrend: store '" + store +
+                               "' is busy: another import has been writing to it for more than "
+                               "10 minutes\n");
+        EXPECT_EQ(stored_values(store, "c1"), 10) << "a reader does not wait";
+    }
+    EXPECT_EQ(stored_values(store, "c2"), -1);
+}
+
+// A store copied onto read-only media with a write-ahead log that holds a
+// commit, but without the index that reads the log: the reader cannot read
+// the commit and says so, instead of SQLite's "unable to open database file".
+TEST(StoreConcurrency, AStoreCopiedWithItsLogButNotItsIndexOntoReadOnlyMediaIsRefused)
+{
+    const std::string folder = scratch_folder("log_without_index");
+    const std::string store = folder + "/store.db";
+    ASSERT_EQ(StartedTool(import_command(store, characteristic_csv(folder, 1, 2))).wait().exit_code,
+              0);
+    const std::string media = scratch_folder("log_without_index_media");
+    const std::string copy = media + "/store.db";
+    namespace fs = std::filesystem;
+    {
+        StoreConnection writer(store);
+        writer.execute("PRAGMA wal_autocheckpoint = 0");
+        writer.execute("UPDATE characteristic SET unit = 'cm'");
+        fs::copy_file(store, copy);
+        fs::copy_file(store + "-wal", copy + "-wal");
+    }
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(media, writable, fs::perm_options::remove);
+    std::vector<std::string> command = without_write_access(copy);
+    command.insert(command.end(), {"list", "--store", copy});
+    const ToolRun run = StartedTool(command).wait();
+    fs::permissions(media, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "zeptrend: cannot read store '" + copy + "': its write-ahead log '" + copy +
+                           "-wal' is read through the index '" + copy +
+                           "-shm', which cannot be made or brought up to date here; open the "
+                           "store once where its folder can be written\n");
 }
 
 // An import that could not write used to blame line 1 of its CSV file.
