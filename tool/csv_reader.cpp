@@ -61,6 +61,17 @@ std::optional<double> number_in_field(std::string_view field, const CsvDialect &
     return zep_csv::finite_number(with_point);
 }
 
+std::string decimal_form_hint(std::string_view field, const CsvDialect &dialect)
+{
+    CsvDialect other = dialect;
+    other.decimal_comma = !dialect.decimal_comma;
+    if (dialect.delimiter == ',' || !number_in_field(field, other)) {
+        return "";
+    }
+    return dialect.decimal_comma ? "; with --decimal-comma a number has no decimal point"
+                                 : "; give --decimal-comma to read decimal commas";
+}
+
 CsvReader::CsvReader(std::istream &in, std::string source, CsvDialect dialect)
     : in_(in), source_(std::move(source)), dialect_(dialect)
 {

@@ -35,6 +35,10 @@ char detect_delimiter(std::string_view header_line);
 // commas, a decimal comma; nothing when it is not one.
 std::optional<double> number_in_field(std::string_view field, const CsvDialect &dialect);
 
+// For a message that refuses `field` as a number: what to change when it is
+// one in the other decimal form ("; ..."), "" when it is none.
+std::string decimal_form_hint(std::string_view field, const CsvDialect &dialect);
+
 struct CsvRow {
     int line = 0; // line of the text on which the row starts, from 1
     std::vector<std::string> fields;

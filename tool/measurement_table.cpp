@@ -232,7 +232,8 @@ private:
             throw DataError(location(reader_, row.line, column) + ": \"" +
                             zep_text::excerpt(field) +
                             "\" is not a finite number nor a missing value (NA, NaN, empty" +
-                            (options_.missing_tokens.empty() ? "" : " or a token of --na") + ")");
+                            (options_.missing_tokens.empty() ? "" : " or a token of --na") + ")" +
+                            decimal_form_hint(field, reader_.dialect()));
         }
         return number;
     }
@@ -377,7 +378,7 @@ std::optional<double> optional_number(const CsvReader &reader, const CsvRow &row
     const auto number = number_in_field(field, reader.dialect());
     if (!number) {
         throw DataError(location(reader, row.line, *column) + ": \"" + zep_text::excerpt(field) +
-                        "\" is not a finite number");
+                        "\" is not a finite number" + decimal_form_hint(field, reader.dialect()));
     }
     return number;
 }

@@ -29,19 +29,24 @@ double largest_magnitude(const double *x, int32_t n)
     return largest;
 }
 
-/* m = K + Sum (scale x_i - K) / n about K = scale x_0: each difference is
- * split exactly by TwoSum and the parts summed by Sum2 (Ogita, Rump and
- * Oishi 2005) in four interleaved sums; equal values give their own value
- * exactly. */
-Pair scaled_mean(const double *x, int32_t n, double scale)
+/* Sum (scale x_i - centre): each difference is split exactly by TwoSum and
+ * the parts summed by Sum2 (Ogita, Rump and Oishi 2005) in four interleaved
+ * sums; and whether every difference is a double, exact as it stands. */
+struct DeviationSum {
+    Pair sum;
+    bool exact;
+};
+
+DeviationSum deviation_sum(const double *x, int32_t n, double scale, double centre)
 {
-    const double K = scale * x[0];
     double s[trd_lanes] = {};
     double c[trd_lanes] = {};
+    bool exact = true;
     for (int32_t i = 0; i < n; ++i) {
         const int j = i % trd_lanes;
         double t;
-        const double d = exact::two_sum(scale * x[i], -K, t);
+        const double d = exact::two_sum(scale * x[i], -centre, t);
+        exact = exact && t == 0.0;
         double e;
         s[j] = exact::two_sum(s[j], d, e);
         c[j] = c[j] + (e + t);
@@ -50,7 +55,15 @@ Pair scaled_mean(const double *x, int32_t n, double scale)
     for (int j = 0; j < trd_lanes; ++j) {
         sum = sum + pair(s[j]) + pair(c[j]);
     }
-    return sum / pair(n) + pair(K);
+    return {sum, exact};
+}
+
+/* m = K + Sum (scale x_i - K) / n about K = scale x_0: equal values give
+ * their own value exactly. */
+Pair scaled_mean(const double *x, int32_t n, double scale)
+{
+    const double K = scale * x[0];
+    return deviation_sum(x, n, scale, K).sum / pair(n) + pair(K);
 }
 
 /* The largest |fl(scale x_i - m.hi)|: 0 exactly when the series is constant. */
@@ -64,8 +77,52 @@ double largest_deviation(const double *x, int32_t n, double scale, Pair m)
     return largest;
 }
 
+/* The whole number nearest to v (ties to even): adding 2^52 with v's sign
+ * leaves no bit below the units. Built from additions, since the Windows
+ * DLL links no C runtime. */
+double nearest_whole(double v)
+{
+    const double units = v < 0.0 ? -0x1p52 : 0x1p52;
+    return __builtin_fabs(v) >= 0x1p52 ? v : (v + units) - units;
+}
+
 /* Lags are computed and stored this many at a time. */
 constexpr int32_t lags_per_call = 128;
+
+/* The lag sums of d_i = D_i - delta from those of D_i = scale x_i - centre:
+ *   Sum_{i<n-k} d_i d_{i+k} = Sum D_i D_{i+k} - delta (2 T - B_k - E_k)
+ *                             + (n - k) delta^2
+ * with T = Sum D_i, B_k the sum of the first k D_i and E_k that of the last
+ * k, taken for k = 0, 1, 2, ... in turn. */
+class CentreCorrection {
+public:
+    CentreCorrection(const trd_centred_series &s, Pair delta, Pair T)
+        : x_(s.x), n_(s.n), scale_(s.scale), centre_(s.mean.hi), delta_(delta),
+          twice_T_(pair(2.0) * T)
+    {
+    }
+
+    Pair next(Pair lag_sum)
+    {
+        const Pair corrected = lag_sum - delta_ * (twice_T_ - first_ - last_) +
+                               pair(static_cast<double>(n_ - k_)) * delta_ * delta_;
+        first_ = first_ + pair(scale_ * x_[k_] - centre_);
+        last_ = last_ + pair(scale_ * x_[n_ - 1 - k_] - centre_);
+        ++k_;
+        return corrected;
+    }
+
+private:
+    const double *x_;
+    int32_t n_;
+    double scale_;
+    double centre_;
+    Pair delta_;
+    Pair twice_T_;
+    Pair first_ = pair(0.0);
+    Pair last_ = pair(0.0);
+    int32_t k_ = 0;
+};
 
 } // namespace
 
@@ -110,8 +167,24 @@ void trd_autocorrelation(const double *values, int32_t value_count, double *coef
     for (int64_t reach = 1; reach < n; reach *= 2) {
         ++omega_exponent;
     }
-    const trd_centred_series series{values, n, scale, {m.hi * rescale, m.lo * rescale},
-                                    power_of_two(omega_exponent)};
+    // About the multiple of 2^e nearest to the mean (for data away from
+    // zero, or about zero, commonly so) the deviations are exact doubles:
+    // the lag sums then skip their low parts, and the lag sums about the
+    // mean follow from theirs (CentreCorrection). Otherwise the deviations
+    // from the mean are double-doubles.
+    const Pair M{m.hi * rescale, m.lo * rescale};
+    const double centre = power_of_two(e) * nearest_whole(M.hi * power_of_two(-e));
+    const DeviationSum about_centre = deviation_sum(values, n, scale, centre);
+    const bool exact = about_centre.exact;
+    const trd_centred_series series{values,
+                                    n,
+                                    scale,
+                                    exact ? trd_split_value{centre, 0.0}
+                                          : trd_split_value{M.hi, M.lo},
+                                    power_of_two(omega_exponent),
+                                    exact};
+    const Pair delta = exact ? pair(M.hi - centre) + pair(M.lo) : pair(0.0);
+    CentreCorrection correction(series, delta, exact ? about_centre.sum : pair(0.0));
     const trd_kernel_table &kernels = trd_compensated_kernels();
 
     trd_split_value c[lags_per_call];
@@ -120,7 +193,7 @@ void trd_autocorrelation(const double *values, int32_t value_count, double *coef
         const int32_t count = lag_limit + 1 - k < lags_per_call ? lag_limit + 1 - k : lags_per_call;
         kernels.lagged_products(&series, k, count, c);
         for (int32_t j = 0; j < count; ++j) {
-            const Pair c_k{c[j].hi, c[j].lo};
+            const Pair c_k = correction.next(Pair{c[j].hi, c[j].lo});
             if (k + j == 0) {
                 S = c_k;
             } else {

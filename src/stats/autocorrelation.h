@@ -9,7 +9,8 @@
  *   c_k = Sum (x_i - m)(x_{i+k} - m)            over i = 0 .. n-k-1
  * L is max_lag, or n - 1 when max_lag >= n. Writes coefficients[0 .. L-1],
  * or nothing when n <= 2, S is zero or not a number, or L < 1. Sums are
- * carried in long double and each r_k is rounded to double once. */
+ * double-doubles formed with error-free transformations, and each r_k is
+ * rounded to double once. */
 void trd_autocorrelation(const double *values, int32_t value_count, double *coefficients,
                          int32_t max_lag);
 

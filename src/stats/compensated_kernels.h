@@ -68,13 +68,16 @@ struct trd_residual_sums {
  * scale is a power of two that brings the deviations near 1 (below 2^(e+1),
  * with e = 0 but for a series of subnormal numbers) and M the mean of the
  * scaled series; omega is a power of two at least 8 n 2^(2e), the offset of
- * the lag sums' accumulators. */
+ * the lag sums' accumulators. With exact_deviations, M is a double
+ * (mean.lo = 0) from which every scale x_i differs by an exact double, and
+ * the lag sums skip the deviations' low parts, which are all 0. */
 struct trd_centred_series {
     const double *x;
     int32_t n;
     double scale;
     trd_split_value mean;
     double omega;
+    bool exact_deviations;
 };
 
 struct trd_kernel_table {

@@ -409,6 +409,7 @@ void fill_deviations(const trd_centred_series &s, int32_t first, int32_t count, 
  * high products runs in an accumulator offset by omega, which stays so far
  * above every product and partial sum that Dekker's FastTwoSum gives each
  * addition's error exactly. */
+template <bool with_low_parts>
 struct LagSum {
     v4d a;
     v4d c;
@@ -416,23 +417,28 @@ struct LagSum {
     void add(v4d ph, v4d pl, const double *q_hi, const double *q_lo)
     {
         const v4d qh = load(q_hi);
-        const v4d ql = load(q_lo);
         const v4d p = ph * qh;
         const v4d q = product_error(ph, qh, p);
         const v4d a_new = a + p;
         const v4d e = p - subtract_on_multiplier(a_new, a);
         a = a_new;
-        c = c + (add_on_multiplier(e, q) + (ph * ql + pl * qh));
+        if constexpr (with_low_parts) {
+            c = c + (add_on_multiplier(e, q) + (ph * load(q_lo) + pl * qh));
+        } else {
+            c = c + add_on_multiplier(e, q);
+        }
     }
 };
 
+template <bool with_low_parts>
 void add_four_lags(const double *p_hi, const double *p_lo, const double *q_hi,
                    const double *q_lo, int32_t length, double *A, double *C)
 {
-    LagSum k0{load(A), load(C)};
-    LagSum k1{load(A + trd_lanes), load(C + trd_lanes)};
-    LagSum k2{load(A + 2 * trd_lanes), load(C + 2 * trd_lanes)};
-    LagSum k3{load(A + 3 * trd_lanes), load(C + 3 * trd_lanes)};
+    using Sum = LagSum<with_low_parts>;
+    Sum k0{load(A), load(C)};
+    Sum k1{load(A + trd_lanes), load(C + trd_lanes)};
+    Sum k2{load(A + 2 * trd_lanes), load(C + 2 * trd_lanes)};
+    Sum k3{load(A + 3 * trd_lanes), load(C + 3 * trd_lanes)};
     for (int32_t i = 0; i < length; i += trd_lanes) {
         const v4d ph = load(p_hi + i);
         const v4d pl = load(p_lo + i);
@@ -441,7 +447,7 @@ void add_four_lags(const double *p_hi, const double *p_lo, const double *q_hi,
         k2.add(ph, pl, q_hi + i + 2, q_lo + i + 2);
         k3.add(ph, pl, q_hi + i + 3, q_lo + i + 3);
     }
-    const LagSum *sums[4] = {&k0, &k1, &k2, &k3};
+    const Sum *sums[4] = {&k0, &k1, &k2, &k3};
     for (int j = 0; j < 4; ++j) {
         store(A + trd_lanes * j, sums[j]->a);
         store(C + trd_lanes * j, sums[j]->c);
@@ -473,9 +479,15 @@ void lagged_products(const trd_centred_series *series, int32_t first_lag, int32_
                 // Products past the end of the series are 0: stop before.
                 const int32_t left = s.n - K - k - i0;
                 const int32_t length = left < chunk ? (left + 3) / 4 * 4 : chunk;
-                if (length > 0) {
-                    add_four_lags(p_hi, p_lo, q_hi + k, q_lo + k, length, A + trd_lanes * k,
-                                  C + trd_lanes * k);
+                if (length <= 0) {
+                    continue;
+                }
+                if (s.exact_deviations) {
+                    add_four_lags<false>(p_hi, p_lo, q_hi + k, q_lo + k, length,
+                                         A + trd_lanes * k, C + trd_lanes * k);
+                } else {
+                    add_four_lags<true>(p_hi, p_lo, q_hi + k, q_lo + k, length,
+                                        A + trd_lanes * k, C + trd_lanes * k);
                 }
             }
         }

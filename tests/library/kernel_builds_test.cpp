@@ -92,13 +92,20 @@ TEST_P(KernelBuilds, LagSumsGiveTheSameBits)
     const size_t n = GetParam();
     const Arrays a(n);
     const size_t lags = n - 1 < 130 ? n - 1 : 130;
-    const trd_centred_series series{a.y.data(), static_cast<int32_t>(n), 1.0, {3.0, 1e-17},
-                                    0x1p20};
-    std::vector<trd_split_value> baseline(lags);
-    std::vector<trd_split_value> avx2(lags);
-    trd_kernels_baseline.lagged_products(&series, 0, static_cast<int32_t>(lags), baseline.data());
-    trd_kernels_avx2_fma.lagged_products(&series, 0, static_cast<int32_t>(lags), avx2.data());
-    EXPECT_EQ(0, std::memcmp(baseline.data(), avx2.data(), sizeof(trd_split_value) * lags));
+    // About 3 the deviations are exact doubles; about 3 + 1e-17 they are not.
+    const trd_centred_series exact{a.y.data(), static_cast<int32_t>(n), 1.0, {3.0, 0.0},
+                                   0x1p20, true};
+    const trd_centred_series inexact{a.y.data(), static_cast<int32_t>(n), 1.0, {3.0, 1e-17},
+                                     0x1p20, false};
+    for (const trd_centred_series *series : {&exact, &inexact}) {
+        std::vector<trd_split_value> baseline(lags);
+        std::vector<trd_split_value> avx2(lags);
+        trd_kernels_baseline.lagged_products(series, 0, static_cast<int32_t>(lags),
+                                             baseline.data());
+        trd_kernels_avx2_fma.lagged_products(series, 0, static_cast<int32_t>(lags), avx2.data());
+        EXPECT_EQ(0, std::memcmp(baseline.data(), avx2.data(), sizeof(trd_split_value) * lags))
+            << (series->exact_deviations ? "exact" : "double-double") << " deviations";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, KernelBuilds, ::testing::Values(size_t{5}, size_t{37}, size_t{259}, size_t{1027}, size_t{3001}));

@@ -187,6 +187,36 @@ TEST(CsvColumns, ReadsNumbersAndRefusesWhatIsNoFiniteNumber)
     }
 }
 
+TEST(CsvColumns, ANumberInTheOtherDecimalFormNamesTheOptionThatReadsIt)
+{
+    const std::string where = "in.csv, line 2, column 1 (\"w\"): ";
+    const struct {
+        std::string text;
+        CsvDialect dialect;
+        std::string message;
+    } cases[] = {
+        {"w;s\n1,5;a\n", {}, where + "\"1,5\" is not a finite number; give --decimal-comma to read "
+                                     "decimal commas"},
+        {"w\ts\n-2,5e3\ta\n", {}, where + "\"-2,5e3\" is not a finite number; give --decimal-comma "
+                                         "to read decimal commas"},
+        {"w;s\n1.5;a\n", {';', true}, where + "\"1.5\" is not a finite number; with "
+                                              "--decimal-comma a number has no decimal point"},
+        {"w;s\n1,5x;a\n", {}, where + "\"1,5x\" is not a finite number"},
+        // Between fields a comma is no decimal comma.
+        {"w,s\n\"1,5\",a\n", {}, where + "\"1,5\" is not a finite number"},
+    };
+    for (const auto &c : cases) {
+        std::istringstream in(c.text);
+        CsvReader reader(in, "in.csv", c.dialect);
+        try {
+            read_numeric_columns(reader, {{"w"}, {}});
+            ADD_FAILURE() << c.text << ": no error";
+        } catch (const DataError &error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
 TEST(CsvColumns, NamesTheColumnsThereAreForAnUnknownOne)
 {
     try {

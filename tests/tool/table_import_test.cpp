@@ -441,6 +441,15 @@ TEST_F(TableImportFiles, EveryRefusalSaysWhatIsWrong)
         {"not a number", "w\n1\nabc\n", {"--values", "w"}, 1,
          ", line 3, column 1 (\"w\"): \"abc\" is not a finite number nor a missing value (NA, "
          "NaN, empty)"},
+        {"a decimal comma not asked for", "t;w\n2024-01-01;1,5\n", {"--values", "w"}, 1,
+         ", line 2, column 2 (\"w\"): \"1,5\" is not a finite number nor a missing value (NA, "
+         "NaN, empty); give --decimal-comma to read decimal commas"},
+        {"a decimal point in a characteristics file of decimal commas", "t;w\n2024-01-01;1,5\n",
+         {"--values", "w", "--decimal-comma", "--characteristics",
+          write("points.csv", "name;target\nw;1.5\n")},
+         1,
+         folder + "/points.csv, line 2, column 2 (\"target\"): \"1.5\" is not a finite number; "
+                  "with --decimal-comma a number has no decimal point"},
         {"not a time stamp", "t,w\n2024-02-30,1\n", {"--time", "t", "--values", "w"}, 1,
          ", line 2, column 1 (\"t\"): \"2024-02-30\" is not a time stamp; " + forms},
         {"a time before the year 0000", "t,w\n0000-01-01T00:30+01:00,1\n",
