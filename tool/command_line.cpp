@@ -285,12 +285,13 @@ Examples (from the top folder of the source tree):
     void define_list()
     {
         auto *command = app.add_subcommand(
-            "list", "the characteristics of a store: settings, counts, first and last subgroup");
+            "list", "the characteristics of a store: settings, counts, span in time and keys");
         add_store_option(*command, list_options.store_path);
         add_output_options(*command, output, false);
-        command->footer(R"(Limits, target and bounds are empty where they are not set; times and keys
-are those of the first and last subgroup, and the key unit and origin say
-what time-based interval keys count.
+        command->footer(R"(Limits, target and bounds are empty where they are not set; first and last
+are the earliest and latest subgroup time stamp and the smallest and largest
+interval key, and the key unit and origin say what time-based interval keys
+count.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend list --store build/default/data/sample.db
   zeptrend list --store build/default/data/sample.db --format json

@@ -209,6 +209,20 @@ TEST_F(TableImportFiles, StandardInputSettingsMissingTokensAndALaterImportThatAd
     EXPECT_EQ(values, (std::vector<double>{9.98, 10.02, 10.01}));
 }
 
+TEST_F(TableImportFiles, TheCharacteristicsFileFromStandardInput)
+{
+    const std::string table = write("table.csv", "w\n1\n");
+    ToolRun run = import({"--table", table, "--values", "w", "--characteristics", "-"},
+                         write("settings.csv", "name;unit;upper_limit\nw;g;abc\n"));
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "zeptrend: standard input, line 2, column 3 (\"upper_limit\"): \"abc\" is "
+                       "not a finite number\n");
+    run = import({"--table", table, "--values", "w", "--characteristics", "-"},
+                 write("settings.csv", "name;unit;upper_limit\nw;g;2\n"));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(json::parse(run.out)["characteristics"][0]["unit"], "g");
+}
+
 TEST_F(TableImportFiles, ExportedValuesImportBackIntoTheSameContents)
 {
     const auto succeeds = [](const std::vector<std::string> &arguments) {
