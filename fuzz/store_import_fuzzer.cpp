@@ -50,7 +50,8 @@ struct Files {
 
 void write_file(const std::string &path, std::string_view bytes)
 {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string file_bytes(const std::string &path)
@@ -69,7 +70,8 @@ const Files &files()
 {
     static const Files made = [] {
         Files f;
-        f.folder = fs::temp_directory_path() / ("store_import_fuzzer-" + std::to_string(::getpid()));
+        f.folder =
+            fs::temp_directory_path() / ("store_import_fuzzer-" + std::to_string(::getpid()));
         fs::remove_all(f.folder);
         fs::create_directories(f.folder);
         f.base = (f.folder / "base.db").string();
@@ -142,8 +144,8 @@ public:
 
     int64_t added(const std::string &table)
     {
-        return count("SELECT (SELECT count(*) FROM main." + table + ") - (SELECT count(*) FROM base." +
-                     table + ")");
+        return count("SELECT (SELECT count(*) FROM main." + table +
+                     ") - (SELECT count(*) FROM base." + table + ")");
     }
 
 private:

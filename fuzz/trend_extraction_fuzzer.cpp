@@ -4,7 +4,8 @@
 // than nothing, key lists, definitions, characteristic records, any values,
 // a failing allocation and a cancel. The sanitizers watch that the export
 // stays inside the caller's arrays and the host's blocks; afterwards every
-// block is freed, the records are closed once, the cursor is restored, and no more elements are reported than were given.
+// block is freed, the records are closed once, the cursor is restored, and
+// no more elements are reported than were given.
 #include "scripted_host.h"
 #include "fuzz_check.h"
 #include "zepTrend6.h"
@@ -15,6 +16,8 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -26,7 +29,10 @@ int32_t some_number(FuzzedDataProvider &in, int32_t low, int32_t high)
 }
 
 // Any double, NaN and the infinities among them.
-double any_double(FuzzedDataProvider &in) { return std::bit_cast<double>(in.ConsumeIntegral<uint64_t>()); }
+double any_double(FuzzedDataProvider &in)
+{
+    return std::bit_cast<double>(in.ConsumeIntegral<uint64_t>());
+}
 
 std::optional<int32_t> some_override(FuzzedDataProvider &in, int32_t typical)
 {
@@ -75,7 +81,8 @@ void script_definitions_and_records(FuzzedDataProvider &in, scripted::DatabaseSc
 {
     const int32_t definition_count = in.ConsumeIntegralInRange<int32_t>(0, 4);
     for (int32_t d = 0; d < definition_count; ++d) {
-        db.definitions.push_back(scripted::definition(some_number(in, 0, 4), some_number(in, 0, 2)));
+        db.definitions.push_back(
+            scripted::definition(some_number(in, 0, 4), some_number(in, 0, 2)));
     }
     db.definition_count_result = some_override(in, definition_count);
     db.definition_read_result = some_override(in, definition_count);

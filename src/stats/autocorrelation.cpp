@@ -12,26 +12,8 @@ using exact::binary_exponent;
 using exact::pair;
 using exact::power_of_two;
 
-constexpr double largest_double = 1.7976931348623157e308;
-
-/* The largest |x_i|, or a negative number when the series holds a NaN or an
- * infinity. */
-double largest_magnitude(const double *x, int32_t n)
-{
-    double largest = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        const double a = __builtin_fabs(x[i]);
-        if (!(a <= largest_double)) {
-            return -1.0;
-        }
-        largest = a > largest ? a : largest;
-    }
-    return largest;
-}
-
-/* Sum (scale x_i - centre): each difference is split exactly by TwoSum and
- * the parts summed by Sum2 (Ogita, Rump and Oishi 2005) in four interleaved
- * sums; and whether every difference is a double, exact as it stands. */
+/* Sum (scale x_i - centre) (compensated_kernels.h), and whether every
+ * difference is exact. */
 struct DeviationSum {
     Pair sum;
     bool exact;
@@ -39,23 +21,13 @@ struct DeviationSum {
 
 DeviationSum deviation_sum(const double *x, int32_t n, double scale, double centre)
 {
-    double s[trd_lanes] = {};
-    double c[trd_lanes] = {};
-    bool exact = true;
-    for (int32_t i = 0; i < n; ++i) {
-        const int j = i % trd_lanes;
-        double t;
-        const double d = exact::two_sum(scale * x[i], -centre, t);
-        exact = exact && t == 0.0;
-        double e;
-        s[j] = exact::two_sum(s[j], d, e);
-        c[j] = c[j] + (e + t);
-    }
+    trd_deviation_sums lanes;
+    trd_compensated_kernels().deviation_sums(x, n, scale, centre, &lanes);
     Pair sum = pair(0.0);
     for (int j = 0; j < trd_lanes; ++j) {
-        sum = sum + pair(s[j]) + pair(c[j]);
+        sum = sum + pair(lanes.hi[j]) + pair(lanes.lo[j]);
     }
-    return {sum, exact};
+    return {sum, lanes.exact != 0};
 }
 
 /* m = K + Sum (scale x_i - K) / n about K = scale x_0: equal values give
@@ -64,17 +36,6 @@ Pair scaled_mean(const double *x, int32_t n, double scale)
 {
     const double K = scale * x[0];
     return deviation_sum(x, n, scale, K).sum / pair(n) + pair(K);
-}
-
-/* The largest |fl(scale x_i - m.hi)|: 0 exactly when the series is constant. */
-double largest_deviation(const double *x, int32_t n, double scale, Pair m)
-{
-    double largest = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        const double a = __builtin_fabs(scale * x[i] - m.hi);
-        largest = a > largest ? a : largest;
-    }
-    return largest;
 }
 
 /* The whole number nearest to v (ties to even): adding 2^52 with v's sign
@@ -131,8 +92,9 @@ private:
  * power of two (exact) that brings its deviations from the mean near 1, so
  * that a series near 1e-300 or 1e300 gives the coefficients of the same
  * series near 1, and no product overflows or underflows. The lag sums are
- * Dot2 sums of the double-double deviations (compensated_kernels.h), several
- * lags per pass over the series. */
+ * Dot2 sums of the deviations (compensated_kernels.h), several lags per pass
+ * over the series; the passes that find the scale and the mean run on the
+ * vector kernels as well. */
 void trd_autocorrelation(const double *values, int32_t value_count, double *coefficients,
                          int32_t max_lag)
 {
@@ -142,13 +104,14 @@ void trd_autocorrelation(const double *values, int32_t value_count, double *coef
     }
     // S is NaN exactly when the series holds a NaN or an infinity, and 0
     // exactly when it is constant.
-    const double largest = largest_magnitude(values, n);
+    const trd_kernel_table &kernels = trd_compensated_kernels();
+    const double largest = kernels.largest_deviation(values, n, 1.0, 0.0);
     if (!(largest > 0.0)) {
         return;
     }
     const double first_scale = power_of_two(-binary_exponent(largest));
     const Pair m = scaled_mean(values, n, first_scale);
-    const double spread = largest_deviation(values, n, first_scale, m);
+    const double spread = kernels.largest_deviation(values, n, first_scale, m.hi);
     if (spread == 0.0) {
         return;
     }
@@ -185,7 +148,6 @@ void trd_autocorrelation(const double *values, int32_t value_count, double *coef
                                     exact};
     const Pair delta = exact ? pair(M.hi - centre) + pair(M.lo) : pair(0.0);
     CentreCorrection correction(series, delta, exact ? about_centre.sum : pair(0.0));
-    const trd_kernel_table &kernels = trd_compensated_kernels();
 
     trd_split_value c[lags_per_call];
     Pair S = pair(0.0);

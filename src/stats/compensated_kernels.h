@@ -80,6 +80,15 @@ struct trd_centred_series {
     bool exact_deviations;
 };
 
+/* Sum (scale x_i - centre) as four compensated sums, x_i going to the sum
+ * i mod 4 (the sum is hi[j] + lo[j] over j), and whether every difference
+ * scale x_i - centre is a double, exact as it stands. */
+struct trd_deviation_sums {
+    double hi[trd_lanes];
+    double lo[trd_lanes];
+    int32_t exact;
+};
+
 struct trd_kernel_table {
     void (*point_sums)(const double *x, const double *y, const int32_t *flags, int32_t count,
                        trd_scaled_origin origin, trd_point_sums *out);
@@ -90,6 +99,11 @@ struct trd_kernel_table {
                           const int32_t *flags, int32_t count, trd_scaled_origin origin,
                           trd_split_value m_x, trd_split_value m_y, trd_split_value b,
                           trd_residual_sums *out);
+    void (*deviation_sums)(const double *x, int32_t n, double scale, double centre,
+                           trd_deviation_sums *out);
+    /* The largest |fl(scale x_i - centre)|, or -1 when one is not finite
+     * (x holds a NaN or an infinity); 0 for n = 0. */
+    double (*largest_deviation)(const double *x, int32_t n, double scale, double centre);
     /* c_k = Sum D_i D_{i+k} for k = first_lag .. first_lag + lag_count - 1,
      * into c[0 .. lag_count - 1]. */
     void (*lagged_products)(const trd_centred_series *series, int32_t first_lag,

@@ -375,6 +375,64 @@ void residual_sums(const double *x, const double *y, double *residuals, const in
     }
 }
 
+/* Each difference is split exactly by TwoSum and the parts summed by Sum2
+ * (Ogita, Rump and Oishi); lanes past the end of the series add 0. */
+void deviation_sums(const double *x, int32_t n, double scale, double centre,
+                    trd_deviation_sums *out)
+{
+    Dot2 sum;
+    v4i inexact = v4i{0, 0, 0, 0};
+    const v4d scales = broadcast(scale);
+    const v4d minus_centre = broadcast(-centre);
+    const auto add = [&](v4d v, v4i inside) __attribute__((always_inline)) {
+        Lanes d;
+        d.hi = sum_exactly(scales * v, minus_centre, d.lo);
+        d = masked(d, inside);
+        sum.add(d.hi, d.lo);
+        inexact |= d.lo != 0.0;
+    };
+    int32_t i = 0;
+    for (; i + trd_lanes <= n; i += trd_lanes) {
+        add(load(x + i), v4i{-1, -1, -1, -1});
+    }
+    if (i < n) {
+        double rest[trd_lanes] = {};
+        for (int32_t j = 0; i + j < n; ++j) {
+            rest[j] = x[i + j];
+        }
+        add(load(rest), v4i{0, 1, 2, 3} < n - i);
+    }
+    store(out->hi, sum.s);
+    store(out->lo, sum.c);
+    out->exact = (inexact[0] | inexact[1] | inexact[2] | inexact[3]) == 0;
+}
+
+double largest_deviation(const double *x, int32_t n, double scale, double centre)
+{
+    constexpr double largest_double = 1.7976931348623157e308;
+    v4d largest = broadcast(0.0);
+    v4i not_finite = v4i{0, 0, 0, 0};
+    const v4d scales = broadcast(scale);
+    const v4d centres = broadcast(centre);
+    int32_t i = 0;
+    for (; i + trd_lanes <= n; i += trd_lanes) {
+        const v4d d = scales * load(x + i) - centres;
+        const v4d a = d < 0.0 ? -d : d;
+        not_finite |= !(a <= largest_double);
+        largest = a > largest ? a : largest;
+    }
+    double l = 0.0;
+    for (int j = 0; j < trd_lanes; ++j) {
+        l = largest[j] > l ? largest[j] : l;
+    }
+    for (; i < n; ++i) {
+        const double a = __builtin_fabs(scale * x[i] - centre);
+        not_finite[0] |= !(a <= largest_double);
+        l = a > l ? a : l;
+    }
+    return (not_finite[0] | not_finite[1] | not_finite[2] | not_finite[3]) != 0 ? -1.0 : l;
+}
+
 /* The lag sums work on tiles of deviations on the stack: `chunk` values of
  * D_i and, for up to `lag_block` lags from K on, the values D_{i+K} onwards
  * that they meet; each tile is computed once and serves every lag of the
@@ -504,4 +562,5 @@ void lagged_products(const trd_centred_series *series, int32_t first_lag, int32_
 
 } // namespace
 
-const trd_kernel_table TRD_KERNEL_TABLE = {point_sums, residual_sums, lagged_products};
+const trd_kernel_table TRD_KERNEL_TABLE = {point_sums, residual_sums, deviation_sums,
+                                           largest_deviation, lagged_products};

@@ -53,6 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         AutocorrelationCase{"constant", {2, 2, 2, 2}, 2, {u, u, u, u, u, u}},
         AutocorrelationCase{"holds NaN", {1, 2, nan, 4}, 2, {u, u, u, u, u, u}},
         AutocorrelationCase{"holds infinity", {1, inf, 3, 4}, 2, {u, u, u, u, u, u}},
+        // Values beyond the last whole group of four are searched apart.
+        AutocorrelationCase{"NaN after a group of four", {1, 2, 3, 4, 5, nan}, 2,
+                            {u, u, u, u, u, u}},
+        AutocorrelationCase{"minus infinity after a group of four", {1, 2, 3, 4, -inf}, 2,
+                            {u, u, u, u, u, u}},
         AutocorrelationCase{"max lag 0", {1, 2, 3, 4}, 0, {u, u, u, u, u, u}},
         AutocorrelationCase{"max lag negative", {1, 2, 3, 4}, -3, {u, u, u, u, u, u}}));
 

@@ -108,6 +108,25 @@ TEST_P(KernelBuilds, LagSumsGiveTheSameBits)
     }
 }
 
+TEST_P(KernelBuilds, DeviationPassesGiveTheSameBits)
+{
+    const size_t n = GetParam();
+    const Arrays a(n);
+    const auto count = static_cast<int32_t>(n);
+    for (double centre : {3.0, 3.0 + 0x1p-40}) {
+        trd_deviation_sums baseline;
+        trd_deviation_sums avx2;
+        std::memset(&baseline, 0, sizeof baseline);
+        std::memset(&avx2, 0, sizeof avx2);
+        trd_kernels_baseline.deviation_sums(a.y.data(), count, 0.5, centre, &baseline);
+        trd_kernels_avx2_fma.deviation_sums(a.y.data(), count, 0.5, centre, &avx2);
+        EXPECT_TRUE(same_bits(baseline, avx2)) << "about " << centre;
+        EXPECT_EQ(trd_kernels_baseline.largest_deviation(a.y.data(), count, 0.5, centre),
+                  trd_kernels_avx2_fma.largest_deviation(a.y.data(), count, 0.5, centre))
+            << "about " << centre;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lengths, KernelBuilds, ::testing::Values(size_t{5}, size_t{37}, size_t{259}, size_t{1027}, size_t{3001}));
 
 #endif

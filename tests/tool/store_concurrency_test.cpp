@@ -156,6 +156,21 @@ TEST(StoreConcurrency, AReaderSeesTheLastCommitDuringAnImportAndAfterItIsKilled)
     EXPECT_EQ(stored_values(store, "c3"), 100);
 }
 
+// A folder as read-only media holds it: no one may make a file in it.
+void make_read_only(const std::string &folder)
+{
+    namespace fs = std::filesystem;
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+// The folder back as the test made it, so that it can be cleared.
+void make_writable(const std::string &folder)
+{
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+}
+
 std::vector<std::string> folder_listing(const std::string &folder)
 {
     std::vector<std::string> names;
@@ -176,12 +191,10 @@ TEST(StoreConcurrency, AStoreOnReadOnlyMediaIsReadAndNothingIsMadeBesideIt)
     ASSERT_EQ(StartedTool(import_command(store, characteristic_csv(folder, 1, 20))).wait().exit_code,
               0);
     const std::vector<std::string> listing = folder_listing(folder);
-    namespace fs = std::filesystem;
-    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    fs::permissions(folder, writable, fs::perm_options::remove);
+    make_read_only(folder);
     EXPECT_EQ(stored_values(store, "c1"), 100);
     EXPECT_EQ(stored_values(store, "c2"), -1);
-    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    make_writable(folder);
     EXPECT_EQ(folder_listing(folder), listing);
 }
 
@@ -259,12 +272,11 @@ TEST(StoreConcurrency, AStoreCopiedWithItsLogButNotItsIndexOntoReadOnlyMediaIsRe
         fs::copy_file(store, copy);
         fs::copy_file(store + "-wal", copy + "-wal");
     }
-    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    fs::permissions(media, writable, fs::perm_options::remove);
+    make_read_only(media);
     std::vector<std::string> command = without_write_access(copy);
     command.insert(command.end(), {"list", "--store", copy});
     const ToolRun run = StartedTool(command).wait();
-    fs::permissions(media, fs::perms::owner_write, fs::perm_options::add);
+    make_writable(media);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "zeptrend: cannot read store '" + copy + "': its write-ahead log '" + copy +
                            "-wal' is read through the index '" + copy +
