@@ -284,8 +284,8 @@ private:
             return std::to_string(ordinal / options_.subgroup_size);
         }
         if (period_) {
-            const zep_time::KeyTime periods{{"period", *period_}, origin_};
-            return std::to_string(*zep_time::interval_key(periods, seconds));
+            // Counted in 64 bits: periods of seconds pass 2^31 in 2038.
+            return std::to_string(zep_time::periods_since(origin_, *period_, seconds));
         }
         return std::nullopt;
     }
