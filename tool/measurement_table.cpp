@@ -126,6 +126,11 @@ public:
                                  "\" is not a time stamp; the accepted forms are " +
                                  std::string(zep_time::accepted_time_forms));
             }
+            // The store records the origin as a time stamp of its own.
+            if (!zep_time::format_time_stamp(*origin)) {
+                throw UsageError("--key-origin \"" + options.key_origin +
+                                 "\" lies outside the years 0000 to 9999");
+            }
             origin_ = *origin;
             if (options.key_unit != order_keys) {
                 const auto unit = zep_time::find_key_unit(options.key_unit);
