@@ -164,9 +164,14 @@ std::optional<KeyUnit> find_key_unit(std::string_view name)
     return std::nullopt;
 }
 
+int64_t periods_since(int64_t origin, int64_t period, int64_t seconds)
+{
+    return floor_divide(seconds - origin, period);
+}
+
 std::optional<int32_t> interval_key(const KeyTime &key_time, int64_t seconds)
 {
-    const int64_t key = floor_divide(seconds - key_time.origin, key_time.unit.seconds);
+    const int64_t key = periods_since(key_time.origin, key_time.unit.seconds, seconds);
     if (key < INT32_MIN || key > INT32_MAX) {
         return std::nullopt;
     }

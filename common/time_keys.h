@@ -54,6 +54,10 @@ struct KeyTime {
     int64_t origin = 0;
 };
 
+// The whole periods of `period` seconds from `origin` to the time `seconds`,
+// rounded down: negative before the origin.
+int64_t periods_since(int64_t origin, int64_t period, int64_t seconds);
+
 // The interval key of the time `seconds`; nothing when it lies outside the
 // signed 32-bit range.
 std::optional<int32_t> interval_key(const KeyTime &key_time, int64_t seconds);

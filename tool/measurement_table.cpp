@@ -126,6 +126,11 @@ public:
                                  "\" is not a time stamp; the accepted forms are " +
                                  std::string(zep_time::accepted_time_forms));
             }
+            // The store records the origin as a time stamp of its own.
+            if (!zep_time::format_time_stamp(*origin)) {
+                throw UsageError("--key-origin \"" + options.key_origin +
+                                 "\" lies outside the years 0000 to 9999");
+            }
             origin_ = *origin;
             if (options.key_unit != order_keys) {
                 const auto unit = zep_time::find_key_unit(options.key_unit);
@@ -284,8 +289,8 @@ private:
             return std::to_string(ordinal / options_.subgroup_size);
         }
         if (period_) {
-            const zep_time::KeyTime periods{{"period", *period_}, origin_};
-            return std::to_string(*zep_time::interval_key(periods, seconds));
+            // Counted in 64 bits: periods of seconds pass 2^31 in 2038.
+            return std::to_string(zep_time::periods_since(origin_, *period_, seconds));
         }
         return std::nullopt;
     }

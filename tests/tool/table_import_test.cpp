@@ -209,6 +209,50 @@ TEST_F(TableImportFiles, StandardInputSettingsMissingTokensAndALaterImportThatAd
     EXPECT_EQ(values, (std::vector<double>{9.98, 10.02, 10.01}));
 }
 
+TEST_F(TableImportFiles, PeriodsFormSubgroupsBeforeTheOriginAndBeyond2038)
+{
+    const struct {
+        const char *case_name;
+        std::string times;
+        std::vector<std::string> options;
+        std::vector<int64_t> sizes; // of the subgroups, in the order of the table
+    } cases[] = {
+        // Periods of seconds pass 2^31 in 2038.
+        {"seconds in 2040", "2040-01-01 00:00:00\n2040-01-01 00:00:00\n2040-01-01 00:00:01\n",
+         {"--subgroup-every", "1s", "--key-unit", "hour"},
+         {2, 1}},
+        // The hour before the origin is a period of its own.
+        {"hours around the origin", "2023-12-31 23:30\n2023-12-31 23:59\n2024-01-01 00:10\n",
+         {"--subgroup-every", "1h", "--key-origin", "2024-01-01"},
+         {2, 1}},
+    };
+    for (const auto &c : cases) {
+        std::filesystem::remove(store);
+        std::string table = "t,w\n";
+        std::istringstream times(c.times);
+        for (std::string time; std::getline(times, time);) {
+            table += time + ",1\n";
+        }
+        std::vector<std::string> arguments{"--table", write("periods.csv", table), "--time", "t",
+                                           "--values", "w"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = import(arguments);
+        ASSERT_EQ(run.exit_code, 0) << c.case_name << ": " << run.err;
+        const ToolRun exported =
+            run_tool({"export", "--store", store, "--characteristic", "w", "--format", "json"});
+        const json rows = json::parse(exported.out)["values"];
+        std::map<int64_t, int64_t> sizes;
+        for (const json &row : rows) {
+            ++sizes[row["subgroup"].get<int64_t>()];
+        }
+        std::vector<int64_t> found;
+        for (const auto &[subgroup, size] : sizes) {
+            found.push_back(size);
+        }
+        EXPECT_EQ(found, c.sizes) << c.case_name << ": " << exported.out;
+    }
+}
+
 TEST_F(TableImportFiles, TheCharacteristicsFileFromStandardInput)
 {
     const std::string table = write("table.csv", "w\n1\n");
@@ -492,6 +536,9 @@ TEST_F(TableImportFiles, EveryRefusalSaysWhatIsWrong)
          "--subgroup-every \"1x\" is not a period such as 30s, 15min, 1h, 8h, 1d or 1w"},
         {"not an origin", "", {"--time", "t", "--values", "w", "--key-origin", "yesterday"}, 2,
          "--key-origin \"yesterday\" is not a time stamp; " + forms},
+        {"an origin before the year 0000", "",
+         {"--time", "t", "--values", "w", "--key-origin", "0000-01-01T00:00+01:00"}, 2,
+         "--key-origin \"0000-01-01T00:00+01:00\" lies outside the years 0000 to 9999"},
         {"crossed limits", "", {"--values", "w", "--lower-limit", "5", "--upper-limit", "3"}, 2,
          "lower limit 5 is above the upper limit 3"},
         {"a target beyond the limits", "", {"--values", "w", "--upper-limit", "3", "--target", "4"},
