@@ -2,8 +2,6 @@
 
 #include "tool_errors.h"
 
-#include <algorithm>
-
 namespace zeptrend {
 
 OpenStore::OpenStore(const std::string &path)
@@ -18,14 +16,23 @@ OpenStore::~OpenStore() { CloseProcessStore(source_); }
 
 std::vector<PROCESS_CHARACTERISTIC_RECORD> OpenStore::characteristics() const
 {
-    const int32_t total = ListCharacteristics(source_, nullptr, 0);
-    if (total < 0) {
-        throw DataError(GetStoreError());
+    // Each listing counts every subgroup of the store, so there is room for
+    // the usual few characteristics at once; only a store with more is
+    // listed again.
+    std::vector<PROCESS_CHARACTERISTIC_RECORD> records(16);
+    for (;;) {
+        const int32_t total = ListCharacteristics(source_, records.data(),
+                                                  static_cast<int32_t>(records.size()));
+        if (total < 0) {
+            throw DataError(GetStoreError());
+        }
+        const auto listed = static_cast<std::size_t>(total);
+        if (listed <= records.size()) {
+            records.resize(listed);
+            return records;
+        }
+        records.resize(listed);
     }
-    std::vector<PROCESS_CHARACTERISTIC_RECORD> records(static_cast<std::size_t>(total));
-    const int32_t listed = ListCharacteristics(source_, records.data(), total);
-    records.resize(static_cast<std::size_t>(std::max(0, std::min(listed, total))));
-    return records;
 }
 
 PROCESS_CHARACTERISTIC_RECORD OpenStore::characteristic(const std::string &name_or_id) const

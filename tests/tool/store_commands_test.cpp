@@ -49,6 +49,24 @@ TEST_F(StoreCommands, ImportListsTheCharacteristicsOfTheStore)
                            "2,unused,mm,0,0\n");
 }
 
+// More characteristics than the tool makes room for at its first listing.
+TEST_F(StoreCommands, ImportListsEveryCharacteristicOfAStoreOfMany)
+{
+    const std::string csv = folder + "/many.csv";
+    std::string expected = "id,name,unit,subgroups,values\n";
+    {
+        std::ofstream out(csv);
+        for (int id = 1; id <= 40; ++id) {
+            out << "characteristic," << id << ",c" << id << ",mm,,,,,\n";
+            expected += std::to_string(id) + ",c" + std::to_string(id) + ",mm,0,0\n";
+        }
+    }
+    const ToolRun run =
+        run_tool({"import", "--store", folder + "/many.db", csv, "--format", "csv"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "store,files\n" + folder + "/many.db,1\n\n" + expected);
+}
+
 TEST_F(StoreCommands, AFailedImportNamesFileLineAndReasonAndLeavesTheStoreAsItWas)
 {
     const std::string before = read_file(store);
