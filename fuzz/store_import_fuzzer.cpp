@@ -66,6 +66,9 @@ bool import_file(const std::string &store, const std::string &csv)
     return ImportProcessData(store.c_str(), paths, 1, nullptr, nullptr) == 1;
 }
 
+// The folder of the files, made at the first input under the system's
+// temporary folder. It stays when the fuzzer ends, since libFuzzer leaves
+// without running exit handlers; scripts/run-fuzzers removes it.
 const Files &files()
 {
     static const Files made = [] {
@@ -79,7 +82,6 @@ const Files &files()
         f.csv = (f.folder / "input.csv").string();
         write_file(f.csv, base_records);
         require(import_file(f.base, f.csv), "the base store is made");
-        std::atexit([] { fs::remove_all(files().folder); });
         return f;
     }();
     return made;
