@@ -272,10 +272,14 @@ Database open_file(const std::string &path, const std::string &name, int flags, 
     return db;
 }
 
+// A write-ahead log holds commits only in frames after its 32-byte header.
+constexpr off_t wal_header_bytes = 32;
+
 // Opens the store for reading. A store in write-ahead-log mode needs its
 // -shm file, which a reader creates when it may; on read-only media, where
-// it cannot, a store without a -wal file (every import leaves none behind)
-// is read as immutable. A -wal file there may hold commits, which only the
+// it cannot, a store without a -wal file, or with one too short to hold a
+// commit (the empty log that a reader closing last leaves behind), is read
+// as immutable. A longer -wal file there may hold commits, which only the
 // -shm file makes readable: such a store is refused with the reason.
 Database open_for_reading(const std::string &path)
 {
@@ -288,7 +292,7 @@ Database open_for_reading(const std::string &path)
     }
     struct stat status {
     };
-    if (::stat((path + "-wal").c_str(), &status) == 0) {
+    if (::stat((path + "-wal").c_str(), &status) == 0 && status.st_size > wal_header_bytes) {
         throw StoreFailure("cannot read store " + quoted(path) + ": its write-ahead log " +
                                quoted(path + "-wal") + " is read through the index " +
                                quoted(path + "-shm") +

@@ -284,6 +284,28 @@ TEST(StoreConcurrency, AStoreCopiedWithItsLogButNotItsIndexOntoReadOnlyMediaIsRe
                            "store once where its folder can be written\n");
 }
 
+// A reader that closes a store last leaves an empty log and the index beside
+// it. The empty log holds no commit, so a store copied with it but without
+// the index onto read-only media reads as the store alone.
+TEST(StoreConcurrency, AStoreCopiedWithAnEmptyLogOntoReadOnlyMediaIsRead)
+{
+    const std::string folder = scratch_folder("empty_log");
+    const std::string store = folder + "/store.db";
+    ASSERT_EQ(StartedTool(import_command(store, characteristic_csv(folder, 1, 2))).wait().exit_code,
+              0);
+    const std::string media = scratch_folder("empty_log_media");
+    const std::string copy = media + "/store.db";
+    std::filesystem::copy_file(store, copy);
+    std::ofstream(copy + "-wal").close();
+    make_read_only(media);
+    std::vector<std::string> command = without_write_access(copy);
+    command.insert(command.end(), {"list", "--store", copy, "--format", "csv"});
+    const ToolRun run = StartedTool(command).wait();
+    make_writable(media);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find(",c1,"), std::string::npos) << run.out;
+}
+
 // An import that could not write used to blame line 1 of its CSV file.
 TEST(StoreConcurrency, AnImportIntoAStoreItCannotWriteBlamesTheStore)
 {
