@@ -14,7 +14,7 @@ struct TimeTick {
 };
 
 // At most `most` ticks within low to high (seconds since 1970 UTC), at the
-// finest of the steps 1, 2, 3, 6 and 12 hours ("03-04 06:00"), 1 and 2 days
+// finest of the spacings 1, 2, 3, 6 and 12 hours ("03-04 06:00"), 1 and 2 days
 // ("2024-03-04"), 1 and 2 weeks from a Monday, 1, 2, 3 and 6 months
 // ("2024-03") and 1, 2, 5, 10, ... years ("2024") that keeps to it.
 std::vector<TimeTick> time_ticks(double low, double high, int most = 6);

@@ -28,8 +28,8 @@ DRAWN_INTERVALS = 8
 SUBGROUPS_PER_INTERVAL = 4
 VALUES_PER_SUBGROUP = 5
 
-# name, unit, centre, spread (sd), resolution (decimal places), half width
-# of the specification (about 3 sd of the process: Cp near 1)
+# name, unit, centre, spread (sd), resolution (decimal places), half the
+# distance between the limits USL and LSL (about 3 sd: Cp near 1)
 DRAWN_SETS = [
     ("oscillator", "Hz", "10000000", 0.1, 3, "0.3"),
     ("fill", "g", "1000", 1e-4, 5, "0.0003"),

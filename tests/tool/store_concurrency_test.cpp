@@ -253,6 +253,19 @@ TEST(StoreConcurrency, AnImportThatWaitsTooLongForAnotherNamesTheBusyStore)
     EXPECT_EQ(stored_values(store, "c2"), -1);
 }
 
+// `zeptrend list` of a store copy, as CSV, by a user who may not write the
+// copy's folder, which holds nothing but what the test put there.
+ToolRun listed_on_read_only_media(const std::string &copy)
+{
+    const std::string media = std::filesystem::path(copy).parent_path().string();
+    make_read_only(media);
+    std::vector<std::string> command = without_write_access(copy);
+    command.insert(command.end(), {"list", "--store", copy, "--format", "csv"});
+    const ToolRun run = StartedTool(command).wait();
+    make_writable(media);
+    return run;
+}
+
 // A store copied onto read-only media with a write-ahead log that holds a
 // commit, but without the index that reads the log: the reader cannot read
 // the commit and says so, instead of SQLite's "unable to open database file".
@@ -272,11 +285,7 @@ TEST(StoreConcurrency, AStoreCopiedWithItsLogButNotItsIndexOntoReadOnlyMediaIsRe
         fs::copy_file(store, copy);
         fs::copy_file(store + "-wal", copy + "-wal");
     }
-    make_read_only(media);
-    std::vector<std::string> command = without_write_access(copy);
-    command.insert(command.end(), {"list", "--store", copy});
-    const ToolRun run = StartedTool(command).wait();
-    make_writable(media);
+    const ToolRun run = listed_on_read_only_media(copy);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "zeptrend: cannot read store '" + copy + "': its write-ahead log '" + copy +
                            "-wal' is read through the index '" + copy +
@@ -297,11 +306,7 @@ TEST(StoreConcurrency, AStoreCopiedWithAnEmptyLogOntoReadOnlyMediaIsRead)
     const std::string copy = media + "/store.db";
     std::filesystem::copy_file(store, copy);
     std::ofstream(copy + "-wal").close();
-    make_read_only(media);
-    std::vector<std::string> command = without_write_access(copy);
-    command.insert(command.end(), {"list", "--store", copy, "--format", "csv"});
-    const ToolRun run = StartedTool(command).wait();
-    make_writable(media);
+    const ToolRun run = listed_on_read_only_media(copy);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find(",c1,"), std::string::npos) << run.out;
 }
