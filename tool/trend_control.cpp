@@ -16,9 +16,7 @@ constexpr const char *moving_range_method = "MR-bar / 1.128";
 bool in_intervals(std::int32_t key, const std::vector<KeyRequest> &requests)
 {
     return std::any_of(requests.begin(), requests.end(), [key](const KeyRequest &request) {
-        return key >= request.first_start &&
-               std::int64_t{key} < std::int64_t{request.first_start} +
-                                       std::int64_t{request.count} * request.width;
+        return key >= request.first_start && key < request.end();
     });
 }
 

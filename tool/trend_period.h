@@ -27,6 +27,9 @@ struct KeyRequest {
     std::int32_t first_start = 0;
     std::int32_t width = 1;
     std::int32_t count = 0;
+
+    // The key just past the last interval, in 64 bits so that it cannot wrap.
+    std::int64_t end() const { return std::int64_t{first_start} + std::int64_t{count} * width; }
 };
 
 // What the interval keys of the characteristic count; nothing when they are

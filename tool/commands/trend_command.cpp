@@ -141,8 +141,8 @@ std::string no_result_message(const TrendElements &run, const StatisticName &sta
                " needs";
     }
     const std::int32_t from = requests.front().first_start;
-    const std::int32_t to =
-        requests.back().first_start + requests.back().count * requests.back().width;
+    // The requests end within the interval keys.
+    const auto to = static_cast<std::int32_t>(requests.back().end());
     return "no stored subgroup of " + name + " lies in the intervals from key " +
            std::to_string(from) + " to " + std::to_string(to) +
            (key_time ? " (" + time_text(*key_time, from) + " to " + time_text(*key_time, to) + ")"
@@ -159,11 +159,9 @@ std::string shortfall_reason(bool per_value, const std::string &name,
     if (per_value) {
         return "the accepted values of " + name + " end there";
     }
-    const KeyRequest &last = requests.back();
-    const std::int64_t asked_end =
-        std::int64_t{last.first_start} + std::int64_t{last.count} * last.width;
-    return last_key < asked_end ? "the subgroups of " + name + " end there"
-                                : "no subgroup of " + name + " lies in the later intervals";
+    return last_key < requests.back().end()
+               ? "the subgroups of " + name + " end there"
+               : "no subgroup of " + name + " lies in the later intervals";
 }
 
 // The control limits of each element, or none where sigma cannot be formed.
