@@ -495,7 +495,10 @@ Examples (from the top folder of the source tree, after a build with the default
   zeptrend regress data/sample/fill_weight_hourly.csv --x hour --y mean --exclude-where nozzle=new \
       --residuals
 )");
-        command->callback([this] { run = [this] { return run_regress(regress_options); }; });
+        command->callback([this] {
+            regress_options.with_chart = !output.plot_path.empty();
+            run = [this] { return run_regress(regress_options); };
+        });
     }
 
     void define_autocorrelation()

@@ -59,6 +59,7 @@ struct RegressOptions {
     std::string y_column;
     std::vector<std::string> exclude_conditions; // COLUMN=VALUE
     bool with_residuals = false;
+    bool with_chart = false; // --plot given: the chart holds every included point
 };
 
 struct AutocorrelationOptions {

@@ -188,7 +188,9 @@ CommandOutput run_regress(const RegressOptions &options)
     if (options.with_residuals) {
         output.report.tables.push_back(residual_table(columns.lines, x, y, flags, fit.residuals));
     }
-    output.chart = regression_chart(options, x, y, flags, fit);
+    if (options.with_chart) {
+        output.chart = regression_chart(options, x, y, flags, fit);
+    }
     return output;
 }
 
