@@ -179,6 +179,14 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FindCharacteristic(int32_t source, const c
 
 /* ---- The library's own fields in the host contract's records ------------ */
 
+/* Kinds of entry that FetchSelectedEntries hands out and CollectEntryKeys
+ * reads, and the one selection mode of SelectStoredData. */
+enum {
+    PROCESS_ENTRY_SUBGROUPS = 1,           /* PROCESS_SUBGROUP_ENTRY            */
+    PROCESS_ENTRY_VALUES = 512,            /* PROCESS_VALUE_ENTRY               */
+    PROCESS_SELECT_SUBGROUPS_WITH_VALUES = 3 /* subgroups with their values     */
+};
+
 /* Bits of characteristic_flags: which bounds of the value filter and which
  * capability parameters are set. */
 enum {
