@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 std::vector<PointLimits> control_limits(const std::vector<ChartedValue> &points, double centre,
                                         double sigma)
@@ -29,4 +29,4 @@ std::vector<PointLimits> control_limits(const std::vector<ChartedValue> &points,
     return limits;
 }
 
-} // namespace zeptrend
+} // namespace zeptrend::spc

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 std::optional<double> durbin_watson_d(const std::vector<double> &residuals,
                                       const std::vector<std::int32_t> &include_flags)
@@ -41,4 +41,4 @@ double adjusted_r_squared(double r_squared, std::int64_t n)
     return 1.0 - (1.0 - r_squared) * (points - 1.0) / (points - 2.0);
 }
 
-} // namespace zeptrend
+} // namespace zeptrend::spc

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 double c4(double m)
 {
@@ -89,4 +89,4 @@ SigmaEstimate moving_range_sigma(const std::vector<double> &values)
     return {mr_bar / d2_of_two, ranges};
 }
 
-} // namespace zeptrend
+} // namespace zeptrend::spc

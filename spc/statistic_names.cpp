@@ -1,12 +1,13 @@
 #include "statistic_names.h"
 
+#include "trend_rules.h"
 #include "zepTrend6.h"
 
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 const std::array<StatisticName, 13> statistic_names{{
     {"mean", OLMTRD_STAT_MEAN, "mean"},
@@ -47,14 +48,18 @@ std::optional<int32_t> statistic_code_named(const std::string &text)
     return std::nullopt;
 }
 
-bool is_per_value_statistic(int32_t code)
+bool is_per_value_statistic(int32_t code) { return olmtrd_is_per_value_code(code) != 0; }
+
+bool needs_three_values(int32_t code) { return olmtrd_is_spread_code(code) != 0; }
+
+bool is_in_characteristic_units(int32_t code)
 {
-    return code == OLMTRD_STAT_INDIVIDUALS || code == OLMTRD_STAT_SUBGROUP_MEANS;
+    return code <= OLMTRD_STAT_STD_DEV || is_per_value_statistic(code);
 }
 
-bool needs_three_values(int32_t code)
+bool is_capability_statistic(int32_t code)
 {
-    return code >= OLMTRD_STAT_STD_DEV && code <= OLMTRD_STAT_CAPABILITY_E;
+    return code >= OLMTRD_STAT_CAPABILITY_A && code <= OLMTRD_STAT_CAPABILITY_E;
 }
 
 std::string statistic_name_list()
@@ -67,4 +72,4 @@ std::string statistic_name_list()
     return list;
 }
 
-} // namespace zeptrend
+} // namespace zeptrend::spc

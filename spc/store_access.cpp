@@ -1,8 +1,8 @@
 #include "store_access.h"
 
-#include "tool_errors.h"
+#include "spc_errors.h"
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 OpenStore::OpenStore(const std::string &path)
     : path_(path), source_(OpenProcessStore(path.c_str(), 1))
@@ -69,4 +69,4 @@ std::optional<PROCESS_SUBGROUP_SPAN> OpenStore::subgroup_span(int32_t characteri
     return found == 1 ? std::optional(span) : std::nullopt;
 }
 
-} // namespace zeptrend
+} // namespace zeptrend::spc

@@ -1,16 +1,15 @@
 #include "stored_selection.h"
 
-#include "tool_errors.h"
+#include "spc_errors.h"
+
+#include "trend_rules.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 namespace {
-
-// The database library's only selection mode: subgroups with their values.
-constexpr int32_t subgroups_with_values = 3;
 
 // Entries fetched per call: a block of each kind is all that is in memory.
 constexpr int32_t block_entries = 4096;
@@ -63,13 +62,8 @@ private:
 
 bool passes_value_filter(const PROCESS_CHARACTERISTIC_RECORD &characteristic, double value)
 {
-    const int32_t flags = characteristic.characteristic_flags;
-    const double upper = characteristic.upper_bound;
-    const double lower = characteristic.lower_bound;
-    if ((flags & PROCESS_FLAG_UPPER_BOUND) != 0 && value > upper) {
-        return false;
-    }
-    return (flags & PROCESS_FLAG_LOWER_BOUND) == 0 || value >= lower;
+    return olmtrd_value_accepted(characteristic.characteristic_flags, characteristic.upper_bound,
+                                 characteristic.lower_bound, value) != 0;
 }
 
 void for_each_stored_subgroup(const OpenStore &store,
@@ -81,12 +75,12 @@ void for_each_stored_subgroup(const OpenStore &store,
     // 0 as the second selector takes every subgroup, as the trend command's
     // extraction does; the result sizes both kinds of entries.
     const int32_t size = SelectStoredData(0, store.source(), characteristic.characteristic_id, 0,
-                                          subgroups_with_values);
+                                          PROCESS_SELECT_SUBGROUPS_WITH_VALUES);
     if (size < 0) {
         throw DataError(GetStoreError());
     }
-    EntryWindow<PROCESS_SUBGROUP_ENTRY, subgroup_entries> subgroups(size);
-    EntryWindow<PROCESS_VALUE_ENTRY, value_entries> values(size);
+    EntryWindow<PROCESS_SUBGROUP_ENTRY, PROCESS_ENTRY_SUBGROUPS> subgroups(size);
+    EntryWindow<PROCESS_VALUE_ENTRY, PROCESS_ENTRY_VALUES> values(size);
     StoredSubgroup subgroup;
     for (int32_t i = 0; const PROCESS_SUBGROUP_ENTRY *entry = subgroups.at(i); ++i) {
         subgroup.subgroup_id = entry->subgroup_id;
@@ -111,4 +105,4 @@ void for_each_stored_subgroup(const OpenStore &store,
     }
 }
 
-} // namespace zeptrend
+} // namespace zeptrend::spc

@@ -1,11 +1,12 @@
 #include "trend_control.h"
 
-#include "field_helpers.h"
+#include "packed_entries.h"
+
 #include "zepTrend6.h"
 
 #include <algorithm>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 namespace {
 
@@ -97,9 +98,9 @@ void ZEP_HOST_CALL IntervalMeansWatch::see(void *context, const void *entries,
 {
     auto &watch = *static_cast<IntervalMeansWatch *>(context);
     try {
-        if (kind == value_entries && watch.phase_ == Phase::values) {
+        if (kind == PROCESS_ENTRY_VALUES && watch.phase_ == Phase::values) {
             watch.see_values(entries, count);
-        } else if (kind == value_entries) {
+        } else if (kind == PROCESS_ENTRY_VALUES) {
             watch.phase_ = Phase::done;
         } else if (watch.phase_ != Phase::done) {
             watch.see_subgroups(entries, count);
@@ -112,7 +113,7 @@ void ZEP_HOST_CALL IntervalMeansWatch::see(void *context, const void *entries,
 
 void IntervalMeansWatch::see_values(const void *entries, std::int32_t count)
 {
-    zep_store::for_each_entry<PROCESS_VALUE_ENTRY>(
+    for_each_entry<PROCESS_VALUE_ENTRY>(
         entries, count, [&](const PROCESS_VALUE_ENTRY &entry) {
             if ((entry.entry_flags & PROCESS_VALUE_PLACEHOLDER) != 0 || entry.subgroup_index < 0) {
                 return;
@@ -149,7 +150,7 @@ void IntervalMeansWatch::see_subgroups(const void *entries, std::int32_t count)
         end_subgroup();
         phase_ = Phase::subgroups;
     }
-    zep_store::for_each_entry<PROCESS_SUBGROUP_ENTRY>(
+    for_each_entry<PROCESS_SUBGROUP_ENTRY>(
         entries, count, [&](const PROCESS_SUBGROUP_ENTRY &entry) {
             if (subgroups_seen_ < summaries_.size() &&
                 in_intervals(entry.interval_key, requests_)) {
@@ -181,4 +182,4 @@ TrendControl trend_control(const OpenStore &store,
     }
 }
 
-} // namespace zeptrend
+} // namespace zeptrend::spc

@@ -1,11 +1,11 @@
 #include "trend_period.h"
 
-#include "tool_errors.h"
+#include "spc_errors.h"
 
 #include <chrono>
 #include <limits>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 namespace {
 
@@ -166,6 +166,11 @@ std::optional<KeyTime> stored_key_time(const OpenStore &store, std::int32_t char
     return KeyTime{*unit, *origin};
 }
 
+std::string key_time_text(const KeyTime &key_time, std::int32_t key)
+{
+    return zep_time::format_time_stamp(zep_time::key_start(key_time, key)).value_or("");
+}
+
 std::vector<KeyRequest> time_requests(const KeyTime &key_time, const TimeWindow &window,
                                       std::int32_t last_key, std::int32_t most)
 {
@@ -175,4 +180,4 @@ std::vector<KeyRequest> time_requests(const KeyTime &key_time, const TimeWindow 
     return {equal_intervals(key_time, window, last_key, most)};
 }
 
-} // namespace zeptrend
+} // namespace zeptrend::spc

@@ -1,14 +1,15 @@
 #include "trend_run.h"
 
 #include "statistic_names.h"
-#include "tool_errors.h"
+#include "spc_errors.h"
 
 #include "busy_indicator.h"
+#include "trend_rules.h"
 #include "zepTrend6.h"
 
 #include <algorithm>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr const char *wrapped = " wrapped past the 32-bit range (stored counts t
 bool TrendElements::has_result(std::size_t element) const
 {
     const std::int32_t count = counts[element];
-    return needs_three_values(statistic_code) ? count >= 3 : count > 0;
+    return needs_three_values(statistic_code) ? count >= OLMTRD_SPREAD_MINIMUM_COUNT : count > 0;
 }
 
 TrendElements run_trend_requests(const OpenStore &store, std::int32_t characteristic_id,
@@ -106,4 +107,4 @@ TrendElements run_trend_requests(const OpenStore &store, std::int32_t characteri
     return joined;
 }
 
-} // namespace zeptrend
+} // namespace zeptrend::spc

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 namespace {
 
 // c4 from Montgomery, Appendix Table VI (four decimals), and its limit 1.
@@ -67,4 +67,4 @@ TEST(ControlLimits, StepWithTheCountsAndSignalBeyondLimitsAndRunsOfEight)
 }
 
 } // namespace
-} // namespace zeptrend
+} // namespace zeptrend::spc

@@ -1,4 +1,4 @@
-#include "tool_errors.h"
+#include "spc_errors.h"
 #include "trend_period.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 namespace {
 
 // Keys in hours since 2024-03-04T00:00:00 UTC (a Monday), as a table of
@@ -127,4 +127,4 @@ TEST(TimeRequests, IntervalsBeyondTheKeysAreRefused)
 }
 
 } // namespace
-} // namespace zeptrend
+} // namespace zeptrend::spc

@@ -1,6 +1,6 @@
 #include "trend_chart.h"
 
-#include "report_format.h"
+#include "number_text.h"
 
 #include <utility>
 
@@ -18,7 +18,7 @@ std::string labelled(const char *name, double value)
 // One limit as steps: each present element's limit held over its own width,
 // a run broken at every element without a result.
 std::vector<std::vector<ChartPoint>> limit_steps(const TrendChartInput &input,
-                                                 double PointLimits::*limit)
+                                                 double spc::PointLimits::*limit)
 {
     std::vector<std::vector<ChartPoint>> runs(1);
     for (std::size_t i = 0; i < input.points.size(); ++i) {
@@ -104,8 +104,8 @@ SvgChart trend_chart(const TrendChartInput &input,
         chart.add_level(*input.centre, ChartStyle::centre_line, labelled("CL", *input.centre));
     }
     if (!input.limits.empty()) {
-        auto upper = limit_steps(input, &PointLimits::upper);
-        auto lower = limit_steps(input, &PointLimits::lower);
+        auto upper = limit_steps(input, &spc::PointLimits::upper);
+        auto lower = limit_steps(input, &spc::PointLimits::lower);
         if (!upper.empty()) {
             const double last_upper = upper.back().back().y;
             const double last_lower = lower.back().back().y;

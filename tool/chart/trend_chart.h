@@ -6,7 +6,7 @@
 #ifndef ZEPTREND_TREND_CHART_H
 #define ZEPTREND_TREND_CHART_H
 
-#include "control_limits.h"
+#include "spc/control_limits.h"
 #include "process_store.h"
 #include "svg_chart.h"
 
@@ -26,7 +26,7 @@ struct TrendChartInput {
     std::vector<double> half_widths;  // of each element's step of the limits, in x
     bool time_axis = false;           // x is in seconds since 1970-01-01T00:00:00 UTC
     std::optional<double> centre;     // CL; none: not a control chart
-    std::vector<PointLimits> limits;  // per element; empty: no limits
+    std::vector<spc::PointLimits> limits; // per element; empty: no limits
     bool with_specification = false;  // draw the characteristic's USL, LSL and Target
     std::optional<double> reference;  // a capability index's reference level
     std::string reference_name;       // "Cpk"

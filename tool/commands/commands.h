@@ -4,11 +4,12 @@
 #ifndef ZEPTREND_COMMANDS_H
 #define ZEPTREND_COMMANDS_H
 
-#include "csv_reader.h"
-#include "measurement_table.h"
+#include "input/csv_reader.h"
+#include "input/measurement_table.h"
 #include "report.h"
-#include "svg_chart.h"
-#include "trend_period.h"
+#include "chart/svg_chart.h"
+#include "spc/trend_analysis.h"
+#include "spc/trend_period.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,8 +39,8 @@ struct ExportOptions {
 };
 
 // The largest number of trend elements or outline points a command asks for:
-// the tool allocates its arrays before the library fills them.
-inline constexpr int32_t largest_array = 1000000;
+// the arrays are allocated before the library fills them.
+inline constexpr int32_t largest_array = spc::largest_trend;
 
 struct TrendOptions {
     std::string store_path;
@@ -48,7 +49,7 @@ struct TrendOptions {
     int32_t first_start = 0;    // not used by the per-value statistics
     int32_t interval_width = 1; // not used by the per-value statistics
     int32_t interval_count = 0;
-    TimeWindow window;          // --every, --from, --to: intervals in time
+    spc::TimeWindow window;     // --every, --from, --to: intervals in time
     double capability_reference = 1.33; // reference level on charts of a capability index
 };
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 inline constexpr int run_length = 8;
 
@@ -32,6 +32,6 @@ struct PointLimits {
 std::vector<PointLimits> control_limits(const std::vector<ChartedValue> &points, double centre,
                                         double sigma);
 
-} // namespace zeptrend
+} // namespace zeptrend::spc
 
 #endif

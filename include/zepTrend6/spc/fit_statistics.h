@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 // The Durbin-Watson statistic d = sum (e_i - e_(i-1))^2 / sum e_i^2 (J. Durbin
 // and G. S. Watson, Biometrika 37, 1950), e_(i-1) being the residual of the
@@ -26,6 +26,6 @@ double two_sided_t_probability(double t, std::int64_t degrees_of_freedom);
 // of a line through n >= 3 points, which has two coefficients.
 double adjusted_r_squared(double r_squared, std::int64_t n);
 
-} // namespace zeptrend
+} // namespace zeptrend::spc
 
 #endif

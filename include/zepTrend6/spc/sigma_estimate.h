@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 // c4(m) = sqrt(2 / (m - 1)) * Gamma(m / 2) / Gamma((m - 1) / 2): E(s) = c4 sigma
 // for the standard deviation s of m normal values (Montgomery, section 6.3);
@@ -61,6 +61,6 @@ private:
     std::int64_t d_ = 0;      // sum (n_i - 1) over subgroups of two or more
 };
 
-} // namespace zeptrend
+} // namespace zeptrend::spc
 
 #endif

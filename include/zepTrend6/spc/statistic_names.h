@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 struct StatisticName {
     const char *name;    // on the command line
@@ -32,9 +32,15 @@ bool is_per_value_statistic(int32_t code);
 // Codes 1 to 7 need three values in an interval to form a result.
 bool needs_three_values(int32_t code);
 
+// Means, standard deviations and values are in the characteristic's units.
+bool is_in_characteristic_units(int32_t code);
+
+// Codes 2 to 7: a capability index.
+bool is_capability_statistic(int32_t code);
+
 // "mean (0), sd (1), ..." for help texts.
 std::string statistic_name_list();
 
-} // namespace zeptrend
+} // namespace zeptrend::spc
 
 #endif

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 class OpenStore {
 public:
@@ -44,6 +44,6 @@ private:
     int32_t source_ = 0;
 };
 
-} // namespace zeptrend
+} // namespace zeptrend::spc
 
 #endif

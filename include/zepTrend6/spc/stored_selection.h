@@ -12,11 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace zeptrend {
-
-// The kinds of entry that the database library's selection delivers.
-constexpr int32_t subgroup_entries = 1;
-constexpr int32_t value_entries = 512;
+namespace zeptrend::spc {
 
 // Which of a subgroup's values are read: those that the characteristic's
 // value filter accepts, as the trend library reads them, or every stored one.
@@ -39,11 +35,11 @@ void for_each_stored_subgroup(const OpenStore &store,
                               StoredValues which,
                               const std::function<bool(const StoredSubgroup &)> &visit);
 
-// The trend library's value filter: bit 0 of the flags rejects values above
-// upper_bound, bit 6 values not at or above lower_bound; a value equal to a
-// bound is accepted.
+// The trend library's value filter (trend_rules.h): bit 0 of the flags
+// rejects values above upper_bound, bit 6 values not at or above
+// lower_bound; a value equal to a bound is accepted.
 bool passes_value_filter(const PROCESS_CHARACTERISTIC_RECORD &characteristic, double value);
 
-} // namespace zeptrend
+} // namespace zeptrend::spc
 
 #endif

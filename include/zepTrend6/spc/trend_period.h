@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace zeptrend {
+namespace zeptrend::spc {
 
 struct TimeWindow {
     std::string every;      // "1h", "8h", "1d", "1w", ..., or "1mo" for calendar months
@@ -37,6 +37,10 @@ struct KeyRequest {
 std::optional<zep_time::KeyTime> stored_key_time(const OpenStore &store,
                                                  std::int32_t characteristic_id);
 
+// The time stamp "YYYY-MM-DDTHH:MM:SS" (UTC) at which `key` begins; "" when
+// it lies beyond the time stamps.
+std::string key_time_text(const zep_time::KeyTime &key_time, std::int32_t key);
+
 // The requests of `window`: one request of equal intervals, or one request
 // of one interval per calendar month for "1mo". Without --to and a count the
 // intervals run up to the end of `last_key`'s unit. UsageError for a period
@@ -46,6 +50,6 @@ std::optional<zep_time::KeyTime> stored_key_time(const OpenStore &store,
 std::vector<KeyRequest> time_requests(const zep_time::KeyTime &key_time, const TimeWindow &window,
                                       std::int32_t last_key, std::int32_t most);
 
-} // namespace zeptrend
+} // namespace zeptrend::spc
 
 #endif

@@ -7,31 +7,16 @@
 #ifndef ZEPTREND_TREND_CONTROL_H
 #define ZEPTREND_TREND_CONTROL_H
 
-#include "sigma_estimate.h"
 #include "stored_selection.h"
+#include "trend_analysis.h"
 #include "trend_period.h"
 
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <string>
 #include <vector>
 
-namespace zeptrend {
-
-// The stored subgroup that an element of a per-value statistic came from.
-struct ElementSource {
-    int32_t subgroup_id = 0;
-    std::string recorded_at;
-};
-
-struct TrendControl {
-    bool charted = false;     // mean, individuals and subgroup-means have control limits
-    double centre = 0.0;      // CL: the grand mean
-    SigmaEstimate sigma;      // sigma.sigma 0: no limits can be formed
-    const char *method = "";  // how sigma was estimated
-    std::vector<ElementSource> sources; // per-value statistics: each element's subgroup
-};
+namespace zeptrend::spc {
 
 // The control data of interval means (code 0: the subgroups in the
 // intervals of the requests, pooled s), gathered while the object lives from
@@ -82,6 +67,6 @@ TrendControl trend_control(const OpenStore &store,
                            const PROCESS_CHARACTERISTIC_RECORD &characteristic,
                            std::int32_t statistic_code, std::int64_t delivered);
 
-} // namespace zeptrend
+} // namespace zeptrend::spc
 
 #endif
