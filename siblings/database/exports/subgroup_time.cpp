@@ -14,9 +14,10 @@ using namespace zep_store;
 namespace
 {
 
-StoreFailure no_characteristic(const OpenStore &store, int32_t id)
+StoreError no_characteristic(const StoreBackend &store, int32_t id)
 {
-    return StoreFailure("store '" + store.path + "' has no characteristic " + std::to_string(id));
+    return StoreError("store " + quoted(store.name()) + " has no characteristic " +
+                      std::to_string(id));
 }
 
 } // namespace
@@ -27,22 +28,20 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetKeyTime(int32_t source, int32_t charact
     return at_boundary<int32_t>(-1, [&] {
         StoreInUse store = find_store(source);
         if (key_time == nullptr) {
-            throw StoreFailure("no record for the key time given");
+            throw StoreError("no record for the key time given");
         }
         *key_time = PROCESS_KEY_TIME{};
-        Statement query(store->db.get(), R"sql(
-            SELECT key_unit, key_origin FROM characteristic WHERE characteristic_id = ?1)sql");
-        query.bind(1, int64_t{characteristic_id});
-        if (!query.step()) {
-            throw no_characteristic(*store, characteristic_id);
+        const std::optional<StoredKeyTime> stored = store->backend->key_time(characteristic_id);
+        if (!stored) {
+            throw no_characteristic(*store->backend, characteristic_id);
         }
-        const auto unit = zep_time::find_key_unit(query.text(0));
+        const auto unit = zep_time::find_key_unit(stored->unit);
         if (!unit) {
             return 0;
         }
         key_time->unit_seconds = static_cast<int32_t>(unit->seconds);
         put_text(key_time->unit, sizeof key_time->unit, unit->name);
-        put_text(key_time->origin, sizeof key_time->origin, query.text(1));
+        put_text(key_time->origin, sizeof key_time->origin, stored->origin);
         return 1;
     });
 }
@@ -53,25 +52,21 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetSubgroupSpan(int32_t source, int32_t ch
     return at_boundary<int32_t>(-1, [&] {
         StoreInUse store = find_store(source);
         if (span == nullptr) {
-            throw StoreFailure("no record for the span given");
+            throw StoreError("no record for the span given");
         }
         *span = PROCESS_SUBGROUP_SPAN{};
-        Statement query(store->db.get(), R"sql(
-            SELECT count(s.subgroup_id), min(s.interval_key), max(s.interval_key),
-                   min(s.recorded_at), max(s.recorded_at)
-            FROM characteristic c LEFT JOIN subgroup s ON s.characteristic_id = c.characteristic_id
-            WHERE c.characteristic_id = ?1 GROUP BY c.characteristic_id)sql");
-        query.bind(1, int64_t{characteristic_id});
-        if (!query.step()) {
-            throw no_characteristic(*store, characteristic_id);
+        const std::optional<StoredSpan> stored = store->backend->subgroup_span(characteristic_id);
+        if (!stored) {
+            throw no_characteristic(*store->backend, characteristic_id);
         }
-        if (query.integer(0) == 0) {
+        if (stored->subgroups == 0) {
             return 0;
         }
-        span->first_interval_key = static_cast<int32_t>(query.integer(1));
-        span->last_interval_key = static_cast<int32_t>(query.integer(2));
-        put_text(span->first_recorded_at, sizeof span->first_recorded_at, query.text(3));
-        put_text(span->last_recorded_at, sizeof span->last_recorded_at, query.text(4));
+        span->first_interval_key = static_cast<int32_t>(stored->first_interval_key);
+        span->last_interval_key = static_cast<int32_t>(stored->last_interval_key);
+        put_text(span->first_recorded_at, sizeof span->first_recorded_at,
+                 stored->first_recorded_at);
+        put_text(span->last_recorded_at, sizeof span->last_recorded_at, stored->last_recorded_at);
         return 1;
     });
 }

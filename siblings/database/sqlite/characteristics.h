@@ -1,45 +1,40 @@
-// Characteristics as the store holds them, and the records that describe
-// them to the trend library and to hosts.
+// Characteristics as a SQLite store holds them: finding them by id or name
+// with statements prepared once, and reading their rows.
 #ifndef ZEP_CHARACTERISTICS_H
 #define ZEP_CHARACTERISTICS_H
 
-#include "process_store.h"
 #include "sqlite_statement.h"
+#include "store_rows.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace zep_store
 {
 
-// Finds characteristics by name or decimal id with statements prepared once.
 class CharacteristicFinder
 {
 public:
     explicit CharacteristicFinder(sqlite3 *db);
 
-    // Id of the characteristic named `name_or_id`, 0 when the store has none.
-    int32_t find(std::string_view name_or_id);
+    std::optional<int32_t> with_id(int64_t id);
+    std::optional<int32_t> named(std::string_view name);
 
 private:
+    std::optional<int32_t> found(Statement &query);
+
     Statement by_id_;
     Statement by_name_;
 };
 
-// The same, once.
-int32_t find_characteristic(sqlite3 *db, std::string_view name_or_id);
+// The row of every characteristic, in ascending id order.
+std::vector<CharacteristicRow> read_characteristic_rows(sqlite3 *db, StoredCounts counts);
 
-// Whether the records carry the numbers of subgroups and values stored.
-enum class StoredCounts { left_out, counted };
-
-// The record of every characteristic, in ascending id order.
-std::vector<PROCESS_CHARACTERISTIC_RECORD> read_characteristic_records(sqlite3 *db,
-                                                                       StoredCounts counts);
-
-// The record of one characteristic; false when the store has none.
-bool read_characteristic_record(sqlite3 *db, int32_t characteristic_id, StoredCounts counts,
-                                PROCESS_CHARACTERISTIC_RECORD &record);
+// The row of one characteristic; nothing when the store has none.
+std::optional<CharacteristicRow> read_characteristic_row(sqlite3 *db, int32_t characteristic_id,
+                                                         StoredCounts counts);
 
 } // namespace zep_store
 
