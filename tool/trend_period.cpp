@@ -45,10 +45,11 @@ std::int32_t key_at(const KeyTime &key_time, std::int64_t seconds, const std::st
     return *key;
 }
 
-// The number of `step`-second intervals from `from` that reach `to`.
+// The number of `step`-second intervals from `from` that reach `to`,
+// without adding to `step`, which may be near the 64-bit range.
 std::int64_t intervals_to(std::int64_t from, std::int64_t to, std::int64_t step)
 {
-    return to <= from ? 0 : (to - from + step - 1) / step;
+    return to <= from ? 0 : (to - from - 1) / step + 1;
 }
 
 void check_count(std::int64_t count, std::int32_t most)
@@ -82,6 +83,10 @@ KeyRequest equal_intervals(const KeyTime &key_time, const TimeWindow &window, st
     KeyRequest request;
     request.first_start = key_at(key_time, from, "--from " + window.from);
     const std::int64_t width = *every / key_time.unit.seconds;
+    if (width > std::numeric_limits<std::int32_t>::max()) {
+        throw UsageError("--every " + window.every + " is wider than the interval keys reach, " +
+                         "which count " + unit_text(key_time));
+    }
     std::int64_t count = window.count;
     if (!window.to.empty()) {
         count = intervals_to(from, time_of("--to", window.to), *every);
