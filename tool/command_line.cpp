@@ -133,6 +133,14 @@ CLI::Validator number_check(double low, double high, const std::string &what)
         "");
 }
 
+// A number that may be stored as a limit or target: NaN or an infinity
+// would read as no limit.
+CLI::Validator finite_check(const std::string &what)
+{
+    return number_check(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(),
+                        what + " is a finite number");
+}
+
 // Each command's option definitions, and what runs it once they are parsed.
 struct CommandLine {
     CLI::App app{"zeptrend: trend statistics, regression, autocorrelation and prediction "
@@ -260,12 +268,15 @@ Examples (from the top folder of the source tree):
                        ->type_name("TEXT"));
         table_only(command.add_option("--lower-limit", table.settings.lower_limit,
                                       "lower specification limit")
-                       ->type_name("L"));
+                       ->type_name("L")
+                       ->check(finite_check("the lower specification limit")));
         table_only(command.add_option("--upper-limit", table.settings.upper_limit,
                                       "upper specification limit")
-                       ->type_name("U"));
+                       ->type_name("U")
+                       ->check(finite_check("the upper specification limit")));
         table_only(command.add_option("--target", table.settings.target, "target value")
-                       ->type_name("T"));
+                       ->type_name("T")
+                       ->check(finite_check("the target")));
         table_only(command
                        .add_option("--characteristics", table.characteristics_path,
                                    "CSV of name, unit, lower_limit, upper_limit, target per "
@@ -381,9 +392,7 @@ Examples (from the top folder of the source tree, after a build with the default
                          "level of the reference line on charts of a capability index")
             ->capture_default_str()
             ->type_name("INDEX")
-            ->check(number_check(std::numeric_limits<double>::lowest(),
-                                 std::numeric_limits<double>::max(),
-                                 "the reference level is a finite number"));
+            ->check(finite_check("the reference level"));
         add_output_options(*command, output, true);
         command->footer(R"(The intervals are given in keys (--start, --width and --intervals) or, for a
 characteristic whose keys count time, in time (--every and --from, then --to

@@ -622,6 +622,16 @@ TEST_F(TableImportFiles, OptionsThatDoNotFitTogetherAreRefusedAsUsage)
          "--key-unit: week not in {second,minute,hour,day,order}"},
         {{"--table", table, "--values", "w", "--subgroup-size", "0"},
          "--subgroup-size: Value 0 not in range 1 to 2147483647"},
+        // A NaN limit was stored as none, an infinite one failed on the
+        // store's constraint.
+        {{"--table", table, "--values", "w", "--lower-limit", "nan"},
+         "--lower-limit: the lower specification limit is a finite number; nan is not"},
+        {{"--table", table, "--values", "w", "--target", "NaN"},
+         "--target: the target is a finite number; NaN is not"},
+        {{"--table", table, "--values", "w", "--lower-limit", "inf"},
+         "--lower-limit: the lower specification limit is a finite number; inf is not"},
+        {{"--table", table, "--values", "w", "--upper-limit", "-Infinity"},
+         "--upper-limit: the upper specification limit is a finite number; -Infinity is not"},
     };
     for (const auto &c : cases) {
         const ToolRun run = import(c.arguments);
