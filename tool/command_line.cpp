@@ -668,7 +668,19 @@ int run_command_line(int argc, char **argv)
             return command_line.app.exit(error) == 0 ? exit_success : exit_usage_error;
         }
         refuse_outputs_over_inputs(command_line.output, command_line.inputs());
-        deliver(command_line.run(), command_line.output);
+        OutputFiles outputs(command_line.output);
+        const CommandOutput output = command_line.run();
+        try {
+            outputs.deliver(output);
+        } catch (const DataError &error) {
+            // What is stored stays stored: a failure here would have a
+            // script import the same data again.
+            if (output.stored_in.empty()) {
+                throw;
+            }
+            report_failure(DataError(std::string(error.what()) + "; the import into " +
+                                     output.stored_in + " is stored all the same"));
+        }
         return exit_success;
     } catch (const Cancelled &error) {
         report_failure(error);

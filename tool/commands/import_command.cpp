@@ -147,6 +147,7 @@ CommandOutput run_table_import(const ImportOptions &options)
     }
     const OpenStore store(options.store_path);
     CommandOutput output;
+    output.stored_in = options.store_path;
     output.report.tables = {{"import",
                              "Import",
                              TableLayout::fields,
@@ -184,6 +185,7 @@ CommandOutput run_import(const ImportOptions &options)
     }
     const OpenStore store(options.store_path);
     CommandOutput output;
+    output.stored_in = options.store_path;
     output.report.tables = {{"import",
                              "Import",
                              TableLayout::fields,
