@@ -181,7 +181,8 @@ nlohmann::ordered_json json_record(const Table &table, const std::vector<Cell> &
 {
     nlohmann::ordered_json record = nlohmann::ordered_json::object();
     for (std::size_t c = 0; c < row.size(); ++c) {
-        record[table.columns[c].key] = json_value(row[c]);
+        // Keys are names too: a characteristic's name keys its value column.
+        record[zep_text::valid_utf8(table.columns[c].key)] = json_value(row[c]);
     }
     return record;
 }

@@ -547,7 +547,7 @@ TEST_F(TableImportFiles, EveryRefusalSaysWhatIsWrong)
          "--values names the column \"w\" twice"},
         {"a name too long", "t," + std::string(256, 'n') + "\n2024-01-01,1\n",
          {"--values", std::string(256, 'n')}, 1,
-         "characteristic name \"" + std::string(40, 'n') + "... (256 bytes)\" is longer than "
+         ", line 1 (the header row): characteristic name \"" + std::string(40, 'n') + "... (256 bytes)\" is longer than "
          "255 bytes"},
         {"a unit too long", "", {"--values", "w", "--unit", std::string(32, 'u')}, 1,
          "unit \"uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu\" is longer than 31 bytes"},
