@@ -1,5 +1,6 @@
 #include "measurement_table.h"
 
+#include "column_list.h"
 #include "time_keys.h"
 #include "tool_errors.h"
 
@@ -19,13 +20,8 @@ std::size_t column_of(const CsvReader &reader, const std::string &name, const ch
     const auto &header = reader.header();
     const auto found = std::find(header.begin(), header.end(), name);
     if (found == header.end()) {
-        std::string known;
-        for (const auto &column : header) {
-            known += (known.empty() ? "" : ", ") + zep_text::excerpt(column);
-        }
         throw DataError(reader.source() + ": no column \"" + zep_text::excerpt(name) + "\" for " +
-                        option +
-                        "; the columns are " + known);
+                        option + "; the columns are " + column_list(header));
     }
     return static_cast<std::size_t>(found - header.begin());
 }

@@ -140,6 +140,32 @@ TEST(HostileInput, TextThatIsNotUtf8IsRefusedByATableImportAndReplacedByAnExport
     EXPECT_EQ(document.at("values").at(0).at("caf" + fffd), 4.0);
 }
 
+// A header of 100,000 columns used to be listed whole, 3.9 MB, by the
+// message for a column that is not there.
+TEST(HostileInput, AColumnThatIsNotThereNamesTwentyColumnsOfAWideHeader)
+{
+    const std::string folder = scratch_folder("wide_header");
+    std::string header;
+    std::string row;
+    for (int c = 0; c < 100000; ++c) {
+        header += (c == 0 ? "c" : ",c") + std::to_string(c);
+        row += (c == 0 ? "1" : ",1");
+    }
+    const std::string csv = written(folder + "/wide.csv", header + "\n" + row + "\n");
+    const std::string listed = "the columns are c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, "
+                               "c12, c13, c14, c15, c16, c17, c18, c19 ... and 99980 more\n";
+    const std::vector<std::string> commands[] = {
+        {"import", "--store", folder + "/wide.db", "--table", csv, "--values", "nosuch"},
+        {"regress", csv, "--x", "nosuch", "--y", "c1"},
+    };
+    for (const auto &command : commands) {
+        const ToolRun run = run_tool(command);
+        EXPECT_EQ(run.exit_code, 1) << command.front();
+        expect_printable_message(run.err);
+        EXPECT_TRUE(run.err.ends_with(listed)) << run.err.substr(0, 400);
+    }
+}
+
 // `w\0` used to import and then read, cut at the NUL, as the name `w`.
 TEST(HostileInput, ANulByteInAnyFieldIsRefusedAndTheStoreLeftAsItWas)
 {
