@@ -13,6 +13,10 @@ using zep_time::KeyTime;
 
 constexpr const char *calendar_month = "1mo";
 
+// Months are one extraction each, a pass over the characteristic's stored
+// data: ten years' worth at most.
+constexpr std::size_t most_calendar_months = 120;
+
 std::int64_t time_of(const std::string &option, const std::string &text)
 {
     const std::optional<std::int64_t> seconds = zep_time::parse_time_stamp(text);
@@ -139,6 +143,13 @@ std::vector<KeyRequest> calendar_months(const KeyTime &key_time, const TimeWindo
             break;
         }
         check_count(static_cast<std::int64_t>(requests.size()) + 1, most);
+        if (requests.size() == most_calendar_months) {
+            throw UsageError("--every 1mo reads the stored data once per month, and a trend "
+                             "reads them at most " + std::to_string(most_calendar_months) +
+                             " times; give a later --from than " + window.from +
+                             ", an earlier --to or --intervals " +
+                             std::to_string(most_calendar_months) + ", or a period such as 1w");
+        }
         const std::string month_text = zep_time::format_time_stamp(start).value_or("?");
         const std::int32_t start_key = key_at(key_time, start, "the month from " + month_text);
         const std::int32_t end_key = key_at(key_time, end, "the month after " + month_text);
