@@ -324,9 +324,13 @@ Examples (from the top folder of the source tree, after a build with the default
         command->footer(R"(One row per value: time stamp, subgroup id, value (a column named after the
 characteristic, or "value" for one named time, subgroup or key) and interval
 key, in selection order. zeptrend import --table
-FILE --time time --subgroup subgroup --values NAME reads it back into the
-same subgroups, with --key-unit and --key-origin as list shows them
-(--key-unit order where it shows none).
+FILE --time time --subgroup subgroup --values NAME reads it back into
+subgroups of the same values and time stamps, with --key-unit and
+--key-origin as list shows them (--key-unit order where it shows none). It
+keeps time-based keys, but keys other keys 1, 2, 3, ... and drops subgroups
+without values, stored counts, value keys, counted keys, definitions and the
+value filter's bounds: for a faithful copy, copy the store or import its
+record files.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend export --store build/default/data/sample.db --characteristic fill_weight --format csv
 )");
