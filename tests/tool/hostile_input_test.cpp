@@ -166,6 +166,26 @@ TEST(HostileInput, AColumnThatIsNotThereNamesTwentyColumnsOfAWideHeader)
     }
 }
 
+// Standard input closed read as a file that is empty.
+TEST(HostileInput, AClosedStandardInputIsSaidToBeClosed)
+{
+    const std::string folder = scratch_folder("closed_input");
+    const std::vector<std::string> commands[] = {
+        {"regress", "-", "--x", "a", "--y", "b"},
+        {"import", "--store", folder + "/table.db", "--table", "-", "--values", "w"},
+        {"import", "--store", folder + "/records.db", "-"},
+    };
+    for (const auto &command : commands) {
+        std::vector<std::string> shell{"sh", "-c", "exec \"$0\" \"$@\" <&-", ZEPTREND_PATH};
+        shell.insert(shell.end(), command.begin(), command.end());
+        const ToolRun run = StartedTool(shell).wait();
+        EXPECT_EQ(run.exit_code, 1) << command.front();
+        EXPECT_EQ(run.err, "zeptrend: cannot read standard input: it is closed\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/table.db"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/records.db"));
+}
+
 // `w\0` used to import and then read, cut at the NUL, as the name `w`.
 TEST(HostileInput, ANulByteInAnyFieldIsRefusedAndTheStoreLeftAsItWas)
 {

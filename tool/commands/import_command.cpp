@@ -54,6 +54,7 @@ class StandardInputCopy {
 public:
     StandardInputCopy()
     {
+        check_standard_input_open();
         path_ = (std::filesystem::temp_directory_path() / "zeptrend-input-XXXXXX").string();
         const int descriptor = mkstemp(path_.data());
         if (descriptor < 0) {
