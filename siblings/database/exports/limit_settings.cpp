@@ -8,6 +8,7 @@
 #include "store_registry.h"
 #include "time_keys.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -47,7 +48,14 @@ std::optional<double> changed(const std::optional<double> &before, int32_t given
     if ((cleared & flag) != 0) {
         return std::nullopt;
     }
-    return (given & flag) != 0 ? std::optional(value) : before;
+    if ((given & flag) == 0) {
+        return before;
+    }
+    // SQLite would store NaN as NULL, no limit at all.
+    if (!std::isfinite(value)) {
+        throw StoreError("a limit or target given is not a finite number");
+    }
+    return value;
 }
 
 void check_fits(const LimitSettingRow &row, const std::string &name)
