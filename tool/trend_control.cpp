@@ -1,6 +1,5 @@
 #include "trend_control.h"
 
-#include "field_helpers.h"
 #include "zepTrend6.h"
 
 #include <algorithm>
