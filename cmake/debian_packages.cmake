@@ -1,5 +1,5 @@
 # The Debian packages, one per install component: libzeptrend6 (the trend
-# library and the reference siblings), libzeptrend6-dev (headers, CMake
+# library, the reference siblings and the SPC library), libzeptrend6-dev (headers, CMake
 # package, zepTrend6.pc) and zeptrend (the tool, its man page and its bash
 # completion). dpkg-shlibdeps finds what each binary needs of the system;
 # the packages depend on each other at the same version.
@@ -37,7 +37,8 @@ autocorrelation and confidence ellipses.
 This package also holds the reference sibling libraries that the trend
 library calls: utility (entry trace), math (Boost.Math distributions),
 database (a SQLite process store), dialog (a terminal busy indicator) and
-capability (capability indices).")
+capability (capability indices), and the SPC library libzepSpc6.so, which
+forms control charts of stored trends over them.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libzeptrend6-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
@@ -45,8 +46,9 @@ set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
    "trend statistics library for statistical process control hosts (development)
 The public header zepTrend6.h with the five exports and the records at
 their boundary, the database library's process_store.h and the dialog
-library's busy_indicator.h, the CMake package (find_package(zepTrend6)) and
-the pkg-config file zepTrend6.pc.")
+library's busy_indicator.h, the trend rules, the SPC library's C++ headers
+(zepTrend6/spc/), the CMake package (find_package(zepTrend6)) and the
+pkg-config file zepTrend6.pc.")
 
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME zeptrend)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION science)

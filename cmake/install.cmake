@@ -1,5 +1,5 @@
 # cmake --install: the trend library with its header, the reference sibling
-# libraries, zeptrend, a CMake package (find_package(zepTrend6) gives
+# libraries, the SPC library with its headers, zeptrend, a CMake package (find_package(zepTrend6) gives
 # zepTrend6::zepTrend6) and a pkg-config file, zepTrend6.pc. Three components,
 # one Debian package each: runtime (the libraries), development (headers and
 # the two package files) and tool (zeptrend with its man page and bash
@@ -13,27 +13,30 @@ set(zep_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/zepTrend6)
 # host puts ahead on LD_LIBRARY_PATH), and the tool finds them in the library
 # folder.
 file(RELATIVE_PATH zep_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-set_target_properties(zepTrend6 ${zep_siblings} PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(zepTrend6 zepSpc6 ${zep_siblings} PROPERTIES INSTALL_RPATH "$ORIGIN")
 set_target_properties(zeptrend PROPERTIES INSTALL_RPATH "$ORIGIN/${zep_bin_to_lib}")
 
 # The siblings belong to the package because the trend library links them;
 # they are found at run time by file name, as a host's own would be.
 install(TARGETS zepTrend6 ${zep_siblings} EXPORT zepTrend6Targets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime)
+# The SPC library, which the tool links, beside them.
+install(TARGETS zepSpc6 EXPORT zepTrend6Targets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime)
 install(TARGETS zeptrend RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
 
-# The public header, and beside it in include/zepTrend6/ the database
-# library's and the dialog's own headers, which hosts and tools of those
-# operations include, with the sibling declarations that they lean on.
+# The public headers as include/ lays them out: zepTrend6.h, and in
+# zepTrend6/ the database library's and the dialog's own headers and the
+# trend rules, which hosts and tools of those operations include, with the
+# sibling declarations that they lean on (host/, without the Windows
+# services) and the SPC library's headers (spc/) with the time keys that
+# they speak of.
 set(zep_sibling_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/zepTrend6)
-install(FILES ${PROJECT_SOURCE_DIR}/include/zepTrend6.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
-install(FILES ${PROJECT_SOURCE_DIR}/siblings/database/process_store.h
-              ${PROJECT_SOURCE_DIR}/siblings/dialog/busy_indicator.h
-        DESTINATION ${zep_sibling_include_dir} COMPONENT development)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/host/ DESTINATION ${zep_sibling_include_dir}/host
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         COMPONENT development FILES_MATCHING PATTERN "*.h" PATTERN "windows_services.h" EXCLUDE)
-foreach(sibling zepData6 zepDialog6)
+install(FILES ${PROJECT_SOURCE_DIR}/common/time_keys.h DESTINATION ${zep_sibling_include_dir}
+        COMPONENT development)
+foreach(sibling zepData6 zepDialog6 zepSpc6)
   target_include_directories(${sibling} INTERFACE
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}> $<INSTALL_INTERFACE:${zep_sibling_include_dir}>)
 endforeach()

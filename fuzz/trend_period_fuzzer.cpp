@@ -7,8 +7,8 @@
 // each other.
 #include "fuzz_check.h"
 #include "time_keys.h"
-#include "tool_errors.h"
-#include "trend_period.h"
+#include "spc/spc_errors.h"
+#include "spc/trend_period.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-using zeptrend::KeyRequest;
+using zeptrend::spc::KeyRequest;
 
 // A count of a period unit: small, near a limit of the keys or the seconds,
 // or any.
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         zep_time::key_units[in.ConsumeIntegralInRange<std::size_t>(0, 3)];
     const int64_t origin = in.ConsumeIntegralInRange<int64_t>(-62167219200, 253402300799);
     const zep_time::KeyTime key_time{unit, origin};
-    zeptrend::TimeWindow window;
+    zeptrend::spc::TimeWindow window;
     window.every = in.ConsumeBool() ? "1mo" : some_period(in);
     window.from = some_time(in);
     if (in.ConsumeBool()) {
@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int32_t most = in.ConsumeIntegralInRange<int32_t>(1, 1000000);
     std::vector<KeyRequest> requests;
     try {
-        requests = zeptrend::time_requests(key_time, window, last_key, most);
-    } catch (const zeptrend::UsageError &) {
+        requests = zeptrend::spc::time_requests(key_time, window, last_key, most);
+    } catch (const zeptrend::spc::UsageError &) {
         return 0;
     }
     require(!requests.empty(), "a request list that is not refused holds a request");

@@ -1,10 +1,11 @@
 #include "command_line.h"
 
-#include "commands.h"
+#include "commands/commands.h"
 #include "name_suggestion.h"
 #include "output_writer.h"
 #include "safe_text.h"
-#include "statistic_names.h"
+#include "spc/spc_errors.h"
+#include "spc/statistic_names.h"
 #include "tool_errors.h"
 
 #include <CLI/CLI.hpp>
@@ -16,6 +17,12 @@
 #include <optional>
 
 namespace zeptrend {
+
+using spc::is_per_value_statistic;
+using spc::statistic_code_named;
+using spc::statistic_name_list;
+using spc::statistic_names;
+using spc::statistic_of_code;
 
 namespace {
 
@@ -656,6 +663,18 @@ void report_failure(const std::exception &error)
     std::cerr << "zeptrend: " << zep_text::printable(error.what()) << '\n';
 }
 
+// The SPC library's failures end as the tool's own of the same kind.
+int exit_code_of(const spc::Error &error)
+{
+    if (dynamic_cast<const spc::Cancelled *>(&error) != nullptr) {
+        return exit_cancelled;
+    }
+    if (dynamic_cast<const spc::UsageError *>(&error) != nullptr) {
+        return exit_usage_error;
+    }
+    return exit_data_error;
+}
+
 } // namespace
 
 // Every exception ends in a message and an exit code, out of memory too.
@@ -695,6 +714,9 @@ int run_command_line(int argc, char **argv)
     } catch (const DataError &error) {
         report_failure(error);
         return exit_data_error;
+    } catch (const spc::Error &error) {
+        report_failure(error);
+        return exit_code_of(error);
     } catch (const std::bad_alloc &) {
         std::cerr << "zeptrend: out of memory\n";
         return exit_data_error;

@@ -1,6 +1,6 @@
 #include "output_writer.h"
 
-#include "png_render.h"
+#include "chart/png_render.h"
 #include "tool_errors.h"
 
 #include <algorithm>

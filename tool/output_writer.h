@@ -6,7 +6,7 @@
 #ifndef ZEPTREND_OUTPUT_WRITER_H
 #define ZEPTREND_OUTPUT_WRITER_H
 
-#include "commands.h"
+#include "commands/commands.h"
 #include "replaced_file.h"
 #include "report_format.h"
 

@@ -1,12 +1,11 @@
 #include "report_format.h"
 
+#include "chart/number_text.h"
 #include "safe_text.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 
 namespace zeptrend {
 
@@ -15,9 +14,6 @@ namespace {
 constexpr int table_digits = 6;
 constexpr const char *empty_cell_text = "-";
 constexpr const char *column_gap = "  ";
-
-// Negative zero reads as a sign that means nothing to a reader.
-double without_negative_zero(double value) { return value == 0.0 ? 0.0 : value; }
 
 std::string table_cell_text(const Cell &cell)
 {
@@ -215,21 +211,6 @@ void write_json(std::ostream &out, const Report &report)
 }
 
 } // namespace
-
-std::string exact_number_text(double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, without_negative_zero(value));
-    return std::string(text, result.ptr);
-}
-
-std::string rounded_number_text(double value, int digits)
-{
-    char text[64];
-    const int length =
-        std::snprintf(text, sizeof text, "%.*g", digits, without_negative_zero(value));
-    return std::string(text, static_cast<std::size_t>(std::max(length, 0)));
-}
 
 void write_report(std::ostream &out, const Report &report, OutputFormat format)
 {

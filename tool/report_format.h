@@ -10,6 +10,7 @@
 #ifndef ZEPTREND_REPORT_FORMAT_H
 #define ZEPTREND_REPORT_FORMAT_H
 
+#include "chart/number_text.h"
 #include "report.h"
 
 #include <ostream>
@@ -20,12 +21,6 @@ namespace zeptrend {
 enum class OutputFormat { table, csv, json };
 
 void write_report(std::ostream &out, const Report &report, OutputFormat format);
-
-// Shortest decimal text that reads back as exactly `value`.
-std::string exact_number_text(double value);
-
-// `value` to `digits` significant digits, without trailing zeros.
-std::string rounded_number_text(double value, int digits);
 
 } // namespace zeptrend
 

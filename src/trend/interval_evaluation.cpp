@@ -12,7 +12,7 @@ using capability_operation = double(ZEP_HOST_CALL *)(double, double, double, int
                                                      double);
 
 /* The fewest values from which a standard deviation is formed. */
-constexpr int32_t spread_minimum_count = 3;
+constexpr int32_t spread_minimum_count = OLMTRD_SPREAD_MINIMUM_COUNT;
 
 /* The capability library's operation behind a capability code, or null for
  * any other code. Code 4 takes F (ordinal 190), the codes after it C to E. */

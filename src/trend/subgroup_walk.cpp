@@ -35,19 +35,13 @@ void look_up_definition(trd_extraction &x, int32_t definition_key)
     }
 }
 
-/* The value filter of the subgroup's characteristic record: bit 0 rejects
- * values above upper_bound, bit 6 values not at or above lower_bound (NaN
- * among them). A value equal to a bound is accepted. */
+/* The value filter of the subgroup's characteristic record (trend_rules.h):
+ * bit 0 rejects values above upper_bound, bit 6 values not at or above
+ * lower_bound (NaN among them). A value equal to a bound is accepted. */
 bool accepted(const DB_CHARACTERISTIC_RECORD &record, double x)
 {
-    const int32_t flags = record.characteristic_flags;
-    if ((flags & trd_flag_upper_bound) != 0 && x > record.upper_bound) {
-        return false;
-    }
-    if ((flags & trd_flag_lower_bound) != 0 && !(x >= record.lower_bound)) {
-        return false;
-    }
-    return true;
+    return olmtrd_value_accepted(record.characteristic_flags, record.upper_bound,
+                                 record.lower_bound, x) != 0;
 }
 
 bool counts_per_value(const trd_extraction &x)

@@ -1,6 +1,7 @@
 #ifndef TRD_TREND_CONSTANTS_H
 #define TRD_TREND_CONSTANTS_H
 
+#include "trend_rules.h"
 #include "zepTrend6.h"
 
 #include <cstdint>
@@ -36,18 +37,14 @@ inline constexpr int32_t trd_cancel_answer = 1;
  * value once. */
 inline constexpr int32_t trd_counting_per_value = 1;
 
-/* Bits of characteristic_flags that switch the value filter's bounds on. */
-inline constexpr int32_t trd_flag_upper_bound = 0x01;
-inline constexpr int32_t trd_flag_lower_bound = 0x40;
-
 /* The walk asks whether to stop after every subgroup whose index is a
  * multiple of this. */
 inline constexpr int32_t trd_cancel_stride = 25;
 
 /* Codes 1 to 7: a standard deviation, or a capability index of it. */
-inline constexpr bool trd_is_spread_code(int32_t statistic_code)
+inline bool trd_is_spread_code(int32_t statistic_code)
 {
-    return statistic_code >= OLMTRD_STAT_STD_DEV && statistic_code <= OLMTRD_STAT_CAPABILITY_E;
+    return olmtrd_is_spread_code(statistic_code) != 0;
 }
 
 /* Codes 8, 9 and 12: a percentage of values with counted keys. */
@@ -59,10 +56,9 @@ inline constexpr bool trd_is_percent_code(int32_t statistic_code)
 
 /* Codes 10 and 11: every accepted value, or every subgroup's mean, is an
  * element of its own; intervals play no part. */
-inline constexpr bool trd_is_per_value_code(int32_t statistic_code)
+inline bool trd_is_per_value_code(int32_t statistic_code)
 {
-    return statistic_code == OLMTRD_STAT_INDIVIDUALS ||
-           statistic_code == OLMTRD_STAT_SUBGROUP_MEANS;
+    return olmtrd_is_per_value_code(statistic_code) != 0;
 }
 
 /* Entry sizes in bytes, as the working blocks are sized. */

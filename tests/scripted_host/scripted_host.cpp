@@ -19,6 +19,7 @@ void ScriptedHost::reset()
     dialog = {};
     capability = {};
     heap = {};
+    store = {};
     calls.clear();
     blocks_.clear();
     pointer_names_.clear();

@@ -11,6 +11,7 @@
 #ifndef SCRIPTED_HOST_H
 #define SCRIPTED_HOST_H
 
+#include "process_store.h"
 #include "zepTrend6.h"
 
 #include <cstdint>
@@ -73,6 +74,21 @@ struct DatabaseScript {
     // beyond the list leaves the buffer as it is.
     std::vector<DB_CHARACTERISTIC_RECORD> records;
     intptr_t record_handle = 0x5eed;
+    // Sees every fetch that delivers entries, as the database library's
+    // entry watcher does (set by the scripted WatchSelectedEntries).
+    std::function<void(const void *entries, int32_t count, int32_t kind)> fetch_watcher;
+};
+
+// Answers of the database library's own operations (process_store.h) and of
+// the dialog library's WasCancelRequested, for hosts of those operations
+// (scripted_store.cpp, which test programs link when they need it).
+struct StoreScript {
+    int32_t source = 7;                                         // OpenProcessStore's handle; 0 refuses
+    std::string error;                                          // GetStoreError's message
+    std::vector<PROCESS_CHARACTERISTIC_RECORD> characteristics; // found by name or decimal id
+    PROCESS_KEY_TIME key_time{};                                // unit_seconds 0: keys are no times
+    std::optional<PROCESS_SUBGROUP_SPAN> span;                  // none: no subgroups
+    int32_t cancel_requested = 0;                               // WasCancelRequested's answer
 };
 
 struct DialogScript {
@@ -118,6 +134,7 @@ public:
     DialogScript dialog;
     CapabilityScript capability;
     HeapScript heap;
+    StoreScript store;
 
     std::vector<Call> calls;
 

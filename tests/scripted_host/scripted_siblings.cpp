@@ -107,12 +107,12 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FetchSelectedEntries(void *buffer, int32_t
 {
     host().record("FetchSelectedEntries", {ptr(buffer), num(count), num(kind)});
     auto &db = host().database;
-    if (kind == 512) {
-        const int32_t written = copy_entries(buffer, count, db.values);
-        return db.value_fetch_result.value_or(written);
+    const int32_t written = kind == 512 ? copy_entries(buffer, count, db.values)
+                                        : copy_entries(buffer, count, db.subgroups);
+    if (db.fetch_watcher && written > 0) {
+        db.fetch_watcher(buffer, written, kind);
     }
-    const int32_t written = copy_entries(buffer, count, db.subgroups);
-    return db.subgroup_fetch_result.value_or(written);
+    return (kind == 512 ? db.value_fetch_result : db.subgroup_fetch_result).value_or(written);
 }
 
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL EndSelection(void)

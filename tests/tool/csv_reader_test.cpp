@@ -1,5 +1,5 @@
-#include "csv_columns.h"
-#include "csv_reader.h"
+#include "input/csv_columns.h"
+#include "input/csv_reader.h"
 #include "tool_errors.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "drawn_points.h"
-#include "png_render.h"
-#include "svg_chart.h"
+#include "chart/drawn_points.h"
+#include "chart/png_render.h"
+#include "chart/svg_chart.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "time_axis.h"
+#include "chart/time_axis.h"
 
 #include "time_keys.h"
 

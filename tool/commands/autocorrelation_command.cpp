@@ -2,7 +2,7 @@
 // lags 1 to L, from OLMTRD_AUTOCOR, with the approximate 95 % bounds +-2/sqrt(n)
 // of a series without autocorrelation.
 #include "commands.h"
-#include "csv_columns.h"
+#include "input/csv_columns.h"
 #include "tool_errors.h"
 
 #include "zepTrend6.h"

@@ -2,7 +2,7 @@
 // OLMTRD_CONF_ELLIPSE. Without --correlation the correlation coefficient is
 // the data's own, taken from OLMTRD_SLR.
 #include "commands.h"
-#include "csv_columns.h"
+#include "input/csv_columns.h"
 #include "report_format.h"
 #include "tool_errors.h"
 

@@ -3,13 +3,13 @@
 // zeptrend import --table reads back into subgroups of the same values and
 // time stamps.
 #include "commands.h"
-#include "stored_selection.h"
+#include "spc/stored_selection.h"
 
 namespace zeptrend {
 
 CommandOutput run_export(const ExportOptions &options)
 {
-    const OpenStore store(options.store_path);
+    const spc::OpenStore store(options.store_path);
     const PROCESS_CHARACTERISTIC_RECORD record = store.characteristic(options.characteristic);
     const std::string name(record.name);
     // The value column is named after the characteristic, unless another
@@ -24,7 +24,7 @@ CommandOutput run_export(const ExportOptions &options)
                  {value_column, value_column},
                  {"key", "Key"}},
                 {}};
-    for_each_stored_subgroup(store, record, StoredValues::all, [&](const StoredSubgroup &subgroup) {
+    spc::for_each_stored_subgroup(store, record, spc::StoredValues::all, [&](const spc::StoredSubgroup &subgroup) {
         const auto row = [&](Cell value) {
             table.rows.push_back({subgroup.recorded_at, std::int64_t{subgroup.subgroup_id},
                                   std::move(value), std::int64_t{subgroup.interval_key}});

@@ -4,7 +4,7 @@
 // its ImportMeasurements.
 #include "commands.h"
 #include "progress_bar.h"
-#include "store_access.h"
+#include "spc/store_access.h"
 #include "time_keys.h"
 #include "tool_errors.h"
 
@@ -28,7 +28,7 @@ void ZEP_HOST_CALL show_progress(void *context, int64_t bytes_done, int64_t byte
     static_cast<ProgressBar *>(context)->show(bytes_done, bytes_total);
 }
 
-Table characteristic_table(const OpenStore &store)
+Table characteristic_table(const spc::OpenStore &store)
 {
     Table table{"characteristics",
                 "Characteristics in the store",
@@ -146,7 +146,7 @@ CommandOutput run_table_import(const ImportOptions &options)
                            batch.values.data(), static_cast<int32_t>(batch.values.size())) == 0) {
         throw DataError(GetStoreError());
     }
-    const OpenStore store(options.store_path);
+    const spc::OpenStore store(options.store_path);
     CommandOutput output;
     output.stored_in = options.store_path;
     output.report.tables = {{"import",
@@ -184,7 +184,7 @@ CommandOutput run_import(const ImportOptions &options)
             throw DataError(input ? input->named(message) : message);
         }
     }
-    const OpenStore store(options.store_path);
+    const spc::OpenStore store(options.store_path);
     CommandOutput output;
     output.stored_in = options.store_path;
     output.report.tables = {{"import",

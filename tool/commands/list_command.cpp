@@ -1,7 +1,7 @@
 // zeptrend list: every characteristic of a store with its settings, its
 // counts, and the span of its subgroups in time and in interval keys.
 #include "commands.h"
-#include "store_access.h"
+#include "spc/store_access.h"
 
 namespace zeptrend {
 
@@ -19,7 +19,7 @@ Cell text_or_empty(const char *text) { return *text != '\0' ? Cell(std::string(t
 
 CommandOutput run_list(const ListOptions &options)
 {
-    const OpenStore store(options.store_path);
+    const spc::OpenStore store(options.store_path);
     Table table{"characteristics",
                 "Characteristics in " + options.store_path,
                 TableLayout::rows,

@@ -1,8 +1,8 @@
 // zeptrend regress: the least-squares line of one column on another, with its
 // analysis of variance, from OLMTRD_SLR.
 #include "commands.h"
-#include "csv_columns.h"
-#include "fit_statistics.h"
+#include "input/csv_columns.h"
+#include "spc/fit_statistics.h"
 #include "tool_errors.h"
 
 #include "zepTrend6.h"
@@ -29,7 +29,7 @@ std::vector<Cell> coefficient_row(const char *term, double estimate, double std_
 {
     const bool t_formed = std_error != 0.0;
     return {std::string(term), number_cell(estimate), number_cell(std_error), cell_if(t_formed, t),
-            cell_if(t_formed, t_formed ? two_sided_t_probability(t, df_residual) : 0.0)};
+            cell_if(t_formed, t_formed ? spc::two_sided_t_probability(t, df_residual) : 0.0)};
 }
 
 Table coefficient_table(const OLMTRD_SLR_RESULT &r)
@@ -95,7 +95,7 @@ Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n, std::optional<double
              {"max_residual", "Largest residual"}},
             {{n, cell_if(spread, r.r_squared_pct),
               cell_if(spread,
-                      spread ? 100.0 * adjusted_r_squared(r.ss_regression / r.ss_total, n) : 0.0),
+                      spread ? 100.0 * spc::adjusted_r_squared(r.ss_regression / r.ss_total, n) : 0.0),
               cell_if(spread, r.correlation_pct), number_cell(r.std_err_estimate),
               number_cell(r.covariance), cell_if(r.ss_residual > 0.0, r.durbin_watson),
               cell_if(d.has_value(), d.value_or(0.0)), number_cell(r.min_residual),
@@ -184,7 +184,7 @@ CommandOutput run_regress(const RegressOptions &options)
 
     CommandOutput output;
     output.report.tables = {coefficient_table(fit.result), anova_table(fit.result),
-                            fit_table(fit.result, n, durbin_watson_d(fit.residuals, flags))};
+                            fit_table(fit.result, n, spc::durbin_watson_d(fit.residuals, flags))};
     if (options.with_residuals) {
         output.report.tables.push_back(residual_table(columns.lines, x, y, flags, fit.residuals));
     }

@@ -1,0 +1,415 @@
+/*
+ * process_store.h -- the database library's own operations: opening process
+ * stores, importing CSV files into them and finding characteristics.
+ *
+ * A process store is one SQLite file of characteristics, definitions,
+ * subgroups, values and counted keys (docs/database-library.md describes the
+ * schema and the CSV format). The trend library reads a store through the
+ * operations of host/database_library.h; the `source` handle that
+ * OpenProcessStore returns is what a host passes as the trend export's
+ * `source`, and a characteristic id is its `selector_1`.
+ *
+ * Messages: every operation below, and SelectStoredData,
+ * FetchSelectedEntries, CollectEntryKeys, CountDefinitionEntries,
+ * ReadDefinitionEntries and OpenCharacteristicRecords of the host contract,
+ * first clear the calling thread's message and, when they fail, leave one
+ * there that says what is wrong (and names the file where there is one).
+ * Several stores may be open at once, also the same file twice; handles are
+ * never reused within a process.
+ */
+#ifndef ZEP_PROCESS_STORE_H
+#define ZEP_PROCESS_STORE_H
+
+#include "host/database_library.h"
+#include "host/host_linkage.h"
+
+/* ---- Opening and closing --------------------------------------------- */
+
+/*
+ * Opens the store file at `path`. read_only 1 opens it for reading only, and
+ * then nothing is created or changed on disk; 0 opens it for reading and
+ * writing. A missing file is never created here (ImportProcessData creates
+ * stores).
+ * Returns a source handle > 0, or 0 when the path is null, the file is
+ * missing or not a regular file, is not a SQLite database, is not a process
+ * store, or is a process store of another schema version.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL OpenProcessStore(const char *path, int32_t read_only);
+
+/* Closes the store of `source`. Returns 1, or 0 for an unknown handle. Record
+ * handles of OpenCharacteristicRecords stay readable after the close. */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CloseProcessStore(int32_t source);
+
+/* The calling thread's latest message, "" when the latest operation
+ * succeeded. The text stays valid until the thread's next store operation. */
+ZEP_HOST_EXTERN const char *ZEP_HOST_CALL GetStoreError(void);
+
+/* ---- Importing -------------------------------------------------------- */
+
+/* Reports the progress of an import: bytes of the CSV files read so far and
+ * their total size. Called at the start, at least every 64 KiB, and at the
+ * end (bytes_done == bytes_total). */
+typedef void(ZEP_HOST_CALL *ZEP_IMPORT_PROGRESS)(void *context, int64_t bytes_done,
+                                                 int64_t bytes_total);
+
+/*
+ * Creates the store at `store_path` when it is missing (or an empty file),
+ * then imports the `csv_count` CSV files of `csv_paths`, in that order, in
+ * ONE transaction. `progress` may be null; `context` is passed to it.
+ * Returns 1 on success. Returns 0 when an argument is null or negative, the
+ * store is refused as OpenProcessStore refuses it, a CSV file cannot be
+ * read, or a line is malformed: GetStoreError() then names the file, the
+ * line and the reason ("data.csv:12: value: field value is not a finite
+ * number: 'x'"). On failure the store is as it was, and a store that this call
+ * created is removed again.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportProcessData(const char *store_path,
+                                                        const char *const *csv_paths,
+                                                        int32_t csv_count,
+                                                        ZEP_IMPORT_PROGRESS progress,
+                                                        void *context);
+
+/* ---- Importing measurements ------------------------------------------- */
+
+/* Which settings of a PROCESS_MEASURED_CHARACTERISTIC are given. */
+enum {
+    PROCESS_GIVEN_UNIT = 1,
+    PROCESS_GIVEN_UPPER_LIMIT = 2,
+    PROCESS_GIVEN_LOWER_LIMIT = 4,
+    PROCESS_GIVEN_TARGET = 8
+};
+
+#pragma pack(push, 4)
+
+/* A characteristic that measurements are imported for. */
+typedef struct PROCESS_MEASURED_CHARACTERISTIC {
+    char name[256];        /*   0 its name; a new one is created, an existing one
+                                  extended                                   */
+    char unit[32];         /* 256 with PROCESS_GIVEN_UNIT                      */
+    int32_t given;         /* 288 PROCESS_GIVEN_* bits                         */
+    int32_t reserved_292;  /* 292 0                                            */
+    double upper_limit;    /* 296 with PROCESS_GIVEN_UPPER_LIMIT               */
+    double lower_limit;    /* 304 with PROCESS_GIVEN_LOWER_LIMIT               */
+    double target;         /* 312 with PROCESS_GIVEN_TARGET                    */
+    char key_unit[8];      /* 320 "second", "minute", "hour" or "day": the
+                                  subgroups' interval keys count these since
+                                  key_origin; "": the keys follow the
+                                  subgroups' order                           */
+    char key_origin[20];   /* 328 "YYYY-MM-DDTHH:MM:SS" UTC, with key_unit     */
+    int32_t reserved_348;  /* 348 0                                            */
+} PROCESS_MEASURED_CHARACTERISTIC;
+
+/* One subgroup of measurements. */
+typedef struct PROCESS_MEASURED_SUBGROUP {
+    int32_t characteristic; /*  0 index into the characteristics            */
+    int32_t interval_key;   /*  4 with a key unit; not read without one       */
+    int32_t first_value;    /*  8 index of its first value in the values     */
+    int32_t value_count;    /* 12 its values, stored at positions 1, 2, ...  */
+    char recorded_at[20];   /* 16 "YYYY-MM-DDTHH:MM:SS" UTC                    */
+} PROCESS_MEASURED_SUBGROUP;
+
+#pragma pack(pop)
+
+OLMTRD_CHECK_SIZE(PROCESS_MEASURED_CHARACTERISTIC, 352);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, name, 0);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, unit, 256);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, given, 288);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, reserved_292, 292);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, upper_limit, 296);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, lower_limit, 304);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, target, 312);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, key_unit, 320);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, key_origin, 328);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_CHARACTERISTIC, reserved_348, 348);
+OLMTRD_CHECK_SIZE(PROCESS_MEASURED_SUBGROUP, 36);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_SUBGROUP, characteristic, 0);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_SUBGROUP, interval_key, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_SUBGROUP, first_value, 8);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_SUBGROUP, value_count, 12);
+OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_SUBGROUP, recorded_at, 16);
+
+/*
+ * Creates the store at `store_path` when it is missing (or an empty file) and
+ * appends the `subgroup_count` subgroups of `subgroups`, with their values
+ * from `values`, to the characteristics they name, in ONE transaction. A
+ * characteristic that the store lacks is created with the next free id and
+ * the given unit, limits, target and key unit; an existing one keeps its
+ * settings, and a given setting must equal the stored one. New subgroup ids
+ * follow the largest stored one, in the order of `subgroups`; without a key
+ * unit, a characteristic's subgroups get the interval keys after its largest
+ * stored key, 1, 2, ... for a new one. Every subgroup has the definition
+ * "measurements" (counting mode 1, each accepted value counts), created when
+ * the store has none.
+ * Returns 1 on success. Returns 0, with GetStoreError() saying why, when an
+ * argument is null or out of range, the store is refused as OpenProcessStore
+ * refuses it, a characteristic's given settings or key unit differ from the
+ * stored ones (keys that are time-based and keys that are not never mix in
+ * one characteristic), or the store rejects a row; the store is then as it
+ * was.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportMeasurements(
+    const char *store_path, const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
+    int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
+    int32_t subgroup_count, const double *values, int32_t value_count);
+
+/* ---- Watching what a selection delivers ------------------------------- */
+
+/* Sees the `count` (> 0) entries of `kind` (PROCESS_ENTRY_SUBGROUPS or
+ * PROCESS_ENTRY_VALUES) that a FetchSelectedEntries call has just written to
+ * `entries`, its caller's buffer, which need not be aligned (a C++ watcher
+ * reads them with zep_store::for_each_entry below). */
+typedef void(ZEP_HOST_CALL *ZEP_ENTRY_WATCHER)(void *context, const void *entries, int32_t count,
+                                               int32_t kind);
+
+/*
+ * From now on, every FetchSelectedEntries of this process that delivers
+ * entries calls `watcher` with `context` and those entries, on the fetching
+ * thread, before it returns: so a host sees what the trend library reads
+ * without reading the store again. A null watcher ends the watching. The
+ * watcher must not call this library. Returns 1.
+ *
+ * Threads: a process has one selection (SelectStoredData to EndSelection)
+ * and one watcher at a time, and both belong to the thread that made them.
+ * While a thread has a selection of any entries open or a watcher set,
+ * another thread's SelectStoredData or WatchSelectedEntries with a watcher
+ * waits until the first thread has ended both; so two
+ * threads' selections run one after the other, and neither sees the
+ * other's entries. Only the thread that made a selection fetches from it
+ * and ends it, and a null watcher from another thread ends nothing. A
+ * thread that leaves a selection open or a watcher set holds the others up
+ * until it ends them.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL WatchSelectedEntries(ZEP_ENTRY_WATCHER watcher,
+                                                           void *context);
+
+/* ---- Characteristics -------------------------------------------------- */
+
+/* Id of the characteristic named `name_or_id` in the store of `source`: a
+ * name, or a decimal id (names are never all digits). 0 when there is none
+ * or the handle is unknown. */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FindCharacteristic(int32_t source, const char *name_or_id);
+
+/* ---- The library's own fields in the host contract's records ------------ */
+
+/* Kinds of entry that FetchSelectedEntries hands out and CollectEntryKeys
+ * reads, and the one selection mode of SelectStoredData (its selector_1 a
+ * characteristic id, its selector_2 0 for every subgroup or n for the latest
+ * n). */
+enum {
+    PROCESS_ENTRY_SUBGROUPS = 1,           /* PROCESS_SUBGROUP_ENTRY            */
+    PROCESS_ENTRY_VALUES = 512,            /* PROCESS_VALUE_ENTRY               */
+    PROCESS_SELECT_SUBGROUPS_WITH_VALUES = 3 /* subgroups with their values     */
+};
+
+/* Bits of characteristic_flags: which bounds of the value filter and which
+ * capability parameters are set. */
+enum {
+    PROCESS_FLAG_UPPER_BOUND = 1,  /* bit 0: upper_bound applies            */
+    PROCESS_FLAG_UPPER_LIMIT = 2,  /* bit 1: tolerance limit U is set       */
+    PROCESS_FLAG_LOWER_LIMIT = 4,  /* bit 2: tolerance limit L is set       */
+    PROCESS_FLAG_TARGET = 8,       /* bit 3: target T is set                */
+    PROCESS_FLAG_LOWER_BOUND = 64  /* bit 6: lower_bound applies            */
+};
+
+/* Bits of PROCESS_VALUE_ENTRY.entry_flags. */
+enum {
+    PROCESS_VALUE_PLACEHOLDER = 1, /* no stored value: pads the value entries */
+    PROCESS_VALUE_COUNTED = 2      /* value_key is a counted key of its
+                                      characteristic                         */
+};
+
+/* The records of database_library.h as this library fills them: the same
+ * sizes and the same offsets of every field the trend library reads, with
+ * the library's own fields named where the public header says reserved_*.
+ * Text fields are NUL-terminated UTF-8; reserved fields here are 0. */
+#pragma pack(push, 4)
+
+/* DB_SUBGROUP_ENTRY, entry kind 1. */
+typedef struct PROCESS_SUBGROUP_ENTRY {
+    int32_t subgroup_id;       /*  0 the subgroup's id in the store           */
+    int32_t characteristic_id; /*  4 its characteristic                       */
+    int32_t value_count;       /*  8 its value entries, last - first + 1      */
+    int32_t definition_key;    /* 12                                          */
+    char recorded_at[20];      /* 16 time stamp "YYYY-MM-DDTHH:MM:SS"         */
+    int32_t reserved_36;       /* 36                                          */
+    int32_t interval_key;      /* 40                                          */
+    int32_t stored_count;      /* 44                                          */
+    int32_t reserved_48[2];    /* 48                                          */
+    int32_t first_value;       /* 56                                          */
+    int32_t last_value;        /* 60 first_value - 1 when it has no values    */
+} PROCESS_SUBGROUP_ENTRY;
+
+/* DB_VALUE_ENTRY, entry kind 512. */
+typedef struct PROCESS_VALUE_ENTRY {
+    int32_t subgroup_id;       /*  0 its subgroup's id; 0 for a placeholder   */
+    int32_t position;          /*  4 its position in the subgroup, from 1     */
+    int32_t characteristic_id; /*  8                                          */
+    int32_t value_key;         /* 12                                          */
+    int32_t entry_flags;       /* 16 PROCESS_VALUE_*                          */
+    double value;              /* 20                                          */
+    int32_t subgroup_index;    /* 28 index of its subgroup entry, -1 for a
+                                     placeholder                              */
+} PROCESS_VALUE_ENTRY;
+
+/* DB_DEFINITION_ENTRY. */
+typedef struct PROCESS_DEFINITION_ENTRY {
+    int32_t definition_key;    /*  0                                          */
+    int32_t reserved_4[3];     /*  4                                          */
+    int32_t counting_mode;     /* 16 0 or 1                                   */
+    char name[256];            /* 20                                          */
+    int32_t reserved_276[19];  /* 276                                         */
+} PROCESS_DEFINITION_ENTRY;
+
+/* DB_CHARACTERISTIC_RECORD. */
+typedef struct PROCESS_CHARACTERISTIC_RECORD {
+    int32_t characteristic_id;       /*   0                                   */
+    char name[256];                  /*   4                                   */
+    char unit[32];                   /* 260 "" when none                      */
+    int32_t subgroup_count;          /* 292 subgroups stored for it           */
+    int32_t value_count;             /* 296 values stored for it              */
+    int32_t reserved_300;            /* 300                                   */
+    double capability_parameters[3]; /* 304 limits U and L, target T; 0.0
+                                           when not set                       */
+    int32_t reserved_328[4];         /* 328                                   */
+    double upper_bound;              /* 344 0.0 when not set                  */
+    double lower_bound;              /* 352 0.0 when not set                  */
+    int32_t reserved_360[26];        /* 360                                   */
+    int32_t characteristic_flags;    /* 464 PROCESS_FLAG_*                    */
+    int32_t reserved_468[5];         /* 468                                   */
+} PROCESS_CHARACTERISTIC_RECORD;
+
+#pragma pack(pop)
+
+#define ZEP_SAME_FIELD(ours, theirs, field) \
+    OLMTRD_STATIC_ASSERT(offsetof(ours, field) == offsetof(theirs, field), #ours "." #field)
+
+OLMTRD_CHECK_SIZE(PROCESS_SUBGROUP_ENTRY, sizeof(DB_SUBGROUP_ENTRY));
+ZEP_SAME_FIELD(PROCESS_SUBGROUP_ENTRY, DB_SUBGROUP_ENTRY, definition_key);
+ZEP_SAME_FIELD(PROCESS_SUBGROUP_ENTRY, DB_SUBGROUP_ENTRY, interval_key);
+ZEP_SAME_FIELD(PROCESS_SUBGROUP_ENTRY, DB_SUBGROUP_ENTRY, stored_count);
+ZEP_SAME_FIELD(PROCESS_SUBGROUP_ENTRY, DB_SUBGROUP_ENTRY, first_value);
+ZEP_SAME_FIELD(PROCESS_SUBGROUP_ENTRY, DB_SUBGROUP_ENTRY, last_value);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_ENTRY, characteristic_id, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_ENTRY, value_count, 8);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_ENTRY, recorded_at, 16);
+
+OLMTRD_CHECK_SIZE(PROCESS_VALUE_ENTRY, sizeof(DB_VALUE_ENTRY));
+ZEP_SAME_FIELD(PROCESS_VALUE_ENTRY, DB_VALUE_ENTRY, value_key);
+ZEP_SAME_FIELD(PROCESS_VALUE_ENTRY, DB_VALUE_ENTRY, value);
+OLMTRD_CHECK_OFFSET(PROCESS_VALUE_ENTRY, position, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_VALUE_ENTRY, characteristic_id, 8);
+OLMTRD_CHECK_OFFSET(PROCESS_VALUE_ENTRY, entry_flags, 16);
+OLMTRD_CHECK_OFFSET(PROCESS_VALUE_ENTRY, subgroup_index, 28);
+
+OLMTRD_CHECK_SIZE(PROCESS_DEFINITION_ENTRY, sizeof(DB_DEFINITION_ENTRY));
+ZEP_SAME_FIELD(PROCESS_DEFINITION_ENTRY, DB_DEFINITION_ENTRY, definition_key);
+ZEP_SAME_FIELD(PROCESS_DEFINITION_ENTRY, DB_DEFINITION_ENTRY, counting_mode);
+OLMTRD_CHECK_OFFSET(PROCESS_DEFINITION_ENTRY, name, 20);
+
+OLMTRD_CHECK_SIZE(PROCESS_CHARACTERISTIC_RECORD, sizeof(DB_CHARACTERISTIC_RECORD));
+ZEP_SAME_FIELD(PROCESS_CHARACTERISTIC_RECORD, DB_CHARACTERISTIC_RECORD, capability_parameters);
+ZEP_SAME_FIELD(PROCESS_CHARACTERISTIC_RECORD, DB_CHARACTERISTIC_RECORD, upper_bound);
+ZEP_SAME_FIELD(PROCESS_CHARACTERISTIC_RECORD, DB_CHARACTERISTIC_RECORD, lower_bound);
+ZEP_SAME_FIELD(PROCESS_CHARACTERISTIC_RECORD, DB_CHARACTERISTIC_RECORD, characteristic_flags);
+OLMTRD_CHECK_OFFSET(PROCESS_CHARACTERISTIC_RECORD, name, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_CHARACTERISTIC_RECORD, unit, 260);
+OLMTRD_CHECK_OFFSET(PROCESS_CHARACTERISTIC_RECORD, subgroup_count, 292);
+OLMTRD_CHECK_OFFSET(PROCESS_CHARACTERISTIC_RECORD, value_count, 296);
+
+/*
+ * Describes the characteristics of the store of `source` in ascending id
+ * order, as ReadCharacteristicRecord would: writes the first
+ * min(capacity, total) of them into `records` (which may be null when
+ * capacity is 0) and returns the total number, so that a caller may ask
+ * with capacity 0 first. Returns -1 for an unknown handle or a store that
+ * cannot be read.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCharacteristics(int32_t source,
+                                                          PROCESS_CHARACTERISTIC_RECORD *records,
+                                                          int32_t capacity);
+
+/*
+ * Finds the characteristic `name_or_id` as FindCharacteristic does and
+ * writes its record as ReadCharacteristicRecord delivers it: name, unit,
+ * limits, target, bounds and flags, with subgroup_count and value_count 0
+ * (ListCharacteristics counts them). Returns its id, or 0, writing nothing,
+ * when there is none, the handle is unknown or `record` is null.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL DescribeCharacteristic(int32_t source,
+                                                             const char *name_or_id,
+                                                             PROCESS_CHARACTERISTIC_RECORD *record);
+
+/* ---- Time-based interval keys and the span of stored subgroups --------- */
+
+/* What a characteristic's interval keys count when they are time-based:
+ * key k is the interval [origin + k units, origin + (k + 1) units). */
+typedef struct PROCESS_KEY_TIME {
+    int32_t unit_seconds;      /*  0 1, 60, 3600 or 86400; 0 when the keys
+                                     are not time-based                       */
+    char unit[8];              /*  4 "second", "minute", "hour" or "day"; ""  */
+    char origin[20];           /* 12 time stamp of key 0 in UTC,
+                                     "YYYY-MM-DDTHH:MM:SS"; ""                */
+} PROCESS_KEY_TIME;
+
+OLMTRD_CHECK_SIZE(PROCESS_KEY_TIME, 32);
+OLMTRD_CHECK_OFFSET(PROCESS_KEY_TIME, unit_seconds, 0);
+OLMTRD_CHECK_OFFSET(PROCESS_KEY_TIME, unit, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_KEY_TIME, origin, 12);
+
+/*
+ * Fills `key_time` for the characteristic `characteristic_id` of the store
+ * of `source`. Returns 1 when its keys are time-based, 0 when they are not
+ * (key_time is then all zero: keys as an import gave them, or the order of
+ * the subgroups), -1 for an unknown handle or characteristic or a null
+ * key_time.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetKeyTime(int32_t source, int32_t characteristic_id,
+                                                 PROCESS_KEY_TIME *key_time);
+
+/* The first and last of a characteristic's stored subgroups, by interval key
+ * and by time stamp. */
+typedef struct PROCESS_SUBGROUP_SPAN {
+    int32_t first_interval_key; /*  0 the smallest interval key            */
+    int32_t last_interval_key;  /*  4 the largest                          */
+    char first_recorded_at[20]; /*  8 the earliest time stamp              */
+    char last_recorded_at[20];  /* 28 the latest                           */
+} PROCESS_SUBGROUP_SPAN;
+
+OLMTRD_CHECK_SIZE(PROCESS_SUBGROUP_SPAN, 48);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_SPAN, first_interval_key, 0);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_SPAN, last_interval_key, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_SPAN, first_recorded_at, 8);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_SPAN, last_recorded_at, 28);
+
+/*
+ * Fills `span` for the characteristic `characteristic_id`. Returns 1, 0 when
+ * it has no subgroups (span is then all zero), -1 for an unknown handle or
+ * characteristic or a null span.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetSubgroupSpan(int32_t source, int32_t characteristic_id,
+                                                      PROCESS_SUBGROUP_SPAN *span);
+
+#ifdef __cplusplus
+#include <cstring>
+
+namespace zep_store
+{
+
+/* Calls `visit` with a copy of each of the `count` entries of type `Entry`
+ * at `entries` (none when count <= 0), one at a time: the entries need not
+ * be aligned, and no copy of the whole array is made. */
+template <typename Entry, typename Visit>
+inline void for_each_entry(const void *entries, int32_t count, Visit &&visit)
+{
+    const auto *bytes = static_cast<const unsigned char *>(entries);
+    for (int32_t index = 0; index < count; ++index) {
+        Entry entry;
+        std::memcpy(&entry, bytes + sizeof(Entry) * static_cast<size_t>(index), sizeof entry);
+        visit(entry);
+    }
+}
+
+} // namespace zep_store
+#endif
+
+#endif

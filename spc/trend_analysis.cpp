@@ -1,0 +1,202 @@
+#include "trend_analysis.h"
+
+#include "capability_inputs.h"
+#include "spc_errors.h"
+#include "trend_rules.h"
+#include "statistic_names.h"
+#include "trend_control.h"
+#include "trend_run.h"
+
+#include "zepTrend6.h"
+
+#include <limits>
+#include <mutex>
+
+namespace zeptrend::spc {
+
+namespace {
+
+using zep_time::KeyTime;
+
+// One analysis at a time in the process: the trend library's running range
+// and the database library's entry watcher belong to the whole process.
+std::mutex &analysis_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// The intervals' ends are 32-bit interval keys, so the last must be one.
+void check_interval_range(const TrendRequest &request)
+{
+    const std::int64_t last_end = std::int64_t{request.first_start} +
+                                  std::int64_t{request.interval_count} * request.interval_width;
+    if (last_end > std::numeric_limits<int32_t>::max()) {
+        throw UsageError("the intervals end at key " + std::to_string(last_end) +
+                         ", beyond the largest interval key " +
+                         std::to_string(std::numeric_limits<int32_t>::max()));
+    }
+}
+
+// The largest interval key of the characteristic's subgroups, 0 without any.
+std::int32_t last_stored_key(const OpenStore &store, std::int32_t characteristic_id)
+{
+    const std::optional<PROCESS_SUBGROUP_SPAN> span = store.subgroup_span(characteristic_id);
+    return span ? span->last_interval_key : 0;
+}
+
+// The requests that the trend request makes: the elements of a per-value
+// statistic, the intervals in time of window.every, or the intervals in keys.
+std::vector<KeyRequest> requests_of(const TrendRequest &request,
+                                    const PROCESS_CHARACTERISTIC_RECORD &characteristic,
+                                    const std::optional<KeyTime> &key_time, std::int32_t last_key)
+{
+    if (is_per_value_statistic(request.statistic_code)) {
+        return {{0, 1, request.interval_count}};
+    }
+    if (request.window.every.empty()) {
+        check_interval_range(request);
+        return {{request.first_start, request.interval_width, request.interval_count}};
+    }
+    if (!key_time) {
+        throw UsageError(std::string("the interval keys of ") + characteristic.name +
+                         " are not times (the store records no key unit for it); give "
+                         "--start and --width in keys instead of --every and --from");
+    }
+    TimeWindow window = request.window;
+    window.count = request.interval_count;
+    return time_requests(*key_time, window, last_key, largest_trend);
+}
+
+// The reason no element has a result.
+std::string no_result_message(const TrendElements &run, const StatisticName &statistic,
+                              const std::string &name, const std::string &store_path,
+                              const std::vector<KeyRequest> &requests,
+                              const std::optional<KeyTime> &key_time)
+{
+    if (is_per_value_statistic(run.statistic_code)) {
+        return "no accepted value of " + name + " in " + store_path;
+    }
+    if (needs_three_values(run.statistic_code)) {
+        return "no interval of " + name + " holds the " +
+               std::to_string(OLMTRD_SPREAD_MINIMUM_COUNT) + " values that " +
+               statistic.meaning + " needs";
+    }
+    const std::int32_t from = requests.front().first_start;
+    // The requests end within the interval keys.
+    const auto to = static_cast<std::int32_t>(requests.back().end());
+    return "no stored subgroup of " + name + " lies in the intervals from key " +
+           std::to_string(from) + " to " + std::to_string(to) +
+           (key_time ? " (" + key_time_text(*key_time, from) + " to " +
+                           key_time_text(*key_time, to) + ")"
+                     : "");
+}
+
+// Why the library delivered fewer elements than asked for. It ends a trend
+// of intervals with the last interval that a subgroup fell into, so the
+// intervals after it are empty: either the data end there or their next
+// subgroup lies beyond the intervals asked for.
+std::string shortfall_reason(bool per_value, const std::string &name,
+                             const std::vector<KeyRequest> &requests, std::int32_t last_key)
+{
+    if (per_value) {
+        return "the accepted values of " + name + " end there";
+    }
+    return last_key < requests.back().end()
+               ? "the subgroups of " + name + " end there"
+               : "no subgroup of " + name + " lies in the later intervals";
+}
+
+// The control limits of each element, or none where sigma cannot be formed.
+std::vector<PointLimits> element_limits(const TrendElements &run, const TrendControl &control)
+{
+    if (!control.charted || !(control.sigma.sigma > 0.0)) {
+        return {};
+    }
+    std::vector<ChartedValue> points;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        points.push_back({run.has_result(i), run.results[i], std::int64_t{run.counts[i]}});
+    }
+    return control_limits(points, control.centre, control.sigma.sigma);
+}
+
+} // namespace
+
+TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
+{
+    const std::lock_guard lock(analysis_lock());
+    TrendAnalysis analysis;
+    analysis.statistic_code = request.statistic_code;
+    analysis.per_value = is_per_value_statistic(request.statistic_code);
+    analysis.characteristic = store.characteristic(request.characteristic);
+    const PROCESS_CHARACTERISTIC_RECORD &characteristic = analysis.characteristic;
+    const bool per_value = analysis.per_value;
+    const StatisticName &statistic = statistic_of_code(request.statistic_code);
+    const std::string name = characteristic.name;
+    // Without them the capability library gives 0.0 for every interval.
+    const CapabilityInputs inputs =
+        capability_inputs(request.statistic_code, characteristic.characteristic_flags);
+    if (!inputs.present) {
+        throw DataError(std::string("no ") + statistic.meaning + " of " + name + ": it needs " +
+                        inputs.needed + ", which " + name + " does not have");
+    }
+    analysis.key_time = stored_key_time(store, characteristic.characteristic_id);
+    // Intervals in time end at the last stored key. Intervals in keys and the
+    // elements of a per-value statistic make one request, which the library
+    // ends where the stored data end, so they read the key (from the store's
+    // span, a pass over every subgroup) only to say why a trend ended early.
+    const bool in_time_windows = !per_value && !request.window.every.empty();
+    const std::int32_t last_key = in_time_windows
+                                      ? last_stored_key(store, characteristic.characteristic_id)
+                                      : std::numeric_limits<std::int32_t>::max();
+    const std::vector<KeyRequest> requests =
+        requests_of(request, characteristic, analysis.key_time, last_key);
+
+    std::optional<IntervalMeansWatch> means;
+    if (request.statistic_code == OLMTRD_STAT_MEAN) {
+        means.emplace(characteristic, requests);
+    }
+    analysis.elements = run_trend_requests(store, characteristic.characteristic_id, name,
+                                           request.statistic_code, requests, last_key);
+    const TrendElements &run = analysis.elements;
+    const std::size_t delivered = run.size();
+    for (std::size_t i = 0; i < delivered; ++i) {
+        analysis.elements_with_result += run.has_result(i) ? 1 : 0;
+    }
+    if (analysis.elements_with_result == 0) {
+        throw DataError(no_result_message(run, statistic, name, store.path(), requests,
+                                          analysis.key_time));
+    }
+    if (delivered < run.asked) {
+        const std::int32_t stored_last_key =
+            per_value || in_time_windows
+                ? last_key
+                : last_stored_key(store, characteristic.characteristic_id);
+        analysis.notes.push_back(std::to_string(delivered) + " of the " +
+                                 std::to_string(run.asked) +
+                                 (per_value ? " elements" : " intervals") + " asked for: " +
+                                 shortfall_reason(per_value, name, requests, stored_last_key));
+    }
+
+    // The values behind the elements: those the extraction read, or read
+    // again after it, since the database library holds one selection at a
+    // time.
+    analysis.control = means ? means->control()
+                             : trend_control(store, characteristic, request.statistic_code,
+                                             static_cast<std::int64_t>(delivered));
+    analysis.limits = element_limits(run, analysis.control);
+    if (analysis.control.charted && analysis.limits.empty()) {
+        analysis.notes.push_back("no control limits for " + name + ": " +
+                                 (request.statistic_code == OLMTRD_STAT_INDIVIDUALS
+                                      ? "the moving ranges need two values that differ"
+                                      : "no subgroup holds two values that differ"));
+    }
+    // Only elements with a result have signals.
+    for (const PointLimits &limits : analysis.limits) {
+        analysis.points_beyond_limits += limits.beyond_limits ? 1 : 0;
+        analysis.points_ending_run += limits.ends_run ? 1 : 0;
+    }
+    return analysis;
+}
+
+} // namespace zeptrend::spc

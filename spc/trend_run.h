@@ -1,0 +1,30 @@
+// The trend extractions of a trend analysis: one OLMTRD_PROC call per
+// request (several for calendar months, whose widths differ), their elements
+// joined in order, and their summaries combined. The trend library's running
+// range is process-wide: only analyse_trend, which holds the analysis lock,
+// runs them.
+#ifndef ZEPTREND_TREND_RUN_H
+#define ZEPTREND_TREND_RUN_H
+
+#include "store_access.h"
+#include "trend_analysis.h"
+#include "trend_period.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zeptrend::spc {
+
+// Runs the requests over the characteristic `characteristic_id`, called
+// `name`, of the store, whose last subgroup lies at `last_key`: requests
+// after the first that begin beyond it are not made. Throws Cancelled when the user stopped it,
+// DataError when the library delivered no data (with the store's reason) or a count wrapped past 32
+// bits.
+TrendElements run_trend_requests(const OpenStore &store, std::int32_t characteristic_id,
+                                 const std::string &name, std::int32_t statistic_code,
+                                 const std::vector<KeyRequest> &requests, std::int32_t last_key);
+
+} // namespace zeptrend::spc
+
+#endif

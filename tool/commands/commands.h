@@ -1,0 +1,94 @@
+// The five commands of zeptrend. Each takes its parsed options, does its work
+// through the library and returns what is to be written; failures are thrown
+// as DataError, UsageError or Cancelled (tool_errors.h).
+#ifndef ZEPTREND_COMMANDS_H
+#define ZEPTREND_COMMANDS_H
+
+#include "input/csv_reader.h"
+#include "input/measurement_table.h"
+#include "report.h"
+#include "chart/svg_chart.h"
+#include "spc/trend_analysis.h"
+#include "spc/trend_period.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zeptrend {
+
+struct CommandOutput {
+    Report report;
+    std::optional<SvgChart> chart; // for --plot
+    std::string stored_in; // the store that the command has changed, if any
+};
+
+struct ImportOptions {
+    std::string store_path;
+    std::vector<std::string> csv_paths; // the store's own record format
+    TableImportOptions table;           // a plain table, when table.table_path is set
+};
+
+struct ListOptions {
+    std::string store_path;
+};
+
+struct ExportOptions {
+    std::string store_path;
+    std::string characteristic; // name or id
+};
+
+// The largest number of trend elements or outline points a command asks for:
+// the arrays are allocated before the library fills them.
+inline constexpr int32_t largest_array = spc::largest_trend;
+
+struct TrendOptions {
+    std::string store_path;
+    std::string characteristic; // name or id
+    int32_t statistic_code = 0;
+    int32_t first_start = 0;    // not used by the per-value statistics
+    int32_t interval_width = 1; // not used by the per-value statistics
+    int32_t interval_count = 0;
+    spc::TimeWindow window;     // --every, --from, --to: intervals in time
+    double capability_reference = 1.33; // reference level on charts of a capability index
+};
+
+struct RegressOptions {
+    std::string csv_path;
+    CsvDialect dialect;
+    std::string x_column;
+    std::string y_column;
+    std::vector<std::string> exclude_conditions; // COLUMN=VALUE
+    bool with_residuals = false;
+    bool with_chart = false; // --plot given: the chart holds every included point
+};
+
+struct AutocorrelationOptions {
+    std::string csv_path;
+    CsvDialect dialect;
+    std::string column;
+    int32_t max_lag = 0;
+};
+
+struct EllipseOptions {
+    std::string csv_path;
+    CsvDialect dialect;
+    std::string x_column;
+    std::string y_column;
+    double confidence = 0.0;
+    int32_t point_count = 0;
+    std::optional<double> correlation;
+};
+
+CommandOutput run_import(const ImportOptions &options);
+CommandOutput run_list(const ListOptions &options);
+CommandOutput run_export(const ExportOptions &options);
+CommandOutput run_trend(const TrendOptions &options);
+CommandOutput run_regress(const RegressOptions &options);
+CommandOutput run_autocorrelation(const AutocorrelationOptions &options);
+CommandOutput run_ellipse(const EllipseOptions &options);
+
+} // namespace zeptrend
+
+#endif
