@@ -178,6 +178,25 @@ struct CommandLine {
         define_ellipse();
     }
 
+    // --week-start: the day on which periods of whole weeks begin.
+    static CLI::Option *add_week_start_option(CLI::App &command, int &week_start)
+    {
+        return command
+            .add_option_function<std::string>(
+                "--week-start",
+                [&week_start](const std::string &name) {
+                    week_start = *zep_time::find_weekday(name);
+                },
+                "the day weeks begin on: monday (default, as ISO 8601 weeks) to sunday")
+            ->type_name("DAY")
+            ->check(CLI::Validator(
+                [](std::string &name) {
+                    return zep_time::find_weekday(name) ? std::string()
+                                                        : "not a day of the week: " + name;
+                },
+                ""));
+    }
+
     void define_import()
     {
         auto *command = app.add_subcommand(
@@ -258,8 +277,13 @@ Examples (from the top folder of the source tree):
                        ->check(CLI::Range(1, std::numeric_limits<int32_t>::max())));
         table_only(command
                        .add_option("--subgroup-every", table.subgroup_every,
-                                   "one subgroup per period: 30s, 15min, 1h, 8h, 1d, 1w")
+                                   "one subgroup per period: 30s, 15min, 1h, 8h, 1d, 1w (weeks "
+                                   "from Monday)")
                        ->type_name("PERIOD"));
+        table_only(add_week_start_option(command, table.week_start));
+        table_only(command.add_flag("--again", import_options.again,
+                                    "import a table whose bytes the store's import log holds "
+                                    "already"));
         table_only(command
                        .add_option("--key-unit", table.key_unit,
                                    "what interval keys count: second, minute (default), hour, "
@@ -273,11 +297,11 @@ Examples (from the top folder of the source tree):
                        ->type_name("TIME"));
         table_only(command.add_option("--unit", table.settings.unit, "unit of the values")
                        ->type_name("TEXT"));
-        table_only(command.add_option("--lower-limit", table.settings.lower_limit,
+        table_only(command.add_option("--lower-limit,--lsl", table.settings.lower_limit,
                                       "lower specification limit")
                        ->type_name("L")
                        ->check(finite_check("the lower specification limit")));
-        table_only(command.add_option("--upper-limit", table.settings.upper_limit,
+        table_only(command.add_option("--upper-limit,--usl", table.settings.upper_limit,
                                       "upper specification limit")
                        ->type_name("U")
                        ->check(finite_check("the upper specification limit")));
@@ -379,11 +403,13 @@ Examples (from the top folder of the source tree, after a build with the default
         auto *every = command
                           ->add_option("--every", trend_options.window.every,
                                        "intervals in time, for keys that count time: 1h, 8h, "
-                                       "1d, 1w (any count of s, min, h, d or w), or 1mo for "
-                                       "calendar months, each from the 1st")
+                                       "1d, 1w (any count of s, min, h, d or w; weeks from "
+                                       "Monday), or 1mo, 3mo and 1y for calendar months, "
+                                       "quarters and years")
                           ->type_name("PERIOD")
                           ->excludes(start)
                           ->excludes(width);
+        add_week_start_option(*command, trend_options.window.week_start)->needs(every);
         auto *from = command
                          ->add_option("--from", trend_options.window.from,
                                       "with --every: the start of the first interval, a date "
