@@ -156,6 +156,7 @@ struct CommandLine {
     OutputOptions output;
     ImportOptions import_options;
     ListOptions list_options;
+    SetOptions set_options;
     ExportOptions export_options;
     TrendOptions trend_options;
     RegressOptions regress_options;
@@ -176,6 +177,7 @@ struct CommandLine {
         define_regress();
         define_autocorrelation();
         define_ellipse();
+        define_set();
     }
 
     // --week-start: the day on which periods of whole weeks begin.
@@ -337,8 +339,60 @@ count.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend list --store build/default/data/sample.db
   zeptrend list --store build/default/data/sample.db --format json
+  zeptrend list --store build/default/data/sample.db --imports
 )");
+        auto *imports = command->add_flag("--imports", list_options.imports,
+                                          "the import log: each import, what it read and when");
+        command
+            ->add_flag("--history", list_options.history,
+                       "every limit setting of every characteristic, with the time it holds "
+                       "from")
+            ->excludes(imports);
         command->callback([this] { run = [this] { return run_list(list_options); }; });
+    }
+
+    void define_set()
+    {
+        auto *command = app.add_subcommand(
+            "set", "a stored characteristic's unit, limits and target from a time on, keeping "
+                   "the earlier ones");
+        add_store_option(*command, set_options.store_path);
+        command
+            ->add_option("--characteristic", set_options.characteristic,
+                         "the characteristic's name or id")
+            ->required()
+            ->type_name("NAME|ID");
+        command
+            ->add_option("--from", set_options.from,
+                         "the time from which the settings hold, or start (default: now)")
+            ->type_name("TIME");
+        auto *unit = command->add_option("--unit", set_options.unit, "unit of the values")
+                         ->type_name("TEXT");
+        auto *lower = command
+                          ->add_option("--lsl,--lower-limit", set_options.lower_limit,
+                                       "lower specification limit, or none")
+                          ->type_name("L");
+        auto *upper = command
+                          ->add_option("--usl,--upper-limit", set_options.upper_limit,
+                                       "upper specification limit, or none")
+                          ->type_name("U");
+        auto *target = command->add_option("--target", set_options.target, "target, or none")
+                           ->type_name("T");
+        add_output_options(*command, output, false);
+        command->footer(R"(What is not given is taken from the settings in force at --from. Trends,
+their charts and capability indices use the settings in force for each
+interval; list shows the latest, list --history every one.
+Examples (from the top folder of the source tree, after the examples of import --help):
+  zeptrend set --store line2.db --characteristic fill_weight --from 2024-03-18 --lsl 495 \
+      --usl 505
+  zeptrend list --store line2.db --history
+)");
+        command->callback([this, unit, lower, upper, target] {
+            if (unit->count() + lower->count() + upper->count() + target->count() == 0) {
+                throw CLI::ValidationError("set", "give --unit, --lsl, --usl or --target");
+            }
+            run = [this] { return run_set(set_options); };
+        });
     }
 
     void define_export()
@@ -488,6 +542,8 @@ Examples (from the top folder of the source tree, after a build with the default
             }
         } else if (app.got_subcommand("list")) {
             files = store_files(list_options.store_path);
+        } else if (app.got_subcommand("set")) {
+            files = store_files(set_options.store_path);
         } else if (app.got_subcommand("export")) {
             files = store_files(export_options.store_path);
         } else if (app.got_subcommand("trend")) {

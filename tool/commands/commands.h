@@ -8,6 +8,7 @@
 #include "input/measurement_table.h"
 #include "report.h"
 #include "chart/svg_chart.h"
+#include "spc/store_access.h"
 #include "spc/trend_analysis.h"
 #include "spc/trend_period.h"
 
@@ -33,6 +34,18 @@ struct ImportOptions {
 
 struct ListOptions {
     std::string store_path;
+    bool imports = false; // the import log instead of the characteristics
+    bool history = false; // every limit setting instead of the characteristics
+};
+
+struct SetOptions {
+    std::string store_path;
+    std::string characteristic; // name or id
+    std::string from;           // a time stamp, "start", or empty: now
+    std::optional<std::string> unit;
+    std::optional<std::string> lower_limit; // a number, or "none" to remove it
+    std::optional<std::string> upper_limit;
+    std::optional<std::string> target;
 };
 
 struct ExportOptions {
@@ -84,6 +97,12 @@ struct EllipseOptions {
 
 CommandOutput run_import(const ImportOptions &options);
 CommandOutput run_list(const ListOptions &options);
+CommandOutput run_set(const SetOptions &options);
+
+// The store's import log, and the limit settings of characteristic `id`
+// (of every one for 0).
+Table imports_table(const spc::OpenStore &store);
+Table limit_history_table(const spc::OpenStore &store, std::int32_t characteristic_id);
 CommandOutput run_export(const ExportOptions &options);
 CommandOutput run_trend(const TrendOptions &options);
 CommandOutput run_regress(const RegressOptions &options);
