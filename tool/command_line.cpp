@@ -479,6 +479,22 @@ Examples (from the top folder of the source tree, after a build with the default
             ->needs(every)
             ->excludes(intervals);
         command
+            ->add_option("--lsl", trend_options.overrides.lower_limit,
+                         "a lower specification limit to look at in place of the stored ones, "
+                         "not stored")
+            ->type_name("L")
+            ->check(finite_check("the lower specification limit"));
+        command
+            ->add_option("--usl", trend_options.overrides.upper_limit,
+                         "an upper specification limit to look at, not stored")
+            ->type_name("U")
+            ->check(finite_check("the upper specification limit"));
+        command
+            ->add_option("--target", trend_options.overrides.target,
+                         "a target to look at, not stored")
+            ->type_name("T")
+            ->check(finite_check("the target"));
+        command
             ->add_option("--capability-reference", trend_options.capability_reference,
                          "level of the reference line on charts of a capability index")
             ->capture_default_str()
@@ -489,6 +505,10 @@ Examples (from the top folder of the source tree, after a build with the default
 characteristic whose keys count time, in time (--every and --from, then --to
 or --intervals or neither: up to the last stored subgroup). For individuals
 and subgroup-means intervals play no part: --intervals is the most elements.
+Intervals in time use the limits in force at each one's start (zeptrend set);
+a note names an interval within which they changed, and subgroups whose
+period (--subgroup-every) reaches beyond the interval of their first value,
+where each counts whole.
 Ctrl-C stops a long extraction.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend trend --store build/default/data/sample.db --characteristic fill_weight --statistic mean \

@@ -66,6 +66,7 @@ struct TrendOptions {
     int32_t interval_count = 0;
     spc::TimeWindow window;     // --every, --from, --to: intervals in time
     double capability_reference = 1.33; // reference level on charts of a capability index
+    spc::LimitOverrides overrides;      // --lsl, --usl, --target: limits not stored
 };
 
 struct RegressOptions {
