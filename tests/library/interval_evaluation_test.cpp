@@ -91,7 +91,7 @@ std::vector<IntervalCase> cases()
 // The sums of the Parts' cases: plain sums, about no shift.
 trd_interval_sums plain_sums(int32_t n, double S1, double S2)
 {
-    return trd_interval_sums{0.0, n, S1, S2};
+    return trd_interval_sums{0.0, n, {S1, 0.0}, {S2, 0.0}};
 }
 
 class RangeArranged : public HostTest {
