@@ -24,28 +24,39 @@ exact::Pair count_of(std::int64_t n) { return exact::pair(static_cast<double>(n)
 
 SubgroupSummary summary_of(const std::vector<double> &subgroup)
 {
-    // Sums about the first value, K: S1 = sum (x - K), S2 = sum (x - K)^2,
-    // each term exact; the squares about the mean are S2 - S1 (S1 / n), in
-    // double-double. A value that is not finite, or squares beyond the
-    // largest double, leave them NaN or +inf.
+    // The sum, compensated; the mean m = m_hi + m_lo with m_lo = (sum - n m_hi)
+    // / n, n m_hi exact (Dekker's product, below 2^995); and the squares about it,
+    // Sum (x - m)^2 = Sum (x - m_hi)^2 - n m_lo^2, compensated, each x - m_hi
+    // exact where x lies within a factor 2 of m_hi. A value that is not
+    // finite leaves the squares NaN.
     SubgroupSummary summary;
-    summary.n = static_cast<std::int64_t>(subgroup.size());
+    summary.n = static_cast<std::int32_t>(subgroup.size());
     if (summary.n == 0) {
         return summary;
     }
-    const double K = subgroup.front();
-    trd_compensated_sum S1;
-    trd_compensated_sum S2;
+    trd_compensated_sum sum;
     for (const double x : subgroup) {
-        exact::add(summary.sum, x, 0.0);
-        exact::add_deviation(S1, S2, x, K);
+        exact::add(sum, x, 0.0);
     }
-    if (!std::isfinite(S1.s) || !std::isfinite(S2.s)) {
-        summary.ss = std::isfinite(S1.s) ? S2.s : std::numeric_limits<double>::quiet_NaN();
+    summary.sum = sum;
+    if (!std::isfinite(sum.s)) {
+        summary.ss = std::numeric_limits<double>::quiet_NaN();
         return summary;
     }
-    const exact::Pair T1 = exact::value_of(S1);
-    summary.ss = exact::rounded(exact::value_of(S2) - T1 * (T1 / count_of(summary.n)));
+    const double n = summary.n;
+    const exact::Pair total = exact::value_of(sum);
+    const double m_hi = total.hi / n;
+    const double n_m_hi = n * m_hi;
+    const double m_lo =
+        std::fabs(m_hi) < 0x1p995
+            ? ((total.hi - n_m_hi) - exact::product_error(n, m_hi, n_m_hi) + total.lo) / n
+            : 0.0;
+    trd_compensated_sum squares;
+    for (const double x : subgroup) {
+        const double d = x - m_hi;
+        exact::add(squares, d * d, 0.0);
+    }
+    summary.ss = exact::rounded(exact::value_of(squares)) - n * m_lo * m_lo;
     return summary;
 }
 

@@ -41,11 +41,14 @@ SigmaEstimate moving_range_sigma(const std::vector<double> &values);
 double grand_mean(const std::vector<std::vector<double>> &subgroups);
 
 // What one subgroup adds to grand_mean and pooled_sigma.
+// Packed to 28 bytes: a mean trend keeps one for every subgroup it reads.
+#pragma pack(push, 4)
 struct SubgroupSummary {
     trd_compensated_sum sum; // of its values
     double ss = 0.0;         // squares about its own mean
-    std::int64_t n = 0;      // values
+    std::int32_t n = 0;      // values
 };
+#pragma pack(pop)
 
 SubgroupSummary summary_of(const std::vector<double> &subgroup);
 

@@ -62,6 +62,16 @@ inline T product_error(T a, T b, T p)
     return ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo;
 }
 
+/* a^2 - p exactly, for p = fl(a^2): Dekker's product of a with itself, with
+ * one split (two_sqr of Hida, Li and Bailey's double-double library). */
+template <class T>
+inline T square_error(T a, T p)
+{
+    T lo;
+    const T hi = split(a, lo);
+    return ((hi * hi - p) + 2.0 * hi * lo) + lo * lo;
+}
+
 /* A double-double hi + lo with |lo| <= ulp(hi) / 2: about 106 bits. */
 struct Pair {
     double hi;
@@ -161,7 +171,7 @@ inline Pair value_of(trd_compensated_sum sum)
 /* x joins the shifted sums S1 = Sum (x - K) and S2 = Sum (x - K)^2: the
  * deviation x - K = d + delta exactly (TwoSum), and its square
  * (d + delta)^2 = p + q + 2 d delta + delta^2 with d^2 = p + q exactly
- * (Dekker's product), delta^2 (below 2^-106 d^2) left out. S1.s and S2.s
+ * (square_error), delta^2 (below 2^-106 d^2) left out. S1.s and S2.s
  * stay the plain sums of d = fl(x - K) and p = fl(d^2). */
 inline void add_deviation(trd_compensated_sum &S1, trd_compensated_sum &S2, double x, double K)
 {
@@ -169,7 +179,7 @@ inline void add_deviation(trd_compensated_sum &S1, trd_compensated_sum &S2, doub
     const double d = two_sum(x, -K, delta);
     add(S1, d, delta);
     const double p = d * d;
-    add(S2, p, product_error(d, d, p) + 2.0 * d * delta);
+    add(S2, p, square_error(d, p) + 2.0 * d * delta);
 }
 
 /* floor(log2 v) for v > 0 (-1022 for a subnormal v). */

@@ -1831,4 +1831,21 @@ inline const std::vector<ExactInterval> exact_intervals{
      }},
 };
 
+// A family of exact_intervals[first ... first + count - 1], their values
+// taken as subgroups in order, and its control figures.
+struct ExactControl {
+    const char *family;
+    int first;
+    int count;
+    double grand_mean;
+    double sigma_pooled;       // pooled s / c4
+    double sigma_moving_range; // MR-bar / 1.128
+};
+
+inline const std::vector<ExactControl> exact_controls{
+    {"rough", 0, 32, 272.74757524833825, 11.546413509790296, 12.95093929389237},
+    {"1e7", 32, 8, 9999999.998028476, 0.05735251977131132, 0.05798034392818829},
+    {"1e12", 40, 8, 1000000000000.0, 0.0005780714530546012, 0.0005720872499666284},
+};
+
 #endif

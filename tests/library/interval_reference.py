@@ -25,15 +25,29 @@ each printed as the double nearest to it. No figure lies within 2^-90 of
 it of a point halfway between two doubles, so a result accurate to a few
 units of 2^-106 rounds to exactly this double.
 
-Run once; it writes interval_reference.h beside it.
+The control figures of each family of intervals (rough, 1e7, 1e12), their
+values taken as subgroups in order, are those of a control chart, exact
+and then rounded to the nearest double:
+
+  grand mean          of every value,
+  pooled sigma        sqrt(Sum_i Sum_j (x_ij - m_i)^2 / d) / c4(d + 1),
+                      d = Sum (n_i - 1), c4(m) = sqrt(2 / (m - 1))
+                      Gamma(m / 2) / Gamma((m - 1) / 2) to 60 digits,
+  moving range sigma  Sum |x_k - x_(k-1)| / (N - 1) / 1.128 over the values
+                      in order, 1.128 as the double nearest to it.
+
+Run once (needs mpmath); it writes interval_reference.h beside it.
 """
 import math
 import random
+
+import mpmath
 from decimal import Decimal, getcontext
 from fractions import Fraction
 from pathlib import Path
 
 getcontext().prec = 80
+mpmath.mp.dps = 60
 
 
 def c_double(value):
@@ -105,6 +119,21 @@ def intervals(rng):
     return cases
 
 
+def control_figures(subgroups):
+    """Grand mean, pooled sigma and moving range sigma of the subgroups."""
+    groups = [[Fraction(v) for v in values] for values in subgroups]
+    every = [x for group in groups for x in group]
+    grand_mean = sum(every) / len(every)
+    squares = sum(sum((x - sum(g) / len(g)) ** 2 for x in g) for g in groups)
+    d = sum(len(g) - 1 for g in groups)
+    m = mpmath.mpf(d + 1)
+    c4 = mpmath.sqrt(2 / (m - 1)) * mpmath.gamma(m / 2) / mpmath.gamma((m - 1) / 2)
+    pooled = mpmath.sqrt(mpmath.mpf(squares.numerator) / squares.denominator / d) / c4
+    ranges = sum(abs(b - a) for a, b in zip(every, every[1:]))
+    moving_range = ranges / (len(every) - 1) / Fraction(1.128)
+    return float(grand_mean), float(pooled), float(moving_range)
+
+
 def main():
     rng = random.Random(20260103)
     out = [
@@ -131,13 +160,33 @@ def main():
         "",
         "inline const std::vector<ExactInterval> exact_intervals{",
     ]
-    for name, count, values, (mean, std_dev, values_mean) in intervals(rng):
+    cases = intervals(rng)
+    for name, count, values, (mean, std_dev, values_mean) in cases:
         out.append('    {"%s", %d, %s, %s, %s,' % (name, count, c_double(mean),
                                                   c_double(std_dev), c_double(values_mean)))
         out.append("     {")
         for i in range(0, len(values), 4):
             out.append("         %s," % ", ".join(c_double(v) for v in values[i:i + 4]))
         out.append("     }},")
+    out += ["};", "",
+            "// A family of exact_intervals[first ... first + count - 1], their values",
+            "// taken as subgroups in order, and its control figures.",
+            "struct ExactControl {",
+            "    const char *family;",
+            "    int first;",
+            "    int count;",
+            "    double grand_mean;",
+            "    double sigma_pooled;       // pooled s / c4",
+            "    double sigma_moving_range; // MR-bar / 1.128",
+            "};",
+            "",
+            "inline const std::vector<ExactControl> exact_controls{"]
+    for family in ("rough", "1e7", "1e12"):
+        members = [i for i, case in enumerate(cases)
+                   if case[0].startswith(family + " ") and "counted" not in case[0]]
+        figures_of = control_figures([cases[i][2] for i in members])
+        out.append('    {"%s", %d, %d, %s},' % (family, members[0], len(members),
+                                                ", ".join(c_double(v) for v in figures_of)))
     out += ["};", "", "#endif", ""]
     Path(__file__).with_name("interval_reference.h").write_text("\n".join(out))
 
