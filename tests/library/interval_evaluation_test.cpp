@@ -241,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Far from 1 the sums are scaled: the zero's K^2 and the mean's
         // quotient near 1.6e308 would pass the largest double; the squares
         // of deviations near 1e307 pass it, as in the plain sums: s = +inf.
-        ShiftedCase{"1e200 3e200 counted as three", {1e200, 3e200}, 3, 4e200 / 3,
-                    std::sqrt(7.0 / 3.0) * 1e200},
+        ShiftedCase{"3e200 twice counted as three", {3e200, 3e200}, 3, 2e200,
+                    std::sqrt(3.0) * 1e200},
         ShiftedCase{"near the largest double", {1.5e308, 1.7e308, 1.6e308}, 3, 1.6e308, inf},
         ShiftedCase{"none of four counted", {}, 4, 0.0, 0.0},
         ShiftedCase{"first value infinite", {inf, 1, 2}, 3, inf, 0.0},
