@@ -24,11 +24,11 @@ exact::Pair count_of(std::int64_t n) { return exact::pair(static_cast<double>(n)
 
 SubgroupSummary summary_of(const std::vector<double> &subgroup)
 {
-    // The sum, compensated; the mean m = m_hi + m_lo with m_lo = (sum - n m_hi)
-    // / n, n m_hi exact (Dekker's product, below 2^995); and the squares about it,
-    // Sum (x - m)^2 = Sum (x - m_hi)^2 - n m_lo^2, compensated, each x - m_hi
-    // exact where x lies within a factor 2 of m_hi. A value that is not
-    // finite leaves the squares NaN.
+    // The sum, compensated; the mean m = m_hi + m_lo with
+    // m_lo = (sum - n m_hi) / n, n m_hi exact (Dekker's product, below
+    // 2^995); and the squares about it, Sum (x - m)^2 = Sum (x - m_hi)^2 -
+    // n m_lo^2, compensated, each x - m_hi exact where x lies within a
+    // factor 2 of m_hi. A value that is not finite leaves the squares NaN.
     SubgroupSummary summary;
     summary.n = static_cast<std::int32_t>(subgroup.size());
     if (summary.n == 0) {
@@ -38,7 +38,8 @@ SubgroupSummary summary_of(const std::vector<double> &subgroup)
     for (const double x : subgroup) {
         exact::add(sum, x, 0.0);
     }
-    summary.sum = sum;
+    summary.sum = sum.s;
+    summary.sum_error = sum.c;
     if (!std::isfinite(sum.s)) {
         summary.ss = std::numeric_limits<double>::quiet_NaN();
         return summary;
@@ -62,7 +63,7 @@ SubgroupSummary summary_of(const std::vector<double> &subgroup)
 
 void SubgroupSums::add(const SubgroupSummary &subgroup)
 {
-    const exact::Pair sum = exact::value_of(subgroup.sum);
+    const exact::Pair sum = exact::value_of({subgroup.sum, subgroup.sum_error});
     exact::add(sum_, sum.hi, sum.lo);
     n_ += subgroup.n;
     if (subgroup.n >= 2) {

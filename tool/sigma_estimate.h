@@ -41,12 +41,14 @@ SigmaEstimate moving_range_sigma(const std::vector<double> &values);
 double grand_mean(const std::vector<std::vector<double>> &subgroups);
 
 // What one subgroup adds to grand_mean and pooled_sigma.
-// Packed to 28 bytes: a mean trend keeps one for every subgroup it reads.
+// Packed to 28 bytes, of plain members: a mean trend keeps one for every
+// subgroup it reads.
 #pragma pack(push, 4)
 struct SubgroupSummary {
-    trd_compensated_sum sum; // of its values
-    double ss = 0.0;         // squares about its own mean
-    std::int32_t n = 0;      // values
+    double sum = 0.0;       // of its values, as the compensated sum
+    double sum_error = 0.0; // sum + sum_error
+    double ss = 0.0;        // squares about its own mean
+    std::int32_t n = 0;     // values
 };
 #pragma pack(pop)
 
