@@ -1,4 +1,5 @@
 #include "sigma_estimate.h"
+#include "subgroup_sums.h"
 
 #include "stats/double_double.h"
 
