@@ -64,6 +64,19 @@ std::optional<double> number_in_field(std::string_view field, const CsvDialect &
     return zep_csv::finite_number(with_point);
 }
 
+std::string CsvReader::field_location(int line, std::size_t column) const
+{
+    return source_ + ", line " + std::to_string(line) + ", column " +
+           std::to_string(column + 1 + (row_names_ ? 1 : 0)) + " (\"" +
+           zep_text::excerpt(header_[column]) + "\")";
+}
+
+bool is_missing_value(std::string_view field, const std::vector<std::string> &tokens)
+{
+    return field.empty() || field == "NA" || field == "NaN" ||
+           std::find(tokens.begin(), tokens.end(), field) != tokens.end();
+}
+
 std::string decimal_form_hint(std::string_view field, const CsvDialect &dialect)
 {
     CsvDialect other = dialect;

@@ -39,6 +39,10 @@ std::optional<double> number_in_field(std::string_view field, const CsvDialect &
 // one in the other decimal form ("; ..."), "" when it is none.
 std::string decimal_form_hint(std::string_view field, const CsvDialect &dialect);
 
+// Whether a field (trimmed) stands for a missing value, as R and pandas
+// write one: empty, NA or NaN, or one of `tokens` (--na).
+bool is_missing_value(std::string_view field, const std::vector<std::string> &tokens);
+
 struct CsvRow {
     int line = 0; // line of the text on which the row starts, from 1
     std::vector<std::string> fields;
@@ -54,6 +58,10 @@ public:
     const std::string &source() const { return source_; }
     const std::vector<std::string> &header() const { return header_; }
     const CsvDialect &dialect() const { return dialect_; }
+
+    // "SOURCE, line N, column C ("NAME")" of the header's column `column`,
+    // C counted as the file counts its fields, a column of row names too.
+    std::string field_location(int line, std::size_t column) const;
 
     // Reads the next row into `row`; false after the last one. Throws
     // DataError.
