@@ -22,7 +22,7 @@ std::size_t column_index(const CsvReader &reader, const std::string &name)
         }
     }
     throw DataError(reader.source() + ": no column \"" + zep_text::excerpt(name) +
-                    "\"; the columns are " + column_list(header));
+                    "\"; the columns are " + column_list(header) + reader.delimiter_hint());
 }
 
 struct Condition {

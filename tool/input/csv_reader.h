@@ -63,6 +63,10 @@ public:
     // C counted as the file counts its fields, a column of row names too.
     std::string field_location(int line, std::size_t column) const;
 
+    // For a message about the header: when it split into one column, which
+    // delimiter split it and how to name another ("; ..."); "" otherwise.
+    std::string delimiter_hint() const;
+
     // Reads the next row into `row`; false after the last one. Throws
     // DataError.
     bool next(CsvRow &row);
@@ -71,11 +75,13 @@ private:
     bool next_line(std::string &line);
     bool only_blank_lines_follow();
     CsvRow read_row(std::string first_line);
+    std::string delimiter_named_hint() const;
 
     std::istream &in_;
     std::string source_;
     CsvDialect dialect_;
     bool row_names_ = false; // the first column holds row names and is left out
+    bool delimiter_guessed_ = false;
     std::vector<std::string> header_;
     int line_number_ = 0;
 };

@@ -21,7 +21,8 @@ std::size_t column_of(const CsvReader &reader, const std::string &name, const ch
     const auto found = std::find(header.begin(), header.end(), name);
     if (found == header.end()) {
         throw DataError(reader.source() + ": no column \"" + zep_text::excerpt(name) + "\" for " +
-                        option + "; the columns are " + column_list(header));
+                        option + "; the columns are " + column_list(header) +
+                        reader.delimiter_hint());
     }
     return static_cast<std::size_t>(found - header.begin());
 }
