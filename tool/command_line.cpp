@@ -39,12 +39,22 @@ FILE.png a chart.
 Run "zeptrend COMMAND --help" for a command's options and examples.
 )";
 
-void add_output_options(CLI::App &command, OutputOptions &output, bool with_plot)
+// --format, --output and, with_plot, --plot; export's --format also takes
+// the store's record format (with_records).
+void add_output_options(CLI::App &command, OutputOptions &output, bool with_plot,
+                        bool with_records = false)
 {
+    std::vector<std::string> formats{"table", "csv", "json"};
+    std::string format_help = "table, csv or json";
+    if (with_records) {
+        formats.emplace_back("records");
+        format_help = "table, csv, json, or records: the store's record format, which "
+                      "import reads back into a copy of the store";
+    }
     command
         .add_option("--format", output.format,
-                    "table, csv or json (default: table on a terminal, csv otherwise)")
-        ->check(CLI::IsMember({"table", "csv", "json"}));
+                    format_help + " (default: table on a terminal, csv otherwise)")
+        ->check(CLI::IsMember(formats));
     command
         .add_option("--output", output.output_path,
                     "write the report to FILE (without --format: JSON for .json, a table for "
@@ -320,14 +330,15 @@ Examples (from the top folder of the source tree, after a build with the default
     void define_export()
     {
         auto *command = app.add_subcommand(
-            "export", "the stored values of a characteristic as a plain table");
+            "export", "the stored values of a characteristic as a plain table, or the store's "
+                      "records");
         add_store_option(*command, export_options.store_path);
         command
             ->add_option("--characteristic", export_options.characteristic,
-                         "the characteristic's name or id")
-            ->required()
+                         "the characteristic's name or id (with --format records: only it, "
+                         "instead of every one)")
             ->type_name("NAME|ID");
-        add_output_options(*command, output, false);
+        add_output_options(*command, output, false, true);
         command->footer(R"(One row per value: time stamp, subgroup id, value (a column named after the
 characteristic, or "value" for one named time, subgroup or key) and interval
 key, in selection order. zeptrend import --table
@@ -336,12 +347,29 @@ subgroups of the same values and time stamps, with --key-unit and
 --key-origin as list shows them (--key-unit order where it shows none). It
 keeps time-based keys, but keys other keys 1, 2, 3, ... and drops subgroups
 without values, stored counts, value keys, counted keys, definitions and the
-value filter's bounds: for a faithful copy, copy the store or import its
-record files.
+value filter's bounds.
+--format records writes the store's record format instead: the records of
+every characteristic (or of --characteristic), the definitions their
+subgroups use, their counted keys, subgroups and values, which zeptrend
+import --store COPY.db FILE reads back into a new store with the same ids,
+keys, stored counts, value keys, counted keys, definitions and bounds. The
+record format has no field for the unit and origin of time-based keys: such
+a characteristic comes back with the same keys, not in time. A name, unit or
+definition that holds a line break or is not UTF-8 text is refused; copy the
+store file itself then.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend export --store build/default/data/sample.db --characteristic fill_weight --format csv
+  zeptrend export --store build/default/data/sample.db --format records --characteristic 2
 )");
-        command->callback([this] { run = [this] { return run_export(export_options); }; });
+        command->callback([this] {
+            export_options.records = output.format == "records";
+            if (!export_options.records && export_options.characteristic.empty()) {
+                throw CLI::RequiredError("--characteristic is required (or --format records for "
+                                         "every characteristic)",
+                                         CLI::ExitCodes::RequiredError);
+            }
+            run = [this] { return run_export(export_options); };
+        });
     }
 
     void define_trend()
