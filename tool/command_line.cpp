@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "commands/commands.h"
+#include "csv_record.h"
 #include "name_suggestion.h"
 #include "output_writer.h"
 #include "safe_text.h"
@@ -158,6 +159,25 @@ CLI::Validator finite_check(const std::string &what)
                         what + " is a finite number");
 }
 
+// The column names that --values lists: each of its arguments a list as a
+// header row writes it, so that a name with a comma is given in quotes
+// ("a,b"), and spaces around a name are dropped as the header's are.
+std::vector<std::string> listed_columns(const std::vector<std::string> &lists)
+{
+    std::vector<std::string> names;
+    for (const std::string &list : lists) {
+        try {
+            for (std::string &name : zep_csv::split_record(list)) {
+                names.push_back(std::move(name));
+            }
+        } catch (const zep_csv::RecordError &error) {
+            throw UsageError("--values: name " + std::to_string(error.field()) + " of '" +
+                             zep_text::excerpt(list) + "': " + error.what());
+        }
+    }
+    return names;
+}
+
 // Each command's option definitions, and what runs it once they are parsed.
 struct CommandLine {
     CLI::App app{"zeptrend: trend statistics, regression, autocorrelation and prediction "
@@ -172,6 +192,7 @@ struct CommandLine {
     AutocorrelationOptions autocorrelation_options;
     EllipseOptions ellipse_options;
     std::string statistic_name;
+    std::vector<std::string> value_lists; // --values as given
     std::function<CommandOutput()> run;
 
     CommandLine()
@@ -226,7 +247,10 @@ Examples (from the top folder of the source tree):
             if (standard_inputs > 1) {
                 throw CLI::ValidationError("import", "standard input (-) can be read only once");
             }
-            run = [this] { return run_import(import_options); };
+            run = [this] {
+                import_options.table.value_columns = listed_columns(value_lists);
+                return run_import(import_options);
+            };
         });
     }
 
@@ -244,11 +268,13 @@ Examples (from the top folder of the source tree):
         table_only(command.add_option("--time", table.time_column, "column of the time stamps")
                        ->type_name("COL"));
         table_only(command
-                       .add_option("--values", table.value_columns,
-                                   "value columns, each a characteristic of its name")
+                       .add_option("--values", value_lists,
+                                   "value columns, each a characteristic of its name, listed as "
+                                   "a header row lists them (\"a,b\" for a name with a comma); "
+                                   "repeatable")
                        ->type_name("COL[,COL...]")
                        ->allow_extra_args(false)
-                       ->delimiter(','));
+                       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
         table_only(command
                        .add_option("--characteristic-column", table.characteristic_column,
                                    "long form: column of the characteristic names")
