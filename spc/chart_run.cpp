@@ -335,7 +335,8 @@ ChartKind chart_kind_named(const std::string &name)
     }
     std::string names;
     for (const KindName &k : kind_names) {
-        names += (names.empty() ? "" : ", ") + std::string(k.name);
+        names += names.empty() ? "" : ", ";
+        names += k.name;
     }
     throw UsageError("--chart takes one of " + names + ", not \"" + name + "\"");
 }

@@ -21,7 +21,10 @@ std::string spaced(const NumberList &list)
 {
     std::string text;
     for (const std::int64_t number : list) {
-        text += (text.empty() ? "" : " ") + std::to_string(number);
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += std::to_string(number);
     }
     return text;
 }

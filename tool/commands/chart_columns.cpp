@@ -110,7 +110,8 @@ void add_chart_fields(Table &summary, const spc::ChartAnalysis &chart)
     std::string rules;
     for (int rule = 1; rule <= 8; ++rule) {
         if (chart.rules.has(rule)) {
-            rules += (rules.empty() ? "" : ",") + std::to_string(rule);
+            rules += rules.empty() ? "" : ",";
+            rules += std::to_string(rule);
         }
     }
     std::int64_t signalling = 0;
