@@ -16,12 +16,12 @@ ConfidenceInterval chi_square_interval(double index, double nu, double confidenc
                               nu)};
 }
 
-ConfidenceInterval bissell_interval(double index, std::int64_t n, double confidence)
+ConfidenceInterval bissell_interval(double index, std::int64_t n, double nu, double confidence)
 {
     const double alpha = 1.0 - confidence;
     const double z = boost::math::quantile(boost::math::complement(boost::math::normal(), alpha / 2.0));
     const auto m = static_cast<double>(n);
-    const double half_width = z * std::sqrt(1.0 / (9.0 * m) + index * index / (2.0 * (m - 1.0)));
+    const double half_width = z * std::sqrt(1.0 / (9.0 * m) + index * index / (2.0 * nu));
     return {index - half_width, index + half_width};
 }
 

@@ -60,8 +60,8 @@ bool has_pair(const std::vector<std::vector<double>> &subgroups)
                        [](const std::vector<double> &subgroup) { return subgroup.size() >= 2; });
 }
 
-// The indices of one sigma: Cp with its chi-square interval of `nu` degrees
-// of freedom, Cpu, Cpl and Cpk with Bissell's.
+// The indices of one sigma of `nu` degrees of freedom: Cp with its
+// chi-square interval, Cpu, Cpl and Cpk with Bissell's.
 struct SigmaIndices {
     IndexEstimate both, upper, lower, worse;
 };
@@ -76,7 +76,7 @@ SigmaIndices indices_of(const Specification &spec, const ValueSummary &values, d
 {
     SigmaIndices indices;
     const auto bissell = [&](double value) {
-        return with_interval(value, bissell_interval(value, values.n, confidence));
+        return with_interval(value, bissell_interval(value, values.n, nu, confidence));
     };
     if (spec.lower && spec.upper) {
         const double c = (*spec.upper - *spec.lower) / (6.0 * sigma);

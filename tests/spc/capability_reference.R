@@ -29,9 +29,10 @@ chi_interval <- function(index, nu, level) {
   index * sqrt(qchisq(c(a / 2, 1 - a / 2), nu) / nu)
 }
 
-bissell <- function(index, n, level) {
+# nu: the degrees of freedom of the standard deviation (n - 1 for the overall one).
+bissell <- function(index, n, nu, level) {
   z <- qnorm(1 - (1 - level) / 2)
-  index + c(-1, 1) * z * sqrt(1 / (9 * n) + index^2 / (2 * (n - 1)))
+  index + c(-1, 1) * z * sqrt(1 / (9 * n) + index^2 / (2 * nu))
 }
 
 ad_p <- function(a) {
@@ -63,14 +64,14 @@ study <- function(groups, lsl, usl, target, method, level) {
   w <- within_sigma(groups, chosen)
   sw <- w[1]
   two <- !is.na(lsl) && !is.na(usl)
-  one_sided <- function(sigma) {
-    up <- if (is.na(usl)) none else { v <- (usl - m) / (3 * sigma); c(v, bissell(v, n, level)) }
-    lo <- if (is.na(lsl)) none else { v <- (m - lsl) / (3 * sigma); c(v, bissell(v, n, level)) }
+  one_sided <- function(sigma, nu) {
+    up <- if (is.na(usl)) none else { v <- (usl - m) / (3 * sigma); c(v, bissell(v, n, nu, level)) }
+    lo <- if (is.na(lsl)) none else { v <- (m - lsl) / (3 * sigma); c(v, bissell(v, n, nu, level)) }
     k <- min(up[1], lo[1], na.rm = TRUE)
-    list(up = up, lo = lo, k = c(k, bissell(k, n, level)))
+    list(up = up, lo = lo, k = c(k, bissell(k, n, nu, level)))
   }
-  cw <- one_sided(sw)
-  co <- one_sided(s)
+  cw <- one_sided(sw, w[2])
+  co <- one_sided(s, n - 1)
   cp <- if (two) { v <- (usl - lsl) / (6 * sw); c(v, chi_interval(v, w[2], level)) } else none
   pp <- if (two) { v <- (usl - lsl) / (6 * s); c(v, chi_interval(v, n - 1, level)) } else none
   t <- if (!is.na(target)) target else if (two) (lsl + usl) / 2 else NA
