@@ -1,5 +1,7 @@
 #include "store_file.h"
 
+#include "stale_imports.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -376,14 +378,13 @@ bool store_missing(const std::string &path)
 
 NewStoreFile::NewStoreFile(std::string path) : path_(std::move(path))
 {
+    remove_stale_imports(path_);
     const std::filesystem::path target(path_);
     std::random_device random;
     for (int attempt = 0;; ++attempt) {
         // Appended piece by piece: GCC's -O3 sees a false overlap in a sum
         // that starts with a literal (-Wrestrict).
-        std::string name = ".";
-        name += target.filename().string();
-        name += ".importing-";
+        std::string name = import_file_prefix(path_);
         name += std::to_string(::getpid());
         name += '-';
         name += std::to_string(random());
