@@ -1,6 +1,7 @@
 #include "anderson_darling.h"
 #include "capability_charts.h"
 #include "capability_intervals.h"
+#include "capability_reference_case.h"
 #include "capability_study.h"
 #include "sigma_estimate.h"
 #include "spc_errors.h"
@@ -17,30 +18,7 @@
 namespace zeptrend::spc {
 namespace {
 
-constexpr double none = std::numeric_limits<double>::quiet_NaN();
-
-struct CapabilityReference {
-    const char *name;
-    std::vector<std::vector<double>> subgroups;
-    std::array<double, 3> specification; // LSL, USL, target
-    std::optional<WithinSigma> method;
-    double confidence;
-    std::int64_t n;
-    std::int64_t subgroup_count;
-    double mean;
-    double minimum;
-    double maximum;
-    double sigma_within;
-    double within_degrees_of_freedom;
-    double sigma_overall;
-    std::array<double, 30> indices; // cp, cpk, cpu, cpl, cpm, cpmk, pp, ppk, ppu, ppl
-    std::array<double, 9> ppm;      // expected within, overall, observed
-    std::array<double, 2> anderson_darling;
-};
-
 // R by formula on R's data sets: capability_reference.R.
-#include "capability_reference.h"
-
 constexpr double figure_tolerance = 1e-9;
 constexpr double quantile_tolerance = 1e-7;
 

@@ -98,12 +98,13 @@ Table ppm_table(const spc::CapabilityFigures &f)
 
 Table normality_table(const spc::CapabilityFigures &f)
 {
-    const auto &test = f.anderson_darling;
+    const std::optional<spc::NormalityTest> &test = f.anderson_darling;
+    const spc::NormalityTest figures = test.value_or(spc::NormalityTest{});
     return {"anderson_darling",
             "Anderson-Darling test of normality",
             TableLayout::fields,
             {{"a2", "A2"}, {"p_value", "p-value"}},
-            {{test ? Cell(test->a2) : Cell(), test ? Cell(test->p_value) : Cell()}}};
+            {{cell_if(test.has_value(), figures.a2), cell_if(test.has_value(), figures.p_value)}}};
 }
 
 } // namespace
