@@ -8,8 +8,7 @@
 #include "fuzz_check.h"
 #include "process_store.h"
 #include "safe_text.h"
-
-#include <sqlite3.h>
+#include "sqlite_inspection.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -113,27 +112,18 @@ std::map<std::string, int64_t> records_by_kind(const std::string &bytes)
 class Store
 {
 public:
-    explicit Store(const Files &f)
+    explicit Store(const Files &f) : db_(f.store, zep_store::sqlite_inspection::Access::read_only)
     {
-        require(sqlite3_open_v2(f.store.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK,
-                "the store opens after the import");
+        require(db_.ok(), "the store opens after the import");
         const std::string attach = "ATTACH '" + f.base + "' AS base";
-        require(sqlite3_exec(db_, attach.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK,
-                "the base store attaches");
+        require(db_.execute(attach), "the base store attaches");
     }
-    Store(const Store &) = delete;
-    Store &operator=(const Store &) = delete;
-    ~Store() { sqlite3_close(db_); }
 
     int64_t count(const std::string &sql)
     {
-        sqlite3_stmt *statement = nullptr;
-        require(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK,
-                "a check of the store prepares");
-        require(sqlite3_step(statement) == SQLITE_ROW, "a check of the store gives a count");
-        const int64_t result = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-        return result;
+        const std::optional<int64_t> result = db_.integer(sql);
+        require(result.has_value(), "a check of the store gives a count");
+        return *result;
     }
 
     // Rows of `table` (its columns `columns`) in `from` that `to` lacks.
@@ -151,7 +141,7 @@ public:
     }
 
 private:
-    sqlite3 *db_ = nullptr;
+    zep_store::sqlite_inspection::Connection db_;
 };
 
 constexpr const char *subgroup_columns_but_value_count =

@@ -5,7 +5,7 @@
  * A process store is one SQLite file of characteristics, definitions,
  * subgroups, values and counted keys (docs/database-library.md describes the
  * schema and the CSV format). The trend library reads a store through the
- * operations of src/host/database_library.h; the `source` handle that
+ * operations of host/database_library.h; the `source` handle that
  * OpenProcessStore returns is what a host passes as the trend export's
  * `source`, and a characteristic id is its `selector_1`.
  *
@@ -154,9 +154,10 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportMeasurements(
 
 /* ---- Watching what a selection delivers ------------------------------- */
 
-/* Sees the `count` (> 0) entries of `kind` (1 subgroups, 512 values) that a
- * FetchSelectedEntries call has just written to `entries`, its caller's
- * buffer. */
+/* Sees the `count` (> 0) entries of `kind` (PROCESS_ENTRY_SUBGROUPS or
+ * PROCESS_ENTRY_VALUES) that a FetchSelectedEntries call has just written to
+ * `entries`, its caller's buffer, which need not be aligned (a C++ watcher
+ * reads them with zep_store::for_each_entry below). */
 typedef void(ZEP_HOST_CALL *ZEP_ENTRY_WATCHER)(void *context, const void *entries, int32_t count,
                                                int32_t kind);
 
@@ -166,6 +167,17 @@ typedef void(ZEP_HOST_CALL *ZEP_ENTRY_WATCHER)(void *context, const void *entrie
  * thread, before it returns: so a host sees what the trend library reads
  * without reading the store again. A null watcher ends the watching. The
  * watcher must not call this library. Returns 1.
+ *
+ * Threads: a process has one selection (SelectStoredData to EndSelection)
+ * and one watcher at a time, and both belong to the thread that made them.
+ * While a thread has a selection of any entries open or a watcher set,
+ * another thread's SelectStoredData or WatchSelectedEntries with a watcher
+ * waits until the first thread has ended both; so two
+ * threads' selections run one after the other, and neither sees the
+ * other's entries. Only the thread that made a selection fetches from it
+ * and ends it, and a null watcher from another thread ends nothing. A
+ * thread that leaves a selection open or a watcher set holds the others up
+ * until it ends them.
  */
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL WatchSelectedEntries(ZEP_ENTRY_WATCHER watcher,
                                                            void *context);
@@ -180,7 +192,9 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FindCharacteristic(int32_t source, const c
 /* ---- The library's own fields in the host contract's records ------------ */
 
 /* Kinds of entry that FetchSelectedEntries hands out and CollectEntryKeys
- * reads, and the one selection mode of SelectStoredData. */
+ * reads, and the one selection mode of SelectStoredData (its selector_1 a
+ * characteristic id, its selector_2 0 for every subgroup or n for the latest
+ * n). */
 enum {
     PROCESS_ENTRY_SUBGROUPS = 1,           /* PROCESS_SUBGROUP_ENTRY            */
     PROCESS_ENTRY_VALUES = 512,            /* PROCESS_VALUE_ENTRY               */
@@ -374,5 +388,28 @@ OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_SPAN, last_recorded_at, 28);
  */
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetSubgroupSpan(int32_t source, int32_t characteristic_id,
                                                       PROCESS_SUBGROUP_SPAN *span);
+
+#ifdef __cplusplus
+#include <cstring>
+
+namespace zep_store
+{
+
+/* Calls `visit` with a copy of each of the `count` entries of type `Entry`
+ * at `entries` (none when count <= 0), one at a time: the entries need not
+ * be aligned, and no copy of the whole array is made. */
+template <typename Entry, typename Visit>
+inline void for_each_entry(const void *entries, int32_t count, Visit &&visit)
+{
+    const auto *bytes = static_cast<const unsigned char *>(entries);
+    for (int32_t index = 0; index < count; ++index) {
+        Entry entry;
+        std::memcpy(&entry, bytes + sizeof(Entry) * static_cast<size_t>(index), sizeof entry);
+        visit(entry);
+    }
+}
+
+} // namespace zep_store
+#endif
 
 #endif

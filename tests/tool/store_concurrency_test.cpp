@@ -5,10 +5,10 @@
 // rows, no store disappears, and a reader sees the last committed state
 // without write access and without waiting for the import.
 #include "run_tool.h"
+#include "sqlite_inspection.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -204,20 +204,15 @@ class StoreConnection
 {
 public:
     explicit StoreConnection(const std::string &store)
+        : db_(store, zep_store::sqlite_inspection::Access::read_write)
     {
-        EXPECT_EQ(sqlite3_open_v2(store.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_TRUE(db_.ok());
     }
-    StoreConnection(const StoreConnection &) = delete;
-    StoreConnection &operator=(const StoreConnection &) = delete;
-    ~StoreConnection() { sqlite3_close(db_); }
 
-    void execute(const char *sql)
-    {
-        EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    }
+    void execute(const char *sql) { EXPECT_TRUE(db_.execute(sql)) << sql; }
 
 private:
-    sqlite3 *db_ = nullptr;
+    zep_store::sqlite_inspection::Connection db_;
 };
 
 // An import that has waited for another's write transaction as long as it

@@ -10,22 +10,11 @@ namespace
 std::string rows_of(const std::string &file, std::initializer_list<const char *> queries)
 {
     std::string rows;
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    zep_store::sqlite_inspection::Connection db(file,
+                                                zep_store::sqlite_inspection::Access::read_only);
     for (const char *sql : queries) {
-        sqlite3_exec(
-            db, sql,
-            [](void *out, int columns, char **texts, char **) {
-                auto &text = *static_cast<std::string *>(out);
-                for (int column = 0; column < columns; ++column) {
-                    text += texts[column] != nullptr ? texts[column] : "NULL";
-                    text += column + 1 < columns ? "|" : "\n";
-                }
-                return 0;
-            },
-            &rows, nullptr);
+        rows += db.rows(sql);
     }
-    sqlite3_close(db);
     return rows;
 }
 

@@ -64,22 +64,9 @@ public:
 
     std::string dump(const char *sql) const
     {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(path("store.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        std::string text;
-        sqlite3_exec(
-            db, sql,
-            [](void *out, int columns, char **texts, char **) {
-                auto &lines = *static_cast<std::string *>(out);
-                for (int column = 0; column < columns; ++column) {
-                    lines += texts[column] != nullptr ? texts[column] : "NULL";
-                    lines += column + 1 < columns ? "|" : "\n";
-                }
-                return 0;
-            },
-            &text, nullptr);
-        sqlite3_close(db);
-        return text;
+        return zep_store::sqlite_inspection::Connection(
+                   path("store.db"), zep_store::sqlite_inspection::Access::read_only)
+            .rows(sql);
     }
 };
 

@@ -150,10 +150,9 @@ TEST_F(StoreTest, ACharacteristicIdBeyond32BitsRefusesTheStore)
 {
     const std::string csv = std::string(two_characteristics_csv) + "characteristic,3,depth,mm,,,,,\n";
     CloseProcessStore(store_with(csv.c_str()));
-    ASSERT_EQ(run_sql(path("store.db"), "PRAGMA ignore_check_constraints = ON;"
+    ASSERT_TRUE(run_sql(path("store.db"), "PRAGMA ignore_check_constraints = ON;"
                                         "UPDATE characteristic SET characteristic_id = 4294967299"
-                                        " WHERE characteristic_id = 3"),
-              SQLITE_OK);
+                                        " WHERE characteristic_id = 3"));
     const int32_t source = open("store.db");
     const std::string message = "store '" + path("store.db") +
                                 "' is damaged: it holds characteristic id 4294967299, which "

@@ -39,14 +39,14 @@ const Refusal refusals[] = {
      "is an empty database, not a process store", false},
     {"other_sqlite_database",
      [](StoreTest &, const std::string &file) {
-         ASSERT_EQ(StoreTest::run_sql(file, "CREATE TABLE notes (text TEXT)"), SQLITE_OK);
+         ASSERT_TRUE(StoreTest::run_sql(file, "CREATE TABLE notes (text TEXT)"));
      },
      "is a SQLite database but not a process store", true},
     {"other_schema_version",
      [](StoreTest &test, const std::string &file) {
          std::string csv = test.write_file("one.csv", "definition,1,0,plain\n");
          ASSERT_EQ(test.import(std::filesystem::path(file).filename(), {csv}), 1);
-         ASSERT_EQ(StoreTest::run_sql(file, "PRAGMA user_version = 4"), SQLITE_OK);
+         ASSERT_TRUE(StoreTest::run_sql(file, "PRAGMA user_version = 4"));
      },
      "has schema version 4; this library reads versions 1 to 3", true},
 };

@@ -5,9 +5,9 @@
 #define STORE_FIXTURE_H
 
 #include "process_store.h"
+#include "sqlite_inspection.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -80,22 +80,12 @@ public:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    // Runs SQL on a database file directly, with foreign keys enforced; the
-    // result is SQLite's code, and `message` receives its message.
-    static int run_sql(const std::string &file, const std::string &sql,
-                       std::string *message = nullptr)
+    // Runs SQL on a database file directly, with foreign keys enforced; true
+    // when it succeeded, and `message` receives SQLite's message.
+    static bool run_sql(const std::string &file, const std::string &sql,
+                        std::string *message = nullptr)
     {
-        sqlite3 *db = nullptr;
-        int code = sqlite3_open(file.c_str(), &db);
-        if (code == SQLITE_OK) {
-            code = sqlite3_exec(db, ("PRAGMA foreign_keys = ON;" + sql).c_str(), nullptr, nullptr,
-                                nullptr);
-        }
-        if (message != nullptr) {
-            *message = sqlite3_errmsg(db);
-        }
-        sqlite3_close(db);
-        return code;
+        return zep_store::sqlite_inspection::run_sql(file, sql, message);
     }
 
 private:

@@ -95,30 +95,22 @@ TEST_P(SchemaTest, RefusesWhatBreaksIt)
 {
     store_with(small_store_csv);
     std::string message;
-    EXPECT_NE(run_sql(path("store.db"), GetParam().sql, &message), SQLITE_OK);
+    EXPECT_FALSE(run_sql(path("store.db"), GetParam().sql, &message));
     EXPECT_NE(message.find(GetParam().message), std::string::npos) << message;
 }
 
 TEST_F(StoreTest, StoreCarriesItsIdentityAndVersion)
 {
     store_with(small_store_csv);
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path("store.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    auto pragma = [db](const char *sql) {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        sqlite3_step(statement);
-        int64_t number = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-        return number;
-    };
+    zep_store::sqlite_inspection::Connection db(path("store.db"),
+                                                zep_store::sqlite_inspection::Access::read_only);
+    ASSERT_TRUE(db.ok());
+    auto pragma = [&db](const char *sql) { return db.integer(sql).value_or(0); };
     EXPECT_EQ(pragma("PRAGMA user_version"), 3);
     EXPECT_EQ(pragma("PRAGMA application_id"), 0x7a657044);
     EXPECT_EQ(pragma("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = "
                      "'subgroup_in_selection_order'"),
               1);
-    sqlite3_close(db);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ int32_t last_handle = 0;
 
 [[noreturn]] void refuse_unknown_handle(int32_t source)
 {
-    throw StoreFailure("unknown store handle " + std::to_string(source));
+    throw StoreError("unknown store handle " + std::to_string(source));
 }
 
 } // namespace
@@ -24,7 +24,7 @@ int32_t register_store(std::shared_ptr<OpenStore> store)
 {
     std::lock_guard lock(registry_mutex);
     if (last_handle == INT32_MAX) {
-        throw StoreFailure("no store handle left in this process");
+        throw StoreError("no store handle left in this process");
     }
     open_stores.emplace(++last_handle, std::move(store));
     return last_handle;

@@ -1,6 +1,9 @@
-// Small helpers for filling the records' fields.
+// Small helpers for filling the records' fields (for_each_entry, which
+// hosts use too, is in process_store.h).
 #ifndef ZEP_FIELD_HELPERS_H
 #define ZEP_FIELD_HELPERS_H
+
+#include "process_store.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -41,20 +44,6 @@ int32_t copy_entries(const std::vector<Entry> &entries, size_t first, void *buff
     size_t count = std::min(entries.size() - first, static_cast<size_t>(capacity));
     std::memcpy(buffer, entries.data() + first, count * sizeof(Entry));
     return static_cast<int32_t>(count);
-}
-
-// Calls `visit` with a copy of each of the `count` entries in the caller's
-// memory (none when count <= 0), one at a time: the caller's entries need
-// not be aligned, and no copy of the whole array is made.
-template <typename Entry, typename Visit>
-void for_each_entry(const void *entries, int32_t count, Visit &&visit)
-{
-    const auto *bytes = static_cast<const unsigned char *>(entries);
-    for (int32_t index = 0; index < count; ++index) {
-        Entry entry;
-        std::memcpy(&entry, bytes + sizeof(Entry) * static_cast<size_t>(index), sizeof entry);
-        visit(entry);
-    }
 }
 
 // Gathers keys, each once, without keeping every key: a key equal to the

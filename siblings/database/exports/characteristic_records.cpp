@@ -2,7 +2,7 @@
  * CloseCharacteristicRecords: a record set holds, for each subgroup entry it
  * was opened with, the record of that subgroup's characteristic as the store
  * held it at the open. */
-#include "characteristics.h"
+#include "characteristic_lookup.h"
 #include "field_helpers.h"
 #include "process_store.h"
 #include "store_message.h"
@@ -33,18 +33,20 @@ intptr_t last_record_handle = 0;
 // Reads the record of each characteristic that the subgroups name, once;
 // the trend library reads no counts, so the records carry none. Subgroups
 // come in runs of one characteristic, so a run looks its record up once.
-RecordSet open_record_set(sqlite3 *db, const void *subgroups, int32_t subgroup_count)
+RecordSet open_record_set(StoreBackend &store, const void *subgroups, int32_t subgroup_count)
 {
     RecordSet set;
     set.record_of_subgroup.reserve(static_cast<size_t>(subgroup_count));
     std::map<int32_t, int32_t> record_of_characteristic;
-    auto record_of = [&](int32_t characteristic_id) {
+    auto record_index = [&](int32_t characteristic_id) {
         auto [found, added] = record_of_characteristic.try_emplace(characteristic_id, -1);
-        PROCESS_CHARACTERISTIC_RECORD record{};
-        if (added &&
-            read_characteristic_record(db, characteristic_id, StoredCounts::left_out, record)) {
+        if (!added) {
+            return found->second;
+        }
+        if (std::optional<CharacteristicRow> row =
+                store.characteristic(characteristic_id, StoredCounts::left_out)) {
             found->second = static_cast<int32_t>(set.records.size());
-            set.records.push_back(record);
+            set.records.push_back(record_of(*row));
         }
         return found->second;
     };
@@ -54,7 +56,7 @@ RecordSet open_record_set(sqlite3 *db, const void *subgroups, int32_t subgroup_c
         subgroups, subgroup_count, [&](const PROCESS_SUBGROUP_ENTRY &entry) {
             if (set.record_of_subgroup.empty() || entry.characteristic_id != run_characteristic) {
                 run_characteristic = entry.characteristic_id;
-                run_record = record_of(run_characteristic);
+                run_record = record_index(run_characteristic);
             }
             set.record_of_subgroup.push_back(run_record);
         });
@@ -75,10 +77,10 @@ ZEP_HOST_EXTERN intptr_t ZEP_HOST_CALL OpenCharacteristicRecords(int32_t source,
     static_cast<void>(record_option);
     return at_boundary<intptr_t>(0, [&] {
         if (subgroups == nullptr || subgroup_count <= 0) {
-            throw StoreFailure("no subgroup entries to open characteristic records for");
+            throw StoreError("no subgroup entries to open characteristic records for");
         }
         StoreInUse store = find_store(source);
-        RecordSet set = open_record_set(store->db.get(), subgroups, subgroup_count);
+        RecordSet set = open_record_set(*store->backend, subgroups, subgroup_count);
         std::lock_guard lock(record_sets_mutex);
         record_sets.emplace(++last_record_handle, std::move(set));
         return last_record_handle;

@@ -10,13 +10,14 @@
  * <characteristic> is a name or an id; bounds, limits and target may be
  * empty (not set). Blank lines and lines that start with '#' are skipped.
  * A record may refer only to records of earlier lines or of the store. */
-#include "characteristics.h"
+#include "characteristic_lookup.h"
 #include "csv_fields.h"
 #include "csv_record.h"
 #include "process_store.h"
 #include "safe_text.h"
 #include "store_message.h"
-#include "store_writing.h"
+#include "store_error.h"
+#include "store_locator.h"
 
 #include <filesystem>
 #include <fstream>
@@ -43,31 +44,29 @@ struct LineRef {
 
 [[noreturn]] void fail_at(const LineRef &line, const std::string &message)
 {
-    throw StoreFailure(*line.path + ":" + std::to_string(line.number) + ": " + message);
+    throw StoreError(*line.path + ":" + std::to_string(line.number) + ": " + message);
 }
 
 // Runs an insertion; a key that is already there, a reference to nothing or
 // another refused value becomes a LineFailure in the words of the record
 // kind. The words are made only then: `duplicate` names the key, `unknown`
 // says what is missing.
-template <typename Duplicate, typename Unknown>
-void insert(Statement &insertion, Duplicate &&duplicate, Unknown &&unknown)
+template <typename Insertion, typename Duplicate, typename Unknown>
+void insert(Insertion &&insertion, Duplicate &&duplicate, Unknown &&unknown)
 {
     try {
-        insertion.run();
-    } catch (const StoreFailure &failure) {
-        switch (failure.code()) {
-        case SQLITE_CONSTRAINT_PRIMARYKEY:
-        case SQLITE_CONSTRAINT_UNIQUE:
+        insertion();
+    } catch (const StoreError &failure) {
+        switch (failure.kind()) {
+        case StoreErrorKind::duplicate_key:
             throw LineFailure("duplicate key: " + duplicate() + " is already stored");
-        case SQLITE_CONSTRAINT_FOREIGNKEY:
+        case StoreErrorKind::missing_reference:
             throw LineFailure(unknown());
+        case StoreErrorKind::rejected_row:
+            throw LineFailure(std::string("rejected by the store: ") + failure.what());
         default:
             // A store that cannot be written (a full disk) is no fault of the line.
-            if ((failure.code() & 0xff) != SQLITE_CONSTRAINT) {
-                throw;
-            }
-            throw LineFailure(std::string("rejected by the store: ") + failure.what());
+            throw;
         }
     }
 }
@@ -135,7 +134,7 @@ private:
 class ImportSession
 {
 public:
-    explicit ImportSession(sqlite3 *store) : db_(store), finder_(store) {}
+    explicit ImportSession(StoreWriter &store) : store_(store) {}
 
     void import_line(const LineRef &line, std::string_view record);
     // Writes what waits; called at the end of every file and before a
@@ -161,28 +160,7 @@ private:
     void flush_subgroup();
     void flush_run();
 
-    sqlite3 *db_;
-    Statement characteristic_{db_, R"sql(
-        INSERT INTO characteristic (characteristic_id, name, unit, upper_bound, lower_bound,
-                                    upper_limit, lower_limit, target)
-        VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))sql"};
-    Statement definition_{db_, R"sql(
-        INSERT INTO definition (definition_key, counting_mode, name) VALUES (?1, ?2, ?3))sql"};
-    Statement counted_key_{db_, R"sql(
-        INSERT INTO counted_key (characteristic_id, value_key) VALUES (?1, ?2))sql"};
-    Statement subgroup_{db_, R"sql(
-        INSERT INTO subgroup (subgroup_id, characteristic_id, definition_key, interval_key,
-                              stored_count, recorded_at, value_count)
-        VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))sql"};
-    Statement value_{db_, R"sql(
-        INSERT INTO value (subgroup_id, position, value_key, value) VALUES (?1, ?2, ?3, ?4))sql"};
-    Statement add_values_{db_, R"sql(
-        UPDATE subgroup SET value_count = value_count + ?2 WHERE subgroup_id = ?1)sql"};
-    Statement characteristic_of_subgroup_{db_, R"sql(
-        SELECT characteristic_id FROM subgroup WHERE subgroup_id = ?1)sql"};
-    Statement value_key_{db_, R"sql(
-        INSERT OR IGNORE INTO stored_value_key (characteristic_id, value_key) VALUES (?1, ?2))sql"};
-    CharacteristicFinder finder_;
+    StoreWriter &store_;
     // Names and ids of characteristics found, by the text that named them.
     std::map<std::string, int32_t, std::less<>> known_characteristics_;
     zep_csv::RecordSplitter splitter_;
@@ -205,7 +183,7 @@ int32_t ImportSession::characteristic_of(std::string_view name_or_id)
     if (known != known_characteristics_.end()) {
         return known->second;
     }
-    int32_t id = finder_.find(name_or_id);
+    int32_t id = find_characteristic(store_, name_or_id);
     if (id == 0) {
         throw LineFailure("unknown characteristic '" + text(name_or_id) + "'");
     }
@@ -215,36 +193,38 @@ int32_t ImportSession::characteristic_of(std::string_view name_or_id)
 
 void ImportSession::import_characteristic(const LineRef &, const Fields &f)
 {
-    characteristic_.bind(1, int64_t{parse_int32(f[1], "id")})
-        .bind(2, f[2])
-        .bind(3, f[3])
-        .bind(4, parse_optional_real(f[4], "upper_bound"))
-        .bind(5, parse_optional_real(f[5], "lower_bound"))
-        .bind(6, parse_optional_real(f[6], "upper_limit"))
-        .bind(7, parse_optional_real(f[7], "lower_limit"))
-        .bind(8, parse_optional_real(f[8], "target"));
+    NewCharacteristic row;
+    row.id = parse_int32(f[1], "id");
+    row.name = f[2];
+    row.unit = f[3];
+    row.upper_bound = parse_optional_real(f[4], "upper_bound");
+    row.lower_bound = parse_optional_real(f[5], "lower_bound");
+    row.upper_limit = parse_optional_real(f[6], "upper_limit");
+    row.lower_limit = parse_optional_real(f[7], "lower_limit");
+    row.target = parse_optional_real(f[8], "target");
     insert(
-        characteristic_,
+        [&] { store_.add_characteristic(row); },
         [&] { return "characteristic id " + text(f[1]) + " or name '" + text(f[2]) + "'"; },
         [] { return std::string(); });
 }
 
 void ImportSession::import_definition(const LineRef &, const Fields &f)
 {
-    definition_.bind(1, int64_t{parse_int32(f[1], "definition_key")})
-        .bind(2, int64_t{parse_int32(f[2], "counting_mode")})
-        .bind(3, f[3]);
+    const int32_t key = parse_int32(f[1], "definition_key");
+    const int32_t counting_mode = parse_int32(f[2], "counting_mode");
     insert(
-        definition_, [&] { return "definition key " + text(f[1]); },
+        [&] { store_.add_definition(key, counting_mode, f[3]); },
+        [&] { return "definition key " + text(f[1]); },
         [] { return std::string(); });
 }
 
 void ImportSession::import_counted_key(const LineRef &, const Fields &f)
 {
-    counted_key_.bind(1, int64_t{characteristic_of(f[1])})
-        .bind(2, int64_t{parse_int32(f[2], "value_key")});
+    const int32_t characteristic_id = characteristic_of(f[1]);
+    const int32_t value_key = parse_int32(f[2], "value_key");
     insert(
-        counted_key_, [&] { return "counted key " + text(f[2]) + " of '" + text(f[1]) + "'"; },
+        [&] { store_.add_counted_key(characteristic_id, value_key); },
+        [&] { return "counted key " + text(f[2]) + " of '" + text(f[1]) + "'"; },
         [] { return std::string(); });
 }
 
@@ -265,12 +245,8 @@ void ImportSession::import_subgroup(const LineRef &line, const Fields &f)
 void ImportSession::insert_value(int32_t subgroup_id, int32_t position, int32_t value_key,
                                  double value)
 {
-    value_.bind(1, int64_t{subgroup_id})
-        .bind(2, int64_t{position})
-        .bind(3, int64_t{value_key})
-        .bind(4, value);
     insert(
-        value_,
+        [&] { store_.add_value({subgroup_id, position, value_key, value}); },
         [&] {
             return "position " + std::to_string(position) + " of subgroup " +
                    std::to_string(subgroup_id);
@@ -293,9 +269,7 @@ void ImportSession::import_value(const LineRef &line, const Fields &f)
     if (subgroup_id != run_.subgroup_id) {
         flush_run();
         run_.subgroup_id = subgroup_id;
-        characteristic_of_subgroup_.bind(1, int64_t{subgroup_id}).step();
-        run_.characteristic_id = characteristic_of_subgroup_.int32(0, "characteristic id");
-        characteristic_of_subgroup_.reset();
+        run_.characteristic_id = store_.characteristic_of_subgroup(subgroup_id);
     }
     ++run_.count;
     note_value_key(run_.characteristic_id, value_key);
@@ -304,8 +278,7 @@ void ImportSession::import_value(const LineRef &line, const Fields &f)
 void ImportSession::note_value_key(int32_t characteristic_id, int32_t value_key)
 {
     if (seen_value_keys_.first_time(characteristic_id, value_key)) {
-        value_key_.bind(1, int64_t{characteristic_id}).bind(2, int64_t{value_key});
-        value_key_.run();
+        store_.note_value_key(characteristic_id, value_key);
     }
 }
 
@@ -317,15 +290,12 @@ void ImportSession::flush_subgroup()
     pending_.waiting = false;
     const PendingSubgroup &p = pending_;
     try {
-        subgroup_.bind(1, int64_t{p.subgroup_id})
-            .bind(2, int64_t{p.characteristic_id})
-            .bind(3, int64_t{p.definition_key})
-            .bind(4, int64_t{p.interval_key})
-            .bind(5, int64_t{p.stored_count})
-            .bind(6, std::string_view(p.recorded_at))
-            .bind(7, static_cast<int64_t>(p.values.size()));
+        const SubgroupRow row{p.subgroup_id,  p.characteristic_id,
+                              p.definition_key, p.interval_key,
+                              p.stored_count, p.recorded_at,
+                              static_cast<int64_t>(p.values.size())};
         insert(
-            subgroup_, [&] { return "subgroup " + std::to_string(p.subgroup_id); },
+            [&] { store_.add_subgroup(row); }, [&] { return "subgroup " + std::to_string(p.subgroup_id); },
             [&] { return "unknown definition key " + std::to_string(p.definition_key); });
     } catch (const LineFailure &failure) {
         fail_at(p.line, std::string("subgroup: ") + failure.what());
@@ -343,8 +313,7 @@ void ImportSession::flush_subgroup()
 void ImportSession::flush_run()
 {
     if (run_.count > 0) {
-        add_values_.bind(1, int64_t{run_.subgroup_id}).bind(2, run_.count);
-        add_values_.run();
+        store_.add_to_value_count(run_.subgroup_id, run_.count);
     }
     run_ = {};
 }
@@ -441,7 +410,7 @@ void import_file(ImportSession &session, const std::string &path, ProgressReport
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        throw StoreFailure("cannot read CSV file '" + path + "'");
+        throw StoreError("cannot read CSV file '" + path + "'");
     }
     std::string line;
     for (int64_t number = 1; std::getline(file, line); ++number) {
@@ -465,7 +434,7 @@ void import_file(ImportSession &session, const std::string &path, ProgressReport
         }
     }
     if (file.bad()) {
-        throw StoreFailure("cannot read CSV file '" + path + "'");
+        throw StoreError("cannot read CSV file '" + path + "'");
     }
     session.flush();
 }
@@ -477,7 +446,7 @@ int64_t total_size(const std::vector<std::string> &paths)
         std::error_code error;
         std::uintmax_t size = std::filesystem::file_size(path, error);
         if (error) {
-            throw StoreFailure("cannot read CSV file '" + path + "': " + error.message());
+            throw StoreError("cannot read CSV file '" + path + "': " + error.message());
         }
         total += static_cast<int64_t>(size);
     }
@@ -489,9 +458,9 @@ void import_files(const std::string &store_path, const std::vector<std::string> 
 {
     const int64_t total = total_size(csv_paths);
     std::optional<ProgressReport> report;
-    write_in_one_transaction(store_path, [&](sqlite3 *db) {
+    write_in_one_transaction(store_path, [&](StoreWriter &store) {
         report.emplace(progress, context, total);
-        ImportSession session(db);
+        ImportSession session(store);
         for (const std::string &path : csv_paths) {
             import_file(session, path, *report);
         }
@@ -512,12 +481,12 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportProcessData(const char *store_path,
 {
     return at_boundary<int32_t>(0, [&] {
         if (store_path == nullptr || csv_count < 0 || (csv_paths == nullptr && csv_count > 0)) {
-            throw StoreFailure("no store path, or no list of CSV files, given");
+            throw StoreError("no store path, or no list of CSV files, given");
         }
         std::vector<std::string> paths;
         for (int32_t index = 0; index < csv_count; ++index) {
             if (csv_paths[index] == nullptr) {
-                throw StoreFailure("CSV file " + std::to_string(index + 1) + " has no path");
+                throw StoreError("CSV file " + std::to_string(index + 1) + " has no path");
             }
             paths.emplace_back(csv_paths[index]);
         }

@@ -19,7 +19,6 @@
 #include "entry_kinds.h"
 #include "field_helpers.h"
 #include "process_store.h"
-#include "sqlite_statement.h"
 #include "store_message.h"
 
 #include <algorithm>
@@ -158,15 +157,15 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CollectEntryKeys(const void *entries, int3
     return at_boundary<int32_t>(-1, [&] {
         check_entry_kind(kind);
         if (key_table == nullptr || capacity < header_slots) {
-            throw StoreFailure("a key table needs at least " + std::to_string(header_slots) +
-                               " slots");
+            throw StoreError("a key table needs at least " + std::to_string(header_slots) +
+                             " slots");
         }
         if (entries == nullptr && count > 0) {
-            throw StoreFailure("no entries to collect keys from");
+            throw StoreError("no entries to collect keys from");
         }
         KeyTable table(key_table, std::min(capacity, DB_KEY_TABLE_SLOTS));
         int32_t stored = 0;
-        if (kind == kind_subgroups) {
+        if (kind == PROCESS_ENTRY_SUBGROUPS) {
             stored = collect_subgroup_keys(table, entries, count);
         } else {
             if (std::optional<KeyTableHeader> filled = filled_header(key_table)) {

@@ -15,7 +15,7 @@ public:
     std::string version_1_store(const std::string &more_sql = "")
     {
         const std::string file = path("old.db");
-        EXPECT_EQ(run_sql(file, read_bytes(VERSION_1_STORE_SQL) + more_sql), SQLITE_OK);
+        EXPECT_TRUE(run_sql(file, read_bytes(VERSION_1_STORE_SQL) + more_sql));
         return file;
     }
 
@@ -45,22 +45,10 @@ public:
 
     static std::string query_lines(const std::string &file, const char *sql)
     {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
-        std::string lines;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-                const unsigned char *text = sqlite3_column_text(statement, column);
-                lines += (column > 0 ? "|" : "") +
-                         std::string(text != nullptr ? reinterpret_cast<const char *>(text) : "");
-            }
-            lines += '\n';
-        }
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
+        zep_store::sqlite_inspection::Connection db(
+            file, zep_store::sqlite_inspection::Access::read_only);
+        std::string lines = db.rows(sql, "");
+        EXPECT_TRUE(db.ok()) << db.message();
         return lines;
     }
 };
@@ -149,12 +137,11 @@ TEST_F(MigrationTest, AStepThatFailsLeavesTheStoreAtVersion1)
 TEST_F(MigrationTest, KeyTimeAndSubgroupSpan)
 {
     version_1_store("INSERT INTO characteristic (characteristic_id, name) VALUES (3, 'empty');");
-    ASSERT_EQ(run_sql(path("old.db"), "PRAGMA user_version"), SQLITE_OK);
+    ASSERT_TRUE(run_sql(path("old.db"), "PRAGMA user_version"));
     const int32_t writer = open("old.db", 0); // migrates
     CloseProcessStore(writer);
-    ASSERT_EQ(run_sql(path("old.db"), "UPDATE characteristic SET key_unit = 'minute', "
-                                      "key_origin = '2024-01-01T00:00:00' WHERE name = 'diameter'"),
-              SQLITE_OK);
+    ASSERT_TRUE(run_sql(path("old.db"), "UPDATE characteristic SET key_unit = 'minute', "
+                                      "key_origin = '2024-01-01T00:00:00' WHERE name = 'diameter'"));
     const int32_t source = open("old.db", 1);
 
     PROCESS_KEY_TIME key_time{};

@@ -1,5 +1,7 @@
-// Store files: the schema, its version, and opening a file with the checks
-// that refuse whatever is not a process store of this version.
+// The life of a store file: opening it with the checks that refuse whatever
+// is not a process store of a version this library reads, for reading (also
+// on read-only media) or for an import, and building a new one under a name
+// of its own until its import commits.
 #ifndef ZEP_STORE_FILE_H
 #define ZEP_STORE_FILE_H
 
@@ -11,29 +13,24 @@
 namespace zep_store
 {
 
-// PRAGMA application_id of every process store ("zepD"), and the schema
-// version in PRAGMA user_version that this library reads and writes.
-inline constexpr int32_t store_application_id = 0x7a657044;
-inline constexpr int32_t store_schema_version = 3;
-
 // How long an import waits for another import's write transaction, long
 // enough for a large import; and how long a reader waits, which in
 // write-ahead-log mode is only while a crashed writer's log is recovered.
 inline constexpr int writer_wait_ms = 10 * 60 * 1000;
 inline constexpr int reader_wait_ms = 5000;
 
-// Opens an existing process store; throws a StoreFailure naming `path` when
+// Opens an existing process store; throws a StoreError naming `path` when
 // the file is missing, not a regular file, not a SQLite database, not a
 // process store, or of a schema version other than 1 to the current one. A
 // read-only open creates and changes nothing, and reads an older store as if
 // it were of the current version; a read-write open migrates it in place.
-Database open_store(const std::string &path, bool read_only);
+Database open_store_file(const std::string &path, bool read_only);
 
 // Opens the existing file `file` for an import into the store `path` (the
 // same, or a new store being built under another name): read-write, in
 // write-ahead-log mode, so that readers keep reading the last committed state
 // while an import runs and after it is killed, and waiting up to
-// writer_wait_ms for another import's transaction. Throws a StoreFailure
+// writer_wait_ms for another import's transaction. Throws a StoreError
 // naming `path` when the file is read-only or cannot be opened.
 Database open_store_for_import(const std::string &file, const std::string &path);
 
@@ -47,7 +44,7 @@ bool store_missing(const std::string &path);
 class NewStoreFile
 {
 public:
-    // Creates the empty temporary file; throws a StoreFailure naming `path`
+    // Creates the empty temporary file; throws a StoreError naming `path`
     // when the folder does not allow it.
     explicit NewStoreFile(std::string path);
     NewStoreFile(const NewStoreFile &) = delete;
@@ -67,23 +64,10 @@ private:
     bool published_ = false;
 };
 
-// Inside the import's write transaction: creates the schema in an empty
-// database, or checks, as open_store does, that it is a process store of a
-// version this library reads and brings it up to date.
-void prepare_store_for_import(sqlite3 *db, const std::string &path);
-
 // `failure`, or for SQLite's "database is locked" a message that names the
 // store and says that another import holds it, and for a full disk or
 // another failure to write one that names the store.
-StoreFailure named_store_failure(const StoreFailure &failure, const std::string &path);
-
-// Migrates a store of an older version to the current one, step by step,
-// inside the caller's write transaction; nothing for a current store. A
-// failure names `path`, and the caller's rollback leaves the store as it was.
-void bring_schema_up_to_date(sqlite3 *db, const std::string &path);
-
-// The same in a write transaction of its own.
-void migrate_store(sqlite3 *db, const std::string &path);
+StoreError named_store_failure(const StoreError &failure, const std::string &path);
 
 } // namespace zep_store
 

@@ -1,13 +1,13 @@
 // The open stores of the process, by source handle. A handle keeps its store
-// alive while an operation uses it, also when another thread closes it. The
-// connections are opened without SQLite's own locking, which would lock and
-// unlock for every column of every row read; instead an operation holds its
-// store's lock while it works, so that one thread at a time uses a
-// connection.
+// alive while an operation uses it, also when another thread closes it. A
+// back end serves one thread at a time (SQLite's connections are opened
+// without its own locking, which would lock and unlock for every column of
+// every row read): an operation holds its store's lock while it works.
 #ifndef ZEP_STORE_REGISTRY_H
 #define ZEP_STORE_REGISTRY_H
 
-#include "sqlite_statement.h"
+#include "store_backend.h"
+#include "store_error.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,8 +18,7 @@ namespace zep_store
 {
 
 struct OpenStore {
-    std::string path;
-    Database db;
+    std::unique_ptr<StoreBackend> backend;
     std::mutex in_use;
 };
 
@@ -45,11 +44,11 @@ private:
 // Hands out the next handle (1, 2, ...; never reused).
 int32_t register_store(std::shared_ptr<OpenStore> store);
 
-// The store of `source`, locked; throws a StoreFailure for an unknown
+// The store of `source`, locked; throws a StoreError for an unknown
 // handle.
 StoreInUse find_store(int32_t source);
 
-// Forgets the store of `source`; throws a StoreFailure for an unknown handle.
+// Forgets the store of `source`; throws a StoreError for an unknown handle.
 void unregister_store(int32_t source);
 
 } // namespace zep_store

@@ -2,9 +2,9 @@
  * message, and the characteristics of a store. */
 #include "process_store.h"
 
-#include "characteristics.h"
+#include "characteristic_lookup.h"
 #include "field_helpers.h"
-#include "store_file.h"
+#include "store_locator.h"
 #include "store_message.h"
 #include "store_registry.h"
 
@@ -17,11 +17,10 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL OpenProcessStore(const char *path, int32_t
 {
     return at_boundary<int32_t>(0, [&] {
         if (path == nullptr) {
-            throw StoreFailure("no store path given");
+            throw StoreError("no store path given");
         }
         auto store = std::make_shared<OpenStore>();
-        store->path = path;
-        store->db = open_store(store->path, read_only != 0);
+        store->backend = open_store(path, read_only != 0);
         return register_store(std::move(store));
     });
 }
@@ -39,15 +38,21 @@ ZEP_HOST_EXTERN const char *ZEP_HOST_CALL GetStoreError(void) { return current_m
 namespace
 {
 
+StoreError no_characteristic_named(const StoreBackend &store, const char *name_or_id)
+{
+    return StoreError("store " + quoted(store.name()) + " has no characteristic '" + name_or_id +
+                      "'");
+}
+
 // The id of the characteristic `name_or_id`; a failure when there is none.
-int32_t find_named(const OpenStore &store, const char *name_or_id)
+int32_t find_named(StoreBackend &store, const char *name_or_id)
 {
     if (name_or_id == nullptr) {
-        throw StoreFailure("no characteristic name or id given");
+        throw StoreError("no characteristic name or id given");
     }
-    int32_t id = find_characteristic(store.db.get(), name_or_id);
+    int32_t id = find_characteristic(store, name_or_id);
     if (id == 0) {
-        throw StoreFailure("store '" + store.path + "' has no characteristic '" + name_or_id + "'");
+        throw no_characteristic_named(store, name_or_id);
     }
     return id;
 }
@@ -56,7 +61,9 @@ int32_t find_named(const OpenStore &store, const char *name_or_id)
 
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FindCharacteristic(int32_t source, const char *name_or_id)
 {
-    return at_boundary<int32_t>(0, [&] { return find_named(*find_store(source), name_or_id); });
+    return at_boundary<int32_t>(0, [&] {
+        return find_named(*find_store(source)->backend, name_or_id);
+    });
 }
 
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL DescribeCharacteristic(int32_t source,
@@ -65,16 +72,16 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL DescribeCharacteristic(int32_t source,
 {
     return at_boundary<int32_t>(0, [&] {
         if (record == nullptr) {
-            throw StoreFailure("no record to describe the characteristic in");
+            throw StoreError("no record to describe the characteristic in");
         }
         StoreInUse store = find_store(source);
-        int32_t id = find_named(*store, name_or_id);
-        PROCESS_CHARACTERISTIC_RECORD found{};
-        if (!read_characteristic_record(store->db.get(), id, StoredCounts::left_out, found)) {
-            throw StoreFailure("store '" + store->path + "' has no characteristic '" + name_or_id +
-                               "'");
+        StoreBackend &backend = *store->backend;
+        int32_t id = find_named(backend, name_or_id);
+        std::optional<CharacteristicRow> found = backend.characteristic(id, StoredCounts::left_out);
+        if (!found) {
+            throw no_characteristic_named(backend, name_or_id);
         }
-        *record = found;
+        *record = record_of(*found);
         return id;
     });
 }
@@ -85,8 +92,10 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCharacteristics(int32_t source,
 {
     return at_boundary<int32_t>(-1, [&] {
         StoreInUse store = find_store(source);
-        std::vector<PROCESS_CHARACTERISTIC_RECORD> found =
-            read_characteristic_records(store->db.get(), StoredCounts::counted);
+        std::vector<PROCESS_CHARACTERISTIC_RECORD> found;
+        for (const CharacteristicRow &row : store->backend->characteristics(StoredCounts::counted)) {
+            found.push_back(record_of(row));
+        }
         copy_entries(found, 0, records, capacity);
         return static_cast<int32_t>(found.size());
     });

@@ -1,42 +1,31 @@
-// A thin layer over SQLite: a failure becomes a StoreFailure that carries
-// SQLite's result code, statements are finalised when they go out of scope,
-// and every parameter is bound, never spliced into the SQL text.
+// A thin layer over SQLite: a failure becomes a StoreError of the kind that
+// SQLite's result code says, statements are finalised when they go out of
+// scope, and every parameter is bound, never spliced into the SQL text.
 #ifndef ZEP_SQLITE_STATEMENT_H
 #define ZEP_SQLITE_STATEMENT_H
+
+#include "store_error.h"
 
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace zep_store
 {
 
-// A failure that the C boundary turns into the thread's message.
-class StoreFailure : public std::runtime_error
-{
-public:
-    explicit StoreFailure(const std::string &message, int code = SQLITE_ERROR)
-        : std::runtime_error(message), code_(code)
-    {
-    }
-    // SQLite's extended result code, SQLITE_ERROR for failures of our own.
-    int code() const { return code_; }
-
-private:
-    int code_;
-};
+// The kind of failure that SQLite's extended result code `code` reports.
+StoreErrorKind kind_of_sqlite_code(int code);
 
 struct CloseDatabase {
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
 };
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 
-// Throws a StoreFailure with SQLite's message for `db` and `code`.
+// Throws a StoreError with SQLite's message for `db` and `code`.
 [[noreturn]] void throw_sqlite_failure(sqlite3 *db, int code);
 
 // Runs SQL without parameters or rows (schema, transactions, pragmas).

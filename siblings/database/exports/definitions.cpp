@@ -22,29 +22,22 @@ std::vector<PROCESS_DEFINITION_ENTRY> read_definitions(int32_t source, const int
                                                        int32_t key_count, int32_t mode)
 {
     if (mode != definitions_by_key) {
-        throw StoreFailure("definition mode " + std::to_string(mode) +
-                           " is not supported (66: the definitions of a key list)");
+        throw StoreError("definition mode " + std::to_string(mode) +
+                         " is not supported (66: the definitions of a key list)");
     }
     if (keys == nullptr && key_count > 0) {
-        throw StoreFailure("no key list to read definitions for");
+        throw StoreError("no key list to read definitions for");
     }
     StoreInUse store = find_store(source);
     std::vector<int32_t> wanted =
         ascending_distinct(std::vector<int32_t>(keys, keys + std::max(key_count, 0)));
-
-    Statement query(store->db.get(),
-                    "SELECT counting_mode, name FROM definition WHERE definition_key = ?1");
     std::vector<PROCESS_DEFINITION_ENTRY> definitions;
-    for (int32_t key : wanted) {
-        query.bind(1, int64_t{key});
-        if (query.step()) {
-            PROCESS_DEFINITION_ENTRY entry{};
-            entry.definition_key = key;
-            entry.counting_mode = static_cast<int32_t>(query.integer(0));
-            put_text(entry.name, sizeof entry.name, query.text(1));
-            definitions.push_back(entry);
-        }
-        query.reset();
+    for (const DefinitionRow &row : store->backend->definitions(wanted)) {
+        PROCESS_DEFINITION_ENTRY entry{};
+        entry.definition_key = row.key;
+        entry.counting_mode = row.counting_mode;
+        put_text(entry.name, sizeof entry.name, row.name);
+        definitions.push_back(entry);
     }
     return definitions;
 }

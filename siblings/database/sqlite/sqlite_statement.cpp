@@ -5,11 +5,37 @@
 namespace zep_store
 {
 
+StoreErrorKind kind_of_sqlite_code(int code)
+{
+    switch (code) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+        return StoreErrorKind::duplicate_key;
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return StoreErrorKind::missing_reference;
+    default:
+        break;
+    }
+    switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return StoreErrorKind::rejected_row;
+    case SQLITE_BUSY:
+        return StoreErrorKind::busy;
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+        return StoreErrorKind::cannot_write;
+    case SQLITE_NOTADB:
+        return StoreErrorKind::not_a_database;
+    default:
+        return StoreErrorKind::failure;
+    }
+}
+
 void throw_sqlite_failure(sqlite3 *db, int code)
 {
     const char *message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     int extended = db != nullptr ? sqlite3_extended_errcode(db) : code;
-    throw StoreFailure(message, extended);
+    throw StoreError(message, kind_of_sqlite_code(extended));
 }
 
 namespace
@@ -100,9 +126,9 @@ int32_t Statement::int32(int column, const char *what) const
     if (number < std::numeric_limits<int32_t>::min() ||
         number > std::numeric_limits<int32_t>::max()) {
         const char *file = sqlite3_db_filename(db_, "main");
-        throw StoreFailure("store '" + std::string(file != nullptr ? file : "") +
-                           "' is damaged: it holds " + what + " " + std::to_string(number) +
-                           ", which does not fit 32 bits");
+        throw StoreError("store '" + std::string(file != nullptr ? file : "") +
+                         "' is damaged: it holds " + what + " " + std::to_string(number) +
+                         ", which does not fit 32 bits");
     }
     return static_cast<int32_t>(number);
 }

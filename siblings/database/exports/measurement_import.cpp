@@ -2,7 +2,8 @@
  * characteristics, which are created when the store lacks them. */
 #include "process_store.h"
 #include "store_message.h"
-#include "store_writing.h"
+#include "store_error.h"
+#include "store_locator.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,7 +26,7 @@ std::string text_of(const char *field, size_t size, const char *what)
 {
     const void *end = std::memchr(field, '\0', size);
     if (end == nullptr) {
-        throw StoreFailure(std::string(what) + " is not NUL-terminated");
+        throw StoreError(std::string(what) + " is not NUL-terminated");
     }
     return std::string(field, static_cast<const char *>(end));
 }
@@ -39,18 +40,11 @@ std::optional<double> given_real(const PROCESS_MEASURED_CHARACTERISTIC &c, int32
         return std::nullopt;
     }
     if (!std::isfinite(value)) {
-        throw StoreFailure(std::string("the ") + what + " given for characteristic '" +
-                           std::string(c.name, strnlen(c.name, sizeof c.name)) +
-                           "' is not a finite number");
+        throw StoreError(std::string("the ") + what + " given for characteristic '" +
+                         std::string(c.name, strnlen(c.name, sizeof c.name)) +
+                         "' is not a finite number");
     }
     return value;
-}
-
-int64_t largest(sqlite3 *db, const char *sql, int64_t bound = 0)
-{
-    Statement query(db, sql);
-    query.bind(1, bound);
-    return query.step() ? query.integer(0) : 0;
 }
 
 // The settings of a characteristic that an import gives or the store holds.
@@ -84,17 +78,17 @@ void check_same(const std::string &name, const char *what, const std::optional<d
                 const std::optional<double> &stored)
 {
     if (given && given != stored) {
-        throw StoreFailure("characteristic '" + name + "' is stored with " + what + " " +
-                           shown(stored) + "; the import gives " + shown(given));
+        throw StoreError("characteristic '" + name + "' is stored with " + what + " " +
+                         shown(stored) + "; the import gives " + shown(given));
     }
 }
 
 class MeasurementImport
 {
 public:
-    explicit MeasurementImport(sqlite3 *db) : db_(db)
+    explicit MeasurementImport(StoreWriter &store) : store_(store)
     {
-        next_subgroup_id_ = largest(db, "SELECT max(subgroup_id) FROM subgroup WHERE ?1 = ?1") + 1;
+        next_subgroup_id_ = store.largest_subgroup_id() + 1;
         definition_key_ = measurement_definition_key();
     }
 
@@ -123,140 +117,96 @@ public:
             given.key_origin = text_of(c.key_origin, sizeof c.key_origin, "a key origin");
         }
         if (name.find_first_not_of("0123456789") == std::string::npos) {
-            throw StoreFailure("characteristic name '" + name +
-                               "' has no character other than digits; a name needs one, as "
-                               "an all-digit text is taken for an id");
+            throw StoreError("characteristic name '" + name +
+                             "' has no character other than digits; a name needs one, as "
+                             "an all-digit text is taken for an id");
         }
-        Statement query(db_, R"sql(
-            SELECT characteristic_id, unit, upper_limit, lower_limit, target, key_unit, key_origin,
-                   (SELECT max(interval_key) FROM subgroup s
-                     WHERE s.characteristic_id = c.characteristic_id),
-                   EXISTS (SELECT 1 FROM subgroup s WHERE s.characteristic_id = c.characteristic_id)
-            FROM characteristic c WHERE name = ?1)sql");
-        query.bind(1, std::string_view(name));
-        if (!query.step()) {
+        const std::optional<StoredCharacteristic> found = store_.characteristic_settings(name);
+        if (!found) {
             return {create(name, given), given.key_unit.has_value(), 1};
         }
-        const int32_t id = query.int32(0, "characteristic id");
-        Settings stored{query.text(1),
-                        query.optional_real(2),
-                        query.optional_real(3),
-                        query.optional_real(4),
-                        query.optional_text(5),
-                        query.optional_text(6)};
-        const bool has_subgroups = query.integer(8) != 0;
+        const int32_t id = found->id;
+        Settings stored{found->unit,        found->upper_limit, found->lower_limit,
+                        found->target,      found->key_unit,    found->key_origin};
+        const bool has_subgroups = found->has_subgroups;
         if (given.unit && given.unit != stored.unit) {
-            throw StoreFailure("characteristic '" + name + "' is stored with unit '" +
-                               *stored.unit + "'; the import gives '" + *given.unit + "'");
+            throw StoreError("characteristic '" + name + "' is stored with unit '" +
+                             *stored.unit + "'; the import gives '" + *given.unit + "'");
         }
         check_same(name, "upper limit", given.upper_limit, stored.upper_limit);
         check_same(name, "lower limit", given.lower_limit, stored.lower_limit);
         check_same(name, "target", given.target, stored.target);
         if (given.key_unit != stored.key_unit || given.key_origin != stored.key_origin) {
             if (has_subgroups || !given.key_unit) {
-                throw StoreFailure("characteristic '" + name + "' has interval keys " +
-                                   shown_keys(stored) + "; the import's are " + shown_keys(given));
+                throw StoreError("characteristic '" + name + "' has interval keys " +
+                                 shown_keys(stored) + "; the import's are " + shown_keys(given));
             }
             set_key_time(id, given);
         }
-        return {id, given.key_unit.has_value(), query.integer(7) + 1};
+        return {id, given.key_unit.has_value(), found->largest_interval_key + 1};
     }
 
     void subgroup(const Target &target, int32_t interval_key, const std::string &recorded_at,
                   const double *values, int32_t value_count)
     {
         if (next_subgroup_id_ > INT32_MAX) {
-            throw StoreFailure("the store has no subgroup id left below 2^31");
+            throw StoreError("the store has no subgroup id left below 2^31");
         }
         const int64_t id = next_subgroup_id_++;
-        insert_subgroup_.bind(1, id)
-            .bind(2, int64_t{target.id})
-            .bind(3, int64_t{definition_key_})
-            .bind(4, int64_t{interval_key})
-            .bind(5, int64_t{value_count})
-            .bind(6, std::string_view(recorded_at));
-        insert_subgroup_.run();
+        store_.add_subgroup({id, target.id, definition_key_, interval_key, value_count, recorded_at,
+                             value_count});
         if (value_count > 0) {
-            note_value_key_.bind(1, int64_t{target.id});
-            note_value_key_.run();
+            // Every measurement has value key 0.
+            store_.note_value_key(target.id, 0);
         }
         for (int32_t position = 1; position <= value_count; ++position) {
-            insert_value_.bind(1, id).bind(2, int64_t{position}).bind(3, values[position - 1]);
-            insert_value_.run();
+            store_.add_value({id, position, 0, values[position - 1]});
         }
     }
 
 private:
     int32_t create(const std::string &name, const Settings &given)
     {
-        const int64_t id =
-            largest(db_, "SELECT max(characteristic_id) FROM characteristic WHERE ?1 = ?1") + 1;
-        Statement insert(db_, R"sql(
-            INSERT INTO characteristic (characteristic_id, name, unit, upper_limit, lower_limit,
-                                        target, key_unit, key_origin)
-            VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))sql");
-        insert.bind(1, id)
-            .bind(2, std::string_view(name))
-            .bind(3, std::string_view(given.unit.value_or("")))
-            .bind(4, given.upper_limit)
-            .bind(5, given.lower_limit)
-            .bind(6, given.target);
+        NewCharacteristic row;
+        row.id = store_.largest_characteristic_id() + 1;
+        row.name = name;
+        row.unit = given.unit ? std::string_view(*given.unit) : std::string_view("");
+        row.upper_limit = given.upper_limit;
+        row.lower_limit = given.lower_limit;
+        row.target = given.target;
         if (given.key_unit) {
-            insert.bind(7, std::string_view(*given.key_unit))
-                .bind(8, std::string_view(*given.key_origin));
+            row.key_unit = *given.key_unit;
+            row.key_origin = *given.key_origin;
         }
-        insert.run();
-        return static_cast<int32_t>(id);
+        store_.add_characteristic(row);
+        return static_cast<int32_t>(row.id);
     }
 
     void set_key_time(int32_t id, const Settings &given)
     {
-        Statement update(db_, R"sql(
-            UPDATE characteristic SET key_unit = ?2, key_origin = ?3
-            WHERE characteristic_id = ?1)sql");
-        update.bind(1, int64_t{id})
-            .bind(2, std::string_view(*given.key_unit))
-            .bind(3, std::string_view(*given.key_origin));
-        update.run();
+        store_.set_key_time(id, *given.key_unit, *given.key_origin);
     }
 
     int64_t measurement_definition_key()
     {
-        Statement query(db_, R"sql(
-            SELECT definition_key FROM definition WHERE counting_mode = 1 AND name = ?1
-            ORDER BY definition_key LIMIT 1)sql");
-        query.bind(1, std::string_view(measurement_definition));
-        if (query.step()) {
-            return query.integer(0);
+        if (std::optional<int64_t> key = store_.definition_named(1, measurement_definition)) {
+            return *key;
         }
-        const int64_t key =
-            largest(db_, "SELECT max(definition_key) FROM definition WHERE ?1 = ?1") + 1;
-        Statement insert(db_, "INSERT INTO definition (definition_key, counting_mode, name) "
-                              "VALUES (?1, 1, ?2)");
-        insert.bind(1, key).bind(2, std::string_view(measurement_definition));
-        insert.run();
+        const int64_t key = store_.largest_definition_key() + 1;
+        store_.add_definition(static_cast<int32_t>(key), 1, measurement_definition);
         return key;
     }
 
-    sqlite3 *db_;
+    StoreWriter &store_;
     int64_t next_subgroup_id_ = 1;
     int64_t definition_key_ = 0;
-    Statement insert_subgroup_{db_, R"sql(
-        INSERT INTO subgroup (subgroup_id, characteristic_id, definition_key, interval_key,
-                              stored_count, recorded_at, value_count)
-        VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?5))sql"};
-    // Every measurement has value key 0.
-    Statement note_value_key_{db_, R"sql(
-        INSERT OR IGNORE INTO stored_value_key (characteristic_id, value_key) VALUES (?1, 0))sql"};
-    Statement insert_value_{db_, R"sql(
-        INSERT INTO value (subgroup_id, position, value_key, value) VALUES (?1, ?2, 0, ?3))sql"};
 };
 
-void import_measurements(sqlite3 *db, const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
+void import_measurements(StoreWriter &store, const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
                          int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
                          int32_t subgroup_count, const double *values, int32_t value_count)
 {
-    MeasurementImport import(db);
+    MeasurementImport import(store);
     std::vector<MeasurementImport::Target> targets;
     for (int32_t i = 0; i < characteristic_count; ++i) {
         targets.push_back(import.characteristic(characteristics[i]));
@@ -266,26 +216,26 @@ void import_measurements(sqlite3 *db, const PROCESS_MEASURED_CHARACTERISTIC *cha
         const std::string where = "subgroup " + std::to_string(i + 1) + " of the import: ";
         if (s.characteristic < 0 || s.characteristic >= characteristic_count ||
             s.first_value < 0 || s.value_count < 0 || s.first_value > value_count - s.value_count) {
-            throw StoreFailure(where + "its characteristic or values lie outside the arrays");
+            throw StoreError(where + "its characteristic or values lie outside the arrays");
         }
         MeasurementImport::Target &target = targets[static_cast<size_t>(s.characteristic)];
         int64_t key = s.interval_key;
         if (!target.time_based) {
             key = target.next_order_key++;
             if (key > INT32_MAX) {
-                throw StoreFailure(where + "its characteristic has no interval key left below 2^31");
+                throw StoreError(where + "its characteristic has no interval key left below 2^31");
             }
         }
         try {
             import.subgroup(target, static_cast<int32_t>(key),
                             text_of(s.recorded_at, sizeof s.recorded_at, "a time stamp"),
                             values + s.first_value, s.value_count);
-        } catch (const StoreFailure &failure) {
+        } catch (const StoreError &failure) {
             // A store that cannot be written (a full disk) is no fault of the subgroup.
-            if ((failure.code() & 0xff) != SQLITE_CONSTRAINT) {
+            if (!failure.rejects_row()) {
                 throw;
             }
-            throw StoreFailure(where + "rejected by the store: " + failure.what(), failure.code());
+            throw StoreError(where + "rejected by the store: " + failure.what(), failure.kind());
         }
     }
 }
@@ -306,10 +256,10 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportMeasurements(
             value_count < 0 || (characteristics == nullptr && characteristic_count > 0) ||
             (subgroups == nullptr && subgroup_count > 0) ||
             (values == nullptr && value_count > 0)) {
-            throw StoreFailure("no store path, or no characteristics, subgroups or values, given");
+            throw StoreError("no store path, or no characteristics, subgroups or values, given");
         }
-        write_in_one_transaction(store_path, [&](sqlite3 *db) {
-            import_measurements(db, characteristics, characteristic_count, subgroups,
+        write_in_one_transaction(store_path, [&](StoreWriter &store) {
+            import_measurements(store, characteristics, characteristic_count, subgroups,
                                 subgroup_count, values, value_count);
         });
         return 1;
