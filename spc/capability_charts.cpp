@@ -1,5 +1,6 @@
 #include "capability_charts.h"
 
+#include "chart_limits.h"
 #include "sigma_estimate.h"
 #include "within_sigma.h"
 
@@ -15,18 +16,6 @@ namespace {
 constexpr std::size_t largest_range_subgroup = 10;
 constexpr std::size_t curve_points = 121;
 constexpr double curve_sigmas = 4.0;
-
-double range_of(const std::vector<double> &subgroup)
-{
-    const auto [low, high] = std::minmax_element(subgroup.begin(), subgroup.end());
-    return *high - *low;
-}
-
-double sd_of(const std::vector<double> &subgroup)
-{
-    const SubgroupSummary summary = summary_of(subgroup);
-    return std::sqrt(summary.ss / static_cast<double>(summary.n - 1));
-}
 
 DispersionChart dispersion_of(const std::vector<std::vector<double>> &subgroups,
                               const CapabilityFigures &figures, bool individuals)
@@ -46,28 +35,26 @@ DispersionChart dispersion_of(const std::vector<std::vector<double>> &subgroups,
     return small ? DispersionChart::range : DispersionChart::sd;
 }
 
+// The dispersion chart's points and limits: those of the X-bar-R, X-bar-S or
+// individuals chart (chart_limits.h), each limit from its own sigma.
 void add_dispersion(CapabilityCharts &charts, const std::vector<std::vector<double>> &subgroups)
 {
-    double sum = 0.0;
-    std::int64_t present = 0;
-    for (std::size_t i = 0; i < subgroups.size(); ++i) {
-        const std::vector<double> &subgroup = subgroups[i];
-        ChartedValue point;
-        point.count = static_cast<std::int64_t>(subgroup.size());
-        if (charts.dispersion_chart == DispersionChart::moving_range) {
-            point.present = i > 0;
-            point.value = i > 0 ? std::fabs(subgroup.front() - subgroups[i - 1].front()) : 0.0;
-        } else {
-            point.present = subgroup.size() >= 2;
-            point.value = !point.present ? 0.0
-                          : charts.dispersion_chart == DispersionChart::range ? range_of(subgroup)
-                                                                              : sd_of(subgroup);
+    const PairedChart paired =
+        charts.dispersion_chart == DispersionChart::moving_range
+            ? individuals_mr_chart(single_values(subgroups), {})
+        : charts.dispersion_chart == DispersionChart::range
+            ? xbar_r_chart(subgroup_statistics(subgroups), {})
+            : xbar_s_chart(subgroup_statistics(subgroups), {});
+    for (std::size_t i = 0; i < paired.dispersion.size(); ++i) {
+        const std::optional<double> &value = paired.dispersion[i];
+        const ControlBand &band = paired.dispersion_limits[i];
+        charts.dispersion.push_back({value.has_value(), value.value_or(0.0), 1});
+        charts.dispersion_limits.push_back(
+            {band.lower, band.upper, value && (*value < band.lower || *value > band.upper), false});
+        if (value) {
+            charts.dispersion_centre = band.centre;
         }
-        sum += point.present ? point.value : 0.0;
-        present += point.present ? 1 : 0;
-        charts.dispersion.push_back(point);
     }
-    charts.dispersion_centre = present == 0 ? 0.0 : sum / static_cast<double>(present);
 }
 
 void add_histogram(CapabilityCharts &charts, const std::vector<double> &sorted,

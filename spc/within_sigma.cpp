@@ -1,7 +1,5 @@
 #include "within_sigma.h"
 
-#include "spc_errors.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,43 +7,14 @@ namespace zeptrend::spc {
 
 namespace {
 
-// The mean over the subgroups of two or more values of each one's own
-// unbiased estimate of sigma, `unbiased(subgroup)`; with equal subgroup sizes
-// this is Sbar / c4(n) or Rbar / d2(n).
-template <typename Estimate>
-SigmaEstimate mean_of_subgroup_estimates(const std::vector<std::vector<double>> &subgroups,
-                                         Estimate unbiased)
+// d = sum (n_i - 1) over the subgroups of two or more values.
+std::int64_t within_degrees_of_freedom(const std::vector<std::vector<double>> &subgroups)
 {
-    double sum = 0.0;
-    std::int64_t counted = 0;
     std::int64_t d = 0;
     for (const auto &subgroup : subgroups) {
-        if (subgroup.size() >= 2) {
-            sum += unbiased(subgroup);
-            ++counted;
-            d += static_cast<std::int64_t>(subgroup.size()) - 1;
-        }
+        d += subgroup.size() >= 2 ? static_cast<std::int64_t>(subgroup.size()) - 1 : 0;
     }
-    if (counted == 0) {
-        return {};
-    }
-    return {sum / static_cast<double>(counted), d};
-}
-
-double unbiased_sd(const std::vector<double> &subgroup)
-{
-    const SubgroupSummary summary = summary_of(subgroup);
-    const auto m = static_cast<double>(summary.n);
-    return std::sqrt(summary.ss / (m - 1.0)) / c4(m);
-}
-
-// Rbar / d2 needs d2(n) for every subgroup size; the range constants come
-// with the range charts.
-double unbiased_range(const std::vector<double> &subgroup)
-{
-    static_cast<void>(subgroup);
-    throw DataError("sigma from R-bar / d2 needs the range constants d2(n), which this build "
-                    "does not have yet; use --sigma pooled or sd");
+    return d;
 }
 
 } // namespace
@@ -59,17 +28,52 @@ std::vector<double> values_in_order(const std::vector<std::vector<double>> &subg
     return values;
 }
 
+std::vector<SubgroupStatistics> subgroup_statistics(
+    const std::vector<std::vector<double>> &subgroups)
+{
+    std::vector<SubgroupStatistics> statistics;
+    for (const auto &subgroup : subgroups) {
+        SubgroupStatistics s;
+        const SubgroupSummary summary = summary_of(subgroup);
+        s.present = summary.n > 0;
+        s.n = summary.n;
+        if (s.present) {
+            const auto [low, high] = std::minmax_element(subgroup.begin(), subgroup.end());
+            s.mean = summary.sum / static_cast<double>(summary.n);
+            s.range = *high - *low;
+            s.sd = summary.n >= 2 ? std::sqrt(summary.ss / static_cast<double>(summary.n - 1))
+                                  : 0.0;
+        }
+        statistics.push_back(s);
+    }
+    return statistics;
+}
+
+std::vector<std::optional<double>> single_values(const std::vector<std::vector<double>> &subgroups)
+{
+    std::vector<std::optional<double>> values;
+    for (const double x : values_in_order(subgroups)) {
+        values.emplace_back(x);
+    }
+    return values;
+}
+
 SigmaEstimate within_sigma(const std::vector<std::vector<double>> &subgroups, WithinSigma method)
 {
     switch (method) {
     case WithinSigma::pooled:
         return pooled_sigma(subgroups);
     case WithinSigma::range:
-        return mean_of_subgroup_estimates(subgroups, unbiased_range);
+        return {xbar_r_chart(subgroup_statistics(subgroups), {}).sigma,
+                within_degrees_of_freedom(subgroups)};
     case WithinSigma::sd:
-        return mean_of_subgroup_estimates(subgroups, unbiased_sd);
-    case WithinSigma::moving_range:
-        return moving_range_sigma(values_in_order(subgroups));
+        return {xbar_s_chart(subgroup_statistics(subgroups), {}).sigma,
+                within_degrees_of_freedom(subgroups)};
+    case WithinSigma::moving_range: {
+        const std::vector<std::optional<double>> values = single_values(subgroups);
+        return {individuals_mr_chart(values, {}).sigma,
+                std::max<std::int64_t>(static_cast<std::int64_t>(values.size()) - 1, 0)};
+    }
     }
     return {};
 }

@@ -7,8 +7,8 @@
 # known parameters (set.seed(20240611), mean 10, sd 0.5, 25 subgroups of 5).
 
 c4 <- function(m) sqrt(2 / (m - 1)) * exp(lgamma(m / 2) - lgamma((m - 1) / 2))
-# The constant the library's moving-range estimate divides by.
-d2_moving_range <- 1.128
+# d2(2) = E|X1 - X2| / sigma = 2 / sqrt(pi) for two normal values.
+d2_moving_range <- 2 / sqrt(pi)
 
 within_sigma <- function(groups, method) {
   multi <- Filter(function(g) length(g) >= 2, groups)
@@ -16,6 +16,12 @@ within_sigma <- function(groups, method) {
   if (method == "pooled") {
     ss <- sum(sapply(multi, function(g) sum((g - mean(g))^2)))
     return(c(sqrt(ss / d) / c4(d + 1), d))
+  }
+  if (method == "range") {
+    # d2(n) = integral of 1 - Phi(x)^n - (1 - Phi(x))^n.
+    d2 <- function(n) integrate(function(x) 1 - pnorm(x)^n - pnorm(x, lower.tail = FALSE)^n,
+                                -Inf, Inf, rel.tol = 1e-13)$value
+    return(c(mean(sapply(multi, function(g) diff(range(g)) / d2(length(g)))), d))
   }
   if (method == "sd") {
     return(c(mean(sapply(multi, function(g) sd(g) / c4(length(g)))), d))
@@ -136,7 +142,9 @@ cat("inline const CapabilityReference capability_references[] = {\n")
 emit("airquality Temp by month, pooled", temp, 60, 100, 80, NULL, 0.95)
 emit("airquality Temp by month, S-bar / c4, 90 %", temp, 60, 100, 80, "sd", 0.90)
 emit("airquality Temp, moving range, 99 %", temp, 60, 100, 80, "moving_range", 0.99)
+emit("ToothGrowth len, R-bar / d2", tooth, 5, 35, 20, "range", 0.95)
 emit("airquality Temp, upper limit only", temp, NA, 95, NA, NULL, 0.95)
+emit("airquality Temp, upper limit only, R-bar / d2", temp, NA, 95, NA, "range", 0.95)
 emit("ToothGrowth len in six groups, midpoint target", tooth, 5, 35, NA, NULL, 0.95)
 emit("Nile, one value per subgroup, upper limit and target", nile, NA, 1300, 900, NULL, 0.95)
 emit("generated N(10, 0.5), 25 subgroups of 5", generated, 8.5, 11.2, 10, NULL, 0.95)

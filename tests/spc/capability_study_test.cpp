@@ -3,6 +3,7 @@
 #include "capability_intervals.h"
 #include "capability_reference_case.h"
 #include "capability_study.h"
+#include "chart_constants.h"
 #include "sigma_estimate.h"
 #include "spc_errors.h"
 
@@ -122,7 +123,7 @@ TEST(CapabilityStudy, DefaultSigmaOfSingleValuesIsTheMovingRange)
     const CapabilityFigures f =
         capability_figures({{10.0}, {12.0}, {9.0}, {9.0}, {13.0}}, {8.0, 14.0, {}}, {}, 0.95);
     EXPECT_EQ(f.within_method, WithinSigma::moving_range);
-    EXPECT_DOUBLE_EQ(f.sigma_within, 9.0 / 4.0 / d2_of_two);
+    EXPECT_DOUBLE_EQ(f.sigma_within, 9.0 / 4.0 / d2(2));
     EXPECT_EQ(f.within_degrees_of_freedom, 4.0);
 }
 

@@ -125,8 +125,14 @@ TEST_F(CapabilityCommand, EveryStoredSubgroupAgreesWithR)
 
 TEST_F(CapabilityCommand, MovingRangeSigmaAndTheWindowsInTimeAndKeys)
 {
-    EXPECT_NEAR(study({"--sigma", "mr"})["cpk"]["value"].get<double>(), 1.485, 5e-4)
-        << "MR-bar / 1.128 over the summer";
+    EXPECT_NEAR(study({"--sigma", "mr"})["cpk"]["value"].get<double>(), 1.485, 2e-3)
+        << "MR-bar / d2(2) over the summer";
+    const CapabilityReference &range =
+        reference_named("airquality Temp, upper limit only, R-bar / d2");
+    expect_relative(study({"--sigma", "range"})["sigma_within"], range.sigma_within, 1e-9,
+                    "R-bar / d2");
+    expect_relative(study({"--sigma", "range"})["cpk"]["upper"], range.indices[5], 1e-7,
+                    "Cpk upper, R-bar / d2");
     const json summer = study({"--from", "1973-06-01", "--to", "1973-08-01"});
     EXPECT_EQ(summer["n"], 61);
     EXPECT_EQ(summer["subgroups"], 2);

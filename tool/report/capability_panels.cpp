@@ -67,6 +67,7 @@ SvgChart dispersion_chart(const spc::CapabilityStudy &study)
                                             value_label(study.characteristic),
                        meaning, charts.dispersion);
     input.centre = charts.dispersion_centre;
+    input.limits = charts.dispersion_limits;
     return trend_chart(input, study.characteristic);
 }
 

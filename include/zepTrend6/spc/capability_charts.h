@@ -47,11 +47,14 @@ struct CapabilityCharts {
     std::vector<ChartedValue> means;
     double centre = 0.0;
     std::vector<PointLimits> mean_limits;
-    // R (subgroups of at most 10 values, or with --sigma range), S, or MR:
-    // per subgroup, absent for subgroups of one value and the first moving
-    // range; its centre line is the mean of the points there are.
+    // R (subgroups of at most 10 values, or with --sigma range), S, or MR
+    // (one value per subgroup): per subgroup, absent for subgroups of one
+    // value and the first moving range, with the limits of the X-bar-R,
+    // X-bar-S or individuals chart from R-bar / d2, S-bar / c4 or MR-bar /
+    // d2(2) (chart_limits.h); the centre line of the last point's count.
     DispersionChart dispersion_chart = DispersionChart::range;
     std::vector<ChartedValue> dispersion;
+    std::vector<PointLimits> dispersion_limits; // beyond_limits set, ends_run not used
     double dispersion_centre = 0.0;
     std::size_t first_recent = 0; // of the last recent_subgroups subgroups
     // Equal bins from the smallest to the largest value, as many as
