@@ -4,6 +4,7 @@
 #include "sigma_estimate.h"
 #include "spc_errors.h"
 #include "stored_selection.h"
+#include "subgroup_sums.h"
 
 #include "time_keys.h"
 #include "zepTrend6.h"
