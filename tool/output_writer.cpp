@@ -104,6 +104,10 @@ void refuse_outputs_over_inputs(const OutputOptions &options, const std::vector<
         before_plot.push_back({"the report of --output", options.output_path});
     }
     refuse_over("--plot", options.plot_path, before_plot);
+    if (!options.plot_path.empty()) {
+        before_plot.push_back({"the chart of --plot", options.plot_path});
+    }
+    refuse_over("--report", options.page_path, before_plot);
 }
 
 OutputFormat chosen_format(const std::string &requested, bool to_terminal)
@@ -134,6 +138,9 @@ OutputFiles::OutputFiles(const OutputOptions &options) : options_(options)
     if (!options.output_path.empty()) {
         report_ = std::make_unique<ReplacedFile>(options.output_path);
     }
+    if (!options.page_path.empty()) {
+        page_ = std::make_unique<ReplacedFile>(options.page_path);
+    }
 }
 
 OutputFiles::~OutputFiles() = default;
@@ -150,6 +157,10 @@ void OutputFiles::deliver(const CommandOutput &output)
             write_png(svg.str(), out);
         }
         chart_->put_in_place();
+    }
+    if (page_ && output.page) {
+        page_->stream() << *output.page;
+        page_->put_in_place();
     }
     if (!report_) {
         write_report(std::cout, output.report,

@@ -8,6 +8,7 @@
 #include "input/measurement_table.h"
 #include "report.h"
 #include "chart/svg_chart.h"
+#include "spc/capability_analysis.h"
 #include "spc/trend_analysis.h"
 #include "spc/trend_period.h"
 
@@ -21,6 +22,7 @@ namespace zeptrend {
 struct CommandOutput {
     Report report;
     std::optional<SvgChart> chart; // for --plot
+    std::optional<std::string> page; // for --report: a self-contained HTML page
     std::string stored_in; // the store that the command has changed, if any
 };
 
@@ -57,6 +59,12 @@ struct TrendOptions {
     bool spec_lines = false;            // USL and LSL on charts of means too
 };
 
+struct CapabilityOptions {
+    std::string store_path;
+    spc::CapabilityRequest request;
+    bool with_page = false; // --report given: the page of the study
+};
+
 struct RegressOptions {
     std::string csv_path;
     CsvDialect dialect;
@@ -88,6 +96,7 @@ CommandOutput run_import(const ImportOptions &options);
 CommandOutput run_list(const ListOptions &options);
 CommandOutput run_export(const ExportOptions &options);
 CommandOutput run_trend(const TrendOptions &options);
+CommandOutput run_capability(const CapabilityOptions &options);
 CommandOutput run_regress(const RegressOptions &options);
 CommandOutput run_autocorrelation(const AutocorrelationOptions &options);
 CommandOutput run_ellipse(const EllipseOptions &options);
