@@ -118,6 +118,10 @@ void refuse_outputs_over_inputs(const OutputOptions &options, const std::vector<
         before_plot.push_back({"the report of --output", options.output_path});
     }
     refuse_over("--plot", options.plot_path, before_plot);
+    if (!options.plot_path.empty()) {
+        before_plot.push_back({"the chart of --plot", options.plot_path});
+    }
+    refuse_over("--report", options.page_path, before_plot);
 }
 
 OutputFormat chosen_format(const std::string &requested, bool to_terminal)
@@ -130,6 +134,9 @@ OutputFormat chosen_format(const std::string &requested, bool to_terminal)
     }
     if (requested == "csv") {
         return OutputFormat::csv;
+    }
+    if (requested == "records") {
+        return OutputFormat::records;
     }
     return to_terminal ? OutputFormat::table : OutputFormat::csv;
 }
@@ -151,6 +158,9 @@ OutputFiles::OutputFiles(const OutputOptions &options) : options_(options)
     if (!options.output_path.empty()) {
         report_ = std::make_unique<ReplacedFile>(options.output_path);
     }
+    if (!options.page_path.empty()) {
+        page_ = std::make_unique<ReplacedFile>(options.page_path);
+    }
 }
 
 OutputFiles::~OutputFiles() = default;
@@ -167,6 +177,10 @@ void OutputFiles::deliver(const CommandOutput &output)
             write_png(svg.str(), out);
         }
         chart_->put_in_place();
+    }
+    if (page_ && output.page) {
+        page_->stream() << *output.page;
+        page_->put_in_place();
     }
     if (!report_) {
         write_report(std::cout, output.report,

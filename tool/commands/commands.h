@@ -8,6 +8,7 @@
 #include "input/measurement_table.h"
 #include "report.h"
 #include "chart/svg_chart.h"
+#include "spc/capability_analysis.h"
 #include "spc/store_access.h"
 #include "spc/trend_analysis.h"
 #include "spc/trend_period.h"
@@ -22,6 +23,7 @@ namespace zeptrend {
 struct CommandOutput {
     Report report;
     std::optional<SvgChart> chart; // for --plot
+    std::optional<std::string> page; // for --report: a self-contained HTML page
     std::string stored_in; // the store that the command has changed, if any
 };
 
@@ -50,7 +52,8 @@ struct SetOptions {
 
 struct ExportOptions {
     std::string store_path;
-    std::string characteristic; // name or id
+    std::string characteristic; // name or id; with records, empty for every one
+    bool records = false;       // the store's record format instead of a plain table
 };
 
 // The largest number of trend elements or outline points a command asks for:
@@ -67,6 +70,14 @@ struct TrendOptions {
     spc::TimeWindow window;     // --every, --from, --to: intervals in time
     double capability_reference = 1.33; // reference level on charts of a capability index
     spc::LimitOverrides overrides;      // --lsl, --usl, --target: limits not stored
+    spc::ChartRequest chart;            // --chart, --rules, --limits-from, ...
+    bool spec_lines = false;            // USL and LSL on charts of means too
+};
+
+struct CapabilityOptions {
+    std::string store_path;
+    spc::CapabilityRequest request;
+    bool with_page = false; // --report given: the page of the study
 };
 
 struct RegressOptions {
@@ -110,6 +121,7 @@ Table imports_table(const spc::OpenStore &store);
 Table limit_history_table(const spc::OpenStore &store, std::int32_t characteristic_id);
 CommandOutput run_export(const ExportOptions &options);
 CommandOutput run_trend(const TrendOptions &options);
+CommandOutput run_capability(const CapabilityOptions &options);
 CommandOutput run_regress(const RegressOptions &options);
 CommandOutput run_autocorrelation(const AutocorrelationOptions &options);
 CommandOutput run_ellipse(const EllipseOptions &options);
