@@ -46,6 +46,7 @@ TEST(ReadmeJob, TheFiveCommandsRunAsWritten)
         EXPECT_EQ(run.err, "") << command.front();
     }
     EXPECT_GT(std::filesystem::file_size(top + "/daily_means.png"), 1000u);
+    EXPECT_NE(read_file(top + "/capability.html").find("<svg"), std::string::npos);
     // The export is a plain table again, a row per weight.
     const std::string exported = read_file(top + "/fill_weight.csv");
     EXPECT_EQ(exported.rfind("time,subgroup,fill_weight,key\n", 0), 0u) << exported.substr(0, 80);
