@@ -295,6 +295,12 @@ Examples (from the top folder of the source tree):
         table_only(command.add_option("--time", table.time_column, "column of the time stamps")
                        ->type_name("COL"));
         table_only(command
+                       .add_option("--time-format", table.time_format,
+                                   "the form of times that are not ISO 8601, in strftime's "
+                                   "conversions: \"%d/%m/%Y %H:%M\" day first, \"%m/%d/%Y\" "
+                                   "month first; UTC unless it has %z")
+                       ->type_name("FORMAT"));
+        table_only(command
                        .add_option("--values", value_lists,
                                    "value columns, each a characteristic of its name, listed as "
                                    "a header row lists them (\"a,b\" for a name with a comma); "
