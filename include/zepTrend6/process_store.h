@@ -170,9 +170,9 @@ typedef void(ZEP_HOST_CALL *ZEP_ENTRY_WATCHER)(void *context, const void *entrie
  *
  * Threads: a process has one selection (SelectStoredData to EndSelection)
  * and one watcher at a time, and both belong to the thread that made them.
- * While a thread has a selection open (one of no entries does not count) or
- * a watcher set, another thread's SelectStoredData or WatchSelectedEntries
- * with a watcher waits until the first thread has ended both; so two
+ * While a thread has a selection of any entries open or a watcher set,
+ * another thread's SelectStoredData or WatchSelectedEntries with a watcher
+ * waits until the first thread has ended both; so two
  * threads' selections run one after the other, and neither sees the
  * other's entries. Only the thread that made a selection fetches from it
  * and ends it, and a null watcher from another thread ends nothing. A

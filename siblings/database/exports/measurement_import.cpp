@@ -68,7 +68,7 @@ void check_same(const std::string &name, const char *what, const std::optional<d
 {
     if (given && given != stored) {
         throw StoreError("characteristic '" + name + "' is stored with " + what + " " +
-                           shown(stored) + "; the import gives " + shown(given));
+                         shown(stored) + "; the import gives " + shown(given));
     }
 }
 
@@ -107,8 +107,8 @@ public:
         }
         if (name.find_first_not_of("0123456789") == std::string::npos) {
             throw StoreError("characteristic name '" + name +
-                               "' has no character other than digits; a name needs one, as "
-                               "an all-digit text is taken for an id");
+                             "' has no character other than digits; a name needs one, as "
+                             "an all-digit text is taken for an id");
         }
         const std::optional<StoredCharacteristic> found = store_.characteristic_settings(name);
         if (!found) {
@@ -120,7 +120,7 @@ public:
         const bool has_subgroups = found->has_subgroups;
         if (given.unit && given.unit != stored.unit) {
             throw StoreError("characteristic '" + name + "' is stored with unit '" +
-                               *stored.unit + "'; the import gives '" + *given.unit + "'");
+                             *stored.unit + "'; the import gives '" + *given.unit + "'");
         }
         check_same(name, "upper limit", given.upper_limit, stored.upper_limit);
         check_same(name, "lower limit", given.lower_limit, stored.lower_limit);
@@ -128,7 +128,7 @@ public:
         if (given.key_unit != stored.key_unit || given.key_origin != stored.key_origin) {
             if (has_subgroups || !given.key_unit) {
                 throw StoreError("characteristic '" + name + "' has interval keys " +
-                                   shown_keys(stored) + "; the import's are " + shown_keys(given));
+                                 shown_keys(stored) + "; the import's are " + shown_keys(given));
             }
             set_key_time(id, given);
         }

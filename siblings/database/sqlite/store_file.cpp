@@ -177,7 +177,7 @@ NewStoreFile::NewStoreFile(std::string path) : path_(std::move(path))
         }
         if (errno != EEXIST || attempt == 100) {
             throw StoreError("cannot create store " + zep_store::quoted(path_) + ": " +
-                               std::strerror(errno));
+                             std::strerror(errno));
         }
     }
 }
@@ -200,7 +200,7 @@ bool NewStoreFile::publish()
     };
     if (::stat((file_ + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
         throw StoreError("cannot finish store " + zep_store::quoted(path_) +
-                           ": its write-ahead log was not written back");
+                         ": its write-ahead log was not written back");
     }
     // link() fails rather than replace a file that appeared at path_.
     if (::link(file_.c_str(), path_.c_str()) != 0) {
