@@ -5,7 +5,7 @@
  * A process store is one SQLite file of characteristics, definitions,
  * subgroups, values and counted keys (docs/database-library.md describes the
  * schema and the CSV format). The trend library reads a store through the
- * operations of src/host/database_library.h; the `source` handle that
+ * operations of host/database_library.h; the `source` handle that
  * OpenProcessStore returns is what a host passes as the trend export's
  * `source`, and a characteristic id is its `selector_1`.
  *

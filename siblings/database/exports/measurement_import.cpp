@@ -5,6 +5,7 @@
 #include "store_error.h"
 #include "store_locator.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -30,10 +31,20 @@ std::string text_of(const char *field, size_t size, const char *what)
     return std::string(field, static_cast<const char *>(end));
 }
 
+// A limit or target that the import gives. SQLite would store NaN as NULL,
+// no limit at all, and the store's constraints refuse the infinities.
 std::optional<double> given_real(const PROCESS_MEASURED_CHARACTERISTIC &c, int32_t flag,
-                                 double value)
+                                 double value, const char *what)
 {
-    return (c.given & flag) != 0 ? std::optional<double>(value) : std::nullopt;
+    if ((c.given & flag) == 0) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(value)) {
+        throw StoreError(std::string("the ") + what + " given for characteristic '" +
+                         std::string(c.name, strnlen(c.name, sizeof c.name)) +
+                         "' is not a finite number");
+    }
+    return value;
 }
 
 // The settings of a characteristic that an import gives or the store holds.
@@ -95,9 +106,9 @@ public:
         Settings given{(c.given & PROCESS_GIVEN_UNIT) != 0
                            ? std::optional(text_of(c.unit, sizeof c.unit, "a unit"))
                            : std::nullopt,
-                       given_real(c, PROCESS_GIVEN_UPPER_LIMIT, c.upper_limit),
-                       given_real(c, PROCESS_GIVEN_LOWER_LIMIT, c.lower_limit),
-                       given_real(c, PROCESS_GIVEN_TARGET, c.target),
+                       given_real(c, PROCESS_GIVEN_UPPER_LIMIT, c.upper_limit, "upper limit"),
+                       given_real(c, PROCESS_GIVEN_LOWER_LIMIT, c.lower_limit, "lower limit"),
+                       given_real(c, PROCESS_GIVEN_TARGET, c.target, "target"),
                        std::nullopt,
                        std::nullopt};
         const std::string key_unit = text_of(c.key_unit, sizeof c.key_unit, "a key unit");

@@ -2,6 +2,7 @@
 // immutable on read-only media, and publishing a new one.
 #include "store_file.h"
 
+#include "stale_imports.h"
 #include "store_schema.h"
 
 #include <fcntl.h>
@@ -158,14 +159,13 @@ bool store_missing(const std::string &path)
 
 NewStoreFile::NewStoreFile(std::string path) : path_(std::move(path))
 {
+    remove_stale_imports(path_);
     const std::filesystem::path target(path_);
     std::random_device random;
     for (int attempt = 0;; ++attempt) {
         // Appended piece by piece: GCC's -O3 sees a false overlap in a sum
         // that starts with a literal (-Wrestrict).
-        std::string name = ".";
-        name += target.filename().string();
-        name += ".importing-";
+        std::string name = import_file_prefix(path_);
         name += std::to_string(::getpid());
         name += '-';
         name += std::to_string(random());
