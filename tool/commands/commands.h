@@ -81,6 +81,38 @@ struct EllipseOptions {
     std::optional<double> correlation;
 };
 
+// Columns already read, from a CSV file by the tool or from arrays by the
+// Python module; `source` names them in messages ("data.csv", "the input").
+struct RegressColumns {
+    std::string source;
+    std::string x_name;
+    std::string y_name;
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<int32_t> included; // per row, 1 or 0 if left out
+    std::vector<int32_t> lines;    // per row, where it stands in the source
+    bool with_residuals = false;
+    bool with_chart = false;
+};
+
+struct AutocorrelationColumn {
+    std::string source;
+    std::string name;
+    std::vector<double> values;
+    int32_t max_lag = 0;
+};
+
+struct EllipseColumns {
+    std::string source;
+    std::string x_name;
+    std::string y_name;
+    std::vector<double> x;
+    std::vector<double> y;
+    double confidence = 0.0;
+    int32_t point_count = 0;
+    std::optional<double> correlation;
+};
+
 CommandOutput run_import(const ImportOptions &options);
 CommandOutput run_list(const ListOptions &options);
 CommandOutput run_export(const ExportOptions &options);
@@ -88,6 +120,12 @@ CommandOutput run_trend(const TrendOptions &options);
 CommandOutput run_regress(const RegressOptions &options);
 CommandOutput run_autocorrelation(const AutocorrelationOptions &options);
 CommandOutput run_ellipse(const EllipseOptions &options);
+
+// The same three on columns: a NaN is a missing value, left out and counted
+// by the regression and the ellipse, refused by the autocorrelation.
+CommandOutput regress_columns(RegressColumns columns);
+CommandOutput autocorrelation_column(const AutocorrelationColumn &column);
+CommandOutput ellipse_columns(EllipseColumns columns);
 
 } // namespace zeptrend
 

@@ -77,7 +77,8 @@ Table anova_table(const OLMTRD_SLR_RESULT &r)
 
 // The library's Durbin-Watson figure is 2 (1 - r1), r1 the lag-one
 // autocorrelation of the residuals; d beside it is the statistic itself.
-Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n, std::optional<double> d)
+Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n, std::int64_t missing,
+                std::optional<double> d)
 {
     const bool spread = r.ss_total > 0.0;
     return {"fit",
@@ -92,14 +93,15 @@ Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n, std::optional<double
              {"durbin_watson", "Durbin-Watson as 2(1 - r1)"},
              {"durbin_watson_d", "Durbin-Watson d"},
              {"min_residual", "Smallest residual"},
-             {"max_residual", "Largest residual"}},
+             {"max_residual", "Largest residual"},
+             {"missing", "Rows left out for a missing value"}},
             {{n, cell_if(spread, r.r_squared_pct),
               cell_if(spread,
                       spread ? 100.0 * spc::adjusted_r_squared(r.ss_regression / r.ss_total, n) : 0.0),
               cell_if(spread, r.correlation_pct), number_cell(r.std_err_estimate),
               number_cell(r.covariance), cell_if(r.ss_residual > 0.0, r.durbin_watson),
               cell_if(d.has_value(), d.value_or(0.0)), number_cell(r.min_residual),
-              number_cell(r.max_residual)}}};
+              number_cell(r.max_residual), missing}}};
 }
 
 Table residual_table(const std::vector<int32_t> &lines, const std::vector<double> &x,
@@ -121,12 +123,13 @@ Table residual_table(const std::vector<int32_t> &lines, const std::vector<double
     return out;
 }
 
-SvgChart regression_chart(const RegressOptions &options, const std::vector<double> &x,
-                          const std::vector<double> &y, const std::vector<int32_t> &flags,
-                          const Regression &fit)
+SvgChart regression_chart(const RegressColumns &columns, const Regression &fit)
 {
-    SvgChart chart("Regression of " + options.y_column + " on " + options.x_column,
-                   options.x_column, options.y_column);
+    const std::vector<double> &x = columns.x;
+    const std::vector<double> &y = columns.y;
+    const std::vector<int32_t> &flags = columns.included;
+    SvgChart chart("Regression of " + columns.y_name + " on " + columns.x_name, columns.x_name,
+                   columns.y_name);
     std::vector<ChartPoint> points;
     std::vector<std::pair<ChartPoint, ChartPoint>> residuals;
     double x_low = std::numeric_limits<double>::infinity();
@@ -148,19 +151,27 @@ SvgChart regression_chart(const RegressOptions &options, const std::vector<doubl
     return chart;
 }
 
+// A row with a missing value (NaN) in either column is left out and counted,
+// as R's lm leaves it out.
+std::int64_t leave_out_missing(RegressColumns &columns)
+{
+    std::int64_t missing = 0;
+    for (std::size_t i = 0; i < columns.x.size(); ++i) {
+        if (columns.included[i] != 0 && (std::isnan(columns.x[i]) || std::isnan(columns.y[i]))) {
+            columns.included[i] = 0;
+            ++missing;
+        }
+    }
+    return missing;
+}
+
 } // namespace
 
-CommandOutput run_regress(const RegressOptions &options)
+CommandOutput regress_columns(RegressColumns columns)
 {
-    NumericColumns columns = read_numeric_csv_file(
-        options.csv_path, options.dialect,
-        {{options.x_column, options.y_column}, options.exclude_conditions, true});
-    for (const std::string &condition : columns.unmatched_conditions) {
-        std::cerr << "zeptrend: --exclude-where " << condition << " matched no row of "
-                  << options.csv_path << '\n';
-    }
-    const std::vector<double> x = std::move(columns.values[0]);
-    const std::vector<double> y = std::move(columns.values[1]);
+    const std::int64_t missing = leave_out_missing(columns);
+    const std::vector<double> &x = columns.x;
+    const std::vector<double> &y = columns.y;
     const std::vector<int32_t> &flags = columns.included;
     const auto n = std::count_if(flags.begin(), flags.end(), [](int32_t f) { return f != 0; });
 
@@ -173,25 +184,41 @@ CommandOutput run_regress(const RegressOptions &options)
     // writes no residual when the x values leave it no line to fit.
     if (n < 3) {
         throw DataError("too few points: the regression needs at least 3 included points, " +
-                        options.csv_path + " has " + std::to_string(n));
+                        columns.source + " has " + std::to_string(n));
     }
     for (std::size_t i = 0; i < x.size(); ++i) {
         if (flags[i] != 0 && std::isnan(fit.residuals[i])) {
-            throw DataError("no line can be fitted: every included value of " + options.x_column +
+            throw DataError("no line can be fitted: every included value of " + columns.x_name +
                             " is the same");
         }
     }
 
     CommandOutput output;
-    output.report.tables = {coefficient_table(fit.result), anova_table(fit.result),
-                            fit_table(fit.result, n, spc::durbin_watson_d(fit.residuals, flags))};
-    if (options.with_residuals) {
+    output.report.tables = {
+        coefficient_table(fit.result), anova_table(fit.result),
+        fit_table(fit.result, n, missing, spc::durbin_watson_d(fit.residuals, flags))};
+    if (columns.with_residuals) {
         output.report.tables.push_back(residual_table(columns.lines, x, y, flags, fit.residuals));
     }
-    if (options.with_chart) {
-        output.chart = regression_chart(options, x, y, flags, fit);
+    if (columns.with_chart) {
+        output.chart = regression_chart(columns, fit);
     }
     return output;
+}
+
+CommandOutput run_regress(const RegressOptions &options)
+{
+    NumericColumns columns = read_numeric_csv_file(
+        options.csv_path, options.dialect,
+        {{options.x_column, options.y_column}, options.exclude_conditions, true});
+    for (const std::string &condition : columns.unmatched_conditions) {
+        std::cerr << "zeptrend: --exclude-where " << condition << " matched no row of "
+                  << options.csv_path << '\n';
+    }
+    return regress_columns({options.csv_path, options.x_column, options.y_column,
+                            std::move(columns.values[0]), std::move(columns.values[1]),
+                            std::move(columns.included), std::move(columns.lines),
+                            options.with_residuals, options.with_chart});
 }
 
 } // namespace zeptrend
