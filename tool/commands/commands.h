@@ -12,6 +12,7 @@
 #include "spc/trend_period.h"
 
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +115,10 @@ struct EllipseColumns {
 };
 
 CommandOutput run_import(const ImportOptions &options);
+// The plain table read from `table` (named `source` in messages) into the
+// store at `store_path`, as run_import does with options.table.
+CommandOutput import_table(const std::string &store_path, std::istream &table,
+                           const std::string &source, const TableImportOptions &options);
 CommandOutput run_list(const ListOptions &options);
 CommandOutput run_export(const ExportOptions &options);
 CommandOutput run_trend(const TrendOptions &options);

@@ -4,6 +4,7 @@
 // its ImportMeasurements.
 #include "commands.h"
 #include "progress_bar.h"
+#include "spc/spc_errors.h"
 #include "spc/store_access.h"
 #include "time_keys.h"
 #include "tool_errors.h"
@@ -99,10 +100,10 @@ std::string import_time()
     return zep_time::format_time_stamp(std::time(nullptr)).value_or("1970-01-01T00:00:00");
 }
 
-MeasurementBatch read_batch(const TableImportOptions &options)
+MeasurementBatch read_batch(std::istream &table, const std::string &source,
+                            const TableImportOptions &options)
 {
-    std::ifstream file = open_csv_file(options.table_path);
-    CsvReader reader(file, csv_source_name(options.table_path), options.dialect);
+    CsvReader reader(table, source, options.dialect);
     MeasurementBatch batch = read_measurement_table(reader, options, import_time());
     if (!options.characteristics_path.empty()) {
         std::ifstream characteristics = open_csv_file(options.characteristics_path);
@@ -137,36 +138,38 @@ Table imported_table(const MeasurementBatch &batch)
     return table;
 }
 
-CommandOutput run_table_import(const ImportOptions &options)
+} // namespace
+
+CommandOutput import_table(const std::string &store_path, std::istream &table,
+                           const std::string &source, const TableImportOptions &options)
 {
-    const MeasurementBatch batch = read_batch(options.table);
-    if (ImportMeasurements(options.store_path.c_str(), batch.characteristics.data(),
+    const MeasurementBatch batch = read_batch(table, source, options);
+    if (ImportMeasurements(store_path.c_str(), batch.characteristics.data(),
                            static_cast<int32_t>(batch.characteristics.size()),
                            batch.subgroups.data(), static_cast<int32_t>(batch.subgroups.size()),
                            batch.values.data(), static_cast<int32_t>(batch.values.size())) == 0) {
-        throw DataError(GetStoreError());
+        throw spc::StoreError(GetStoreError());
     }
-    const spc::OpenStore store(options.store_path);
+    const spc::OpenStore store(store_path);
     CommandOutput output;
-    output.stored_in = options.store_path;
+    output.stored_in = store_path;
     output.report.tables = {{"import",
                              "Import",
                              TableLayout::fields,
                              {{"store", "Store"},
                               {"table", "Table"},
                               {"rows", "Rows read"}},
-                             {{options.store_path, csv_source_name(options.table.table_path),
-                               batch.rows}}},
+                             {{store_path, source, batch.rows}}},
                             imported_table(batch), characteristic_table(store)};
     return output;
 }
 
-} // namespace
-
 CommandOutput run_import(const ImportOptions &options)
 {
     if (!options.table.table_path.empty()) {
-        return run_table_import(options);
+        std::ifstream table = open_csv_file(options.table.table_path);
+        return import_table(options.store_path, table, csv_source_name(options.table.table_path),
+                            options.table);
     }
     std::optional<StandardInputCopy> input;
     std::vector<const char *> paths;
@@ -181,7 +184,7 @@ CommandOutput run_import(const ImportOptions &options)
         if (ImportProcessData(options.store_path.c_str(), paths.data(),
                               static_cast<int32_t>(paths.size()), show_progress, &bar) == 0) {
             const std::string message = GetStoreError();
-            throw DataError(input ? input->named(message) : message);
+            throw spc::StoreError(input ? input->named(message) : message);
         }
     }
     const spc::OpenStore store(options.store_path);
