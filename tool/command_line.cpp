@@ -693,6 +693,9 @@ int run_command_line(int argc, char **argv)
         refuse_outputs_over_inputs(command_line.output, command_line.inputs());
         OutputFiles outputs(command_line.output);
         const CommandOutput output = command_line.run();
+        for (const std::string &note : output.notes) {
+            std::cerr << "zeptrend: " << note << '\n';
+        }
         try {
             outputs.deliver(output);
         } catch (const DataError &error) {

@@ -23,6 +23,10 @@ struct CommandOutput {
     Report report;
     std::optional<SvgChart> chart; // for --plot
     std::string stored_in; // the store that the command has changed, if any
+    // What came back short of the request, one sentence each: the tool
+    // writes them to standard error, the Python module gives them as
+    // warnings.
+    std::vector<std::string> notes;
 };
 
 struct ImportOptions {

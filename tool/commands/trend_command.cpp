@@ -12,7 +12,6 @@
 
 #include "zepTrend6.h"
 
-#include <iostream>
 #include <string>
 
 namespace zeptrend {
@@ -194,12 +193,10 @@ CommandOutput run_trend(const TrendOptions &options)
 {
     const spc::OpenStore store(options.store_path);
     const spc::TrendAnalysis analysis = spc::analyse_trend(store, request_of(options));
-    for (const std::string &note : analysis.notes) {
-        std::cerr << "zeptrend: " << note << '\n';
-    }
     const spc::StatisticName &statistic = spc::statistic_of_code(options.statistic_code);
     CommandOutput output;
     output.report.tables = {elements_table(analysis, statistic), summary_table(analysis, statistic)};
+    output.notes = analysis.notes;
     output.chart = trend_chart(chart_input(analysis, statistic, options.capability_reference),
                                analysis.characteristic);
     return output;
