@@ -1,5 +1,6 @@
 #include "trend_analysis.h"
 
+#include "analysis_lock.h"
 #include "capability_inputs.h"
 #include "spc_errors.h"
 #include "trend_rules.h"
@@ -10,21 +11,12 @@
 #include "zepTrend6.h"
 
 #include <limits>
-#include <mutex>
 
 namespace zeptrend::spc {
 
 namespace {
 
 using zep_time::KeyTime;
-
-// One analysis at a time in the process: the trend library's running range
-// and the database library's entry watcher belong to the whole process.
-std::mutex &analysis_lock()
-{
-    static std::mutex lock;
-    return lock;
-}
 
 // The intervals' ends are 32-bit interval keys, so the last must be one.
 void check_interval_range(const TrendRequest &request)

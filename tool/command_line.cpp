@@ -158,6 +158,7 @@ struct CommandLine {
     ListOptions list_options;
     ExportOptions export_options;
     TrendOptions trend_options;
+    CapabilityOptions capability_options;
     RegressOptions regress_options;
     AutocorrelationOptions autocorrelation_options;
     EllipseOptions ellipse_options;
@@ -173,6 +174,7 @@ struct CommandLine {
         define_list();
         define_export();
         define_trend();
+        define_capability();
         define_regress();
         define_autocorrelation();
         define_ellipse();
@@ -466,6 +468,8 @@ Examples (from the top folder of the source tree, after a build with the default
             files = store_files(export_options.store_path);
         } else if (app.got_subcommand("trend")) {
             files = store_files(trend_options.store_path);
+        } else if (app.got_subcommand("capability")) {
+            files = store_files(capability_options.store_path);
         } else if (app.got_subcommand("regress")) {
             add_csv(regress_options.csv_path);
         } else if (app.got_subcommand("autocorrelation")) {
@@ -474,6 +478,97 @@ Examples (from the top folder of the source tree, after a build with the default
             add_csv(ellipse_options.csv_path);
         }
         return files;
+    }
+
+    void define_capability()
+    {
+        auto *command = app.add_subcommand(
+            "capability", "a capability study of one characteristic: sigma within and overall, "
+                          "Cp to Ppk with confidence intervals, PPM, normality");
+        spc::CapabilityRequest &request = capability_options.request;
+        add_store_option(*command, capability_options.store_path);
+        command
+            ->add_option("--characteristic", request.characteristic,
+                         "the characteristic's name or id")
+            ->required()
+            ->type_name("NAME|ID");
+        auto *from = command
+                         ->add_option("--from", request.from,
+                                      "the subgroups from this time on, for keys that count "
+                                      "time: a date or a time (UTC unless it carries an offset)")
+                         ->type_name("TIME");
+        command
+            ->add_option("--to", request.to,
+                         "with --from: the subgroups before this time (default: up to the last)")
+            ->type_name("TIME")
+            ->needs(from);
+        auto *start = command
+                          ->add_option("--start", request.first_start,
+                                       "the subgroups from this interval key on")
+                          ->type_name("K")
+                          ->excludes(from);
+        auto *width = command
+                          ->add_option("--width", request.interval_width,
+                                       "with --start: width of an interval in keys")
+                          ->type_name("W")
+                          ->check(CLI::Range(1, std::numeric_limits<int32_t>::max()));
+        auto *intervals = command
+                              ->add_option("--intervals", request.interval_count,
+                                           "with --start: the number of intervals of --width "
+                                           "keys studied together")
+                              ->type_name("N")
+                              ->check(CLI::Range(1, std::numeric_limits<int32_t>::max()));
+        start->needs(width)->needs(intervals);
+        width->needs(start);
+        intervals->needs(start);
+        command
+            ->add_option_function<double>(
+                "--confidence",
+                [&request](double level) {
+                    request.confidence = level < 1.0 ? level : level / 100.0;
+                },
+                "confidence level of the intervals: a fraction below 1 (0.95, the default) or a "
+                "percentage (95)")
+            ->type_name("P")
+            ->check(CLI::Validator(confidence_refusal, ""));
+        command
+            ->add_option_function<std::string>(
+                "--sigma",
+                [&request](const std::string &name) { request.sigma = within_sigma_named(name); },
+                "sigma within: pooled (s / c4, the default), range (R-bar / d2), sd "
+                "(S-bar / c4) or mr (MR-bar / d2, the default for single values)")
+            ->type_name("METHOD")
+            ->check(CLI::IsMember({"pooled", "range", "sd", "mr"}));
+        add_output_options(*command, output, false);
+        command
+            ->add_option("--report", output.page_path,
+                         "write the study's page to FILE.html: six panels in one self-contained "
+                         "file")
+            ->type_name("FILE.html");
+        command->footer(R"(Without --from or --start every stored subgroup of the characteristic is
+studied. The values are those that its value filter accepts; the indices
+Cp, Cpk, Cpu and Cpl use sigma within, Pp, Ppk, Ppu, Ppl, Cpm and Cpmk sigma
+overall. Intervals: chi-square for Cp and Pp, Bissell's for Cpk, Cpu, Cpl and
+their overall forms, Boyles' for Cpm.
+Examples (from the top folder of the source tree, after a build with the default preset):
+  zeptrend capability --store build/default/data/sample.db --characteristic fill_weight
+  zeptrend capability --store build/default/data/sample.db --characteristic fill_weight \
+      --start 0 --width 24 --intervals 7 --sigma sd --format json
+  zeptrend capability --store build/default/data/sample.db --characteristic fill_weight \
+      --confidence 0.99 --report fill_weight.html
+)");
+        command->callback([this] {
+            capability_options.with_page = !output.page_path.empty();
+            run = [this] { return run_capability(capability_options); };
+        });
+    }
+
+    static spc::WithinSigma within_sigma_named(const std::string &name)
+    {
+        return name == "range" ? spc::WithinSigma::range
+               : name == "sd"  ? spc::WithinSigma::sd
+               : name == "mr"  ? spc::WithinSigma::moving_range
+                               : spc::WithinSigma::pooled;
     }
 
     // Why `text` names no statistic, with the nearest name; "" when it names one.

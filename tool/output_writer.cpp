@@ -68,6 +68,10 @@ void refuse_outputs_over_inputs(const OutputOptions &options, const std::vector<
         before_plot.push_back({"the report of --output", options.output_path});
     }
     refuse_over("--plot", options.plot_path, before_plot);
+    if (!options.plot_path.empty()) {
+        before_plot.push_back({"the chart of --plot", options.plot_path});
+    }
+    refuse_over("--report", options.page_path, before_plot);
 }
 
 OutputFormat chosen_format(const std::string &requested, bool to_terminal)
@@ -95,6 +99,9 @@ OutputFiles::OutputFiles(const OutputOptions &options) : options_(options)
     if (!options.output_path.empty()) {
         report_ = std::make_unique<ReplacedFile>(options.output_path);
     }
+    if (!options.page_path.empty()) {
+        page_ = std::make_unique<ReplacedFile>(options.page_path);
+    }
 }
 
 OutputFiles::~OutputFiles() = default;
@@ -104,6 +111,10 @@ void OutputFiles::deliver(const CommandOutput &output)
     if (chart_ && output.chart) {
         write_chart(chart_->stream(), *output.chart, *plot_format(options_.plot_path));
         chart_->put_in_place();
+    }
+    if (page_ && output.page) {
+        page_->stream() << *output.page;
+        page_->put_in_place();
     }
     if (!report_) {
         write_report(std::cout, output.report,

@@ -23,6 +23,7 @@ struct OutputOptions {
     std::string format;      // "table", "csv", "json", or empty for the default
     std::string output_path; // empty: standard output
     std::string plot_path;   // empty: no chart
+    std::string page_path;   // --report FILE.html: a page of the report; empty: none
 };
 
 // A file that a command reads, and what it is to the command.
@@ -34,8 +35,8 @@ struct InputFile {
 // The store at `path` and the files that SQLite keeps beside it.
 std::vector<InputFile> store_files(const std::string &path);
 
-// UsageError when --output or --plot names one of the inputs, or both name
-// the same file. Files are compared by identity (device and inode), so that
+// UsageError when --output, --plot or --report names one of the inputs, or
+// two of them name the same file. Files are compared by identity (device and inode), so that
 // links and other spellings of a path are caught; a file that does not exist
 // yet, such as a store to be created, by its absolute path.
 void refuse_outputs_over_inputs(const OutputOptions &options, const std::vector<InputFile> &inputs);
@@ -66,6 +67,7 @@ private:
     OutputOptions options_;
     std::unique_ptr<ReplacedFile> report_;
     std::unique_ptr<ReplacedFile> chart_;
+    std::unique_ptr<ReplacedFile> page_;
 };
 
 } // namespace zeptrend

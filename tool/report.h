@@ -24,15 +24,21 @@ inline Cell cell_if(bool formed, double value) { return formed ? Cell(value) : C
 struct Column {
     std::string key;   // name in CSV headers and JSON keys
     std::string label; // heading in the text table
+    // The text table writes its numbers below 1 in magnitude, 0 aside, in
+    // scientific form (6.3e-05 rather than 0.000063).
+    bool scientific_below_one = false;
 };
 
 enum class TableLayout {
     rows,   // any number of rows under the columns
     fields, // exactly one row: a record of named fields
+    keyed,  // rows named by their first cell: in JSON one member per row, the
+            // record of its other cells
 };
 
 struct Table {
-    std::string name;  // key of the table in JSON
+    std::string name;  // key of the table in JSON; empty for a record of fields or
+                       // keyed rows whose members lie in the JSON document itself
     std::string title; // heading above it in the text table
     TableLayout layout = TableLayout::rows;
     std::vector<Column> columns;

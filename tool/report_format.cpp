@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zeptrend {
 
@@ -15,8 +16,12 @@ constexpr int table_digits = 6;
 constexpr const char *empty_cell_text = "-";
 constexpr const char *column_gap = "  ";
 
-std::string table_cell_text(const Cell &cell)
+std::string table_cell_text(const Cell &cell, bool scientific_below_one = false)
 {
+    const double *number = std::get_if<double>(&cell);
+    if (scientific_below_one && number != nullptr && *number != 0.0 && std::fabs(*number) < 1.0) {
+        return scientific_number_text(*number, table_digits);
+    }
     struct Visitor {
         std::string operator()(std::monostate) const { return empty_cell_text; }
         std::string operator()(bool value) const { return value ? "yes" : "no"; }
@@ -66,7 +71,7 @@ void write_text_rows(std::ostream &out, const Table &table)
     for (const auto &row : table.rows) {
         auto &line = texts.emplace_back();
         for (std::size_t c = 0; c < row.size(); ++c) {
-            line.push_back(table_cell_text(row[c]));
+            line.push_back(table_cell_text(row[c], table.columns[c].scientific_below_one));
             widths[c] = std::max(widths[c], width_of(line.back()));
             right[c] = right[c] && right_aligned(row[c]);
         }
@@ -193,12 +198,33 @@ nlohmann::ordered_json json_record(const Table &table, const std::vector<Cell> &
     return record;
 }
 
+// Keyed rows as one object: each row's first cell names the record of
+// the others.
+nlohmann::ordered_json json_keyed(const Table &table)
+{
+    const Table others{table.name, table.title, TableLayout::rows,
+                       {table.columns.begin() + 1, table.columns.end()}, {}};
+    nlohmann::ordered_json members = nlohmann::ordered_json::object();
+    for (const auto &row : table.rows) {
+        members[zep_text::valid_utf8(std::get<std::string>(row.front()))] =
+            json_record(others, {row.begin() + 1, row.end()});
+    }
+    return members;
+}
+
 void write_json(std::ostream &out, const Report &report)
 {
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
     for (const auto &table : report.tables) {
-        if (table.layout == TableLayout::fields) {
-            document[table.name] = json_record(table, table.rows.front());
+        if (table.layout != TableLayout::rows) {
+            nlohmann::ordered_json members = table.layout == TableLayout::fields
+                                                 ? json_record(table, table.rows.front())
+                                                 : json_keyed(table);
+            if (table.name.empty()) {
+                document.update(members);
+            } else {
+                document[table.name] = std::move(members);
+            }
             continue;
         }
         nlohmann::ordered_json rows = nlohmann::ordered_json::array();

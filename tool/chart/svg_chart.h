@@ -32,6 +32,10 @@ enum class ChartStyle {
     signal,        // a point beyond a control limit or ending a run
 };
 
+// `raw` as the text of an XML or HTML element or attribute: valid UTF-8,
+// the markup characters as entities, control characters replaced.
+std::string escaped_xml_text(const std::string &raw);
+
 class SvgChart {
 public:
     SvgChart(std::string title, std::string x_label, std::string y_label);

@@ -8,6 +8,7 @@
 #include "input/measurement_table.h"
 #include "report.h"
 #include "chart/svg_chart.h"
+#include "spc/capability_analysis.h"
 #include "spc/trend_analysis.h"
 #include "spc/trend_period.h"
 
@@ -22,6 +23,7 @@ namespace zeptrend {
 struct CommandOutput {
     Report report;
     std::optional<SvgChart> chart; // for --plot
+    std::optional<std::string> page; // for --report: a self-contained HTML page
     std::string stored_in; // the store that the command has changed, if any
     // What came back short of the request, one sentence each: the tool
     // writes them to standard error, the Python module gives them as
@@ -57,6 +59,12 @@ struct TrendOptions {
     int32_t interval_count = 0;
     spc::TimeWindow window;     // --every, --from, --to: intervals in time
     double capability_reference = 1.33; // reference level on charts of a capability index
+};
+
+struct CapabilityOptions {
+    std::string store_path;
+    spc::CapabilityRequest request;
+    bool with_page = false; // --report given: the page of the study
 };
 
 struct RegressOptions {
@@ -126,6 +134,7 @@ CommandOutput import_table(const std::string &store_path, std::istream &table,
 CommandOutput run_list(const ListOptions &options);
 CommandOutput run_export(const ExportOptions &options);
 CommandOutput run_trend(const TrendOptions &options);
+CommandOutput run_capability(const CapabilityOptions &options);
 CommandOutput run_regress(const RegressOptions &options);
 CommandOutput run_autocorrelation(const AutocorrelationOptions &options);
 CommandOutput run_ellipse(const EllipseOptions &options);

@@ -39,6 +39,16 @@ spc::TrendRequest request_of(const TrendOptions &options)
     return request;
 }
 
+// "Trend of Cpk of fill_weight": for a capability index with the sigma it is
+// formed from, since a capability study's Cpk uses another.
+std::string trend_title(const spc::TrendAnalysis &analysis, const spc::StatisticName &statistic)
+{
+    return std::string("Trend of ") + statistic.meaning + " of " + analysis.characteristic.name +
+           (spc::is_capability_statistic(statistic.code)
+                ? " (sigma: each interval's own standard deviation)"
+                : "");
+}
+
 Table elements_table(const spc::TrendAnalysis &analysis, const spc::StatisticName &statistic)
 {
     const spc::TrendElements &run = analysis.elements;
@@ -47,8 +57,7 @@ Table elements_table(const spc::TrendAnalysis &analysis, const spc::StatisticNam
     const bool per_value = analysis.per_value;
     const bool in_time = analysis.in_time();
     Table elements{"elements",
-                   std::string("Trend of ") + statistic.meaning + " of " +
-                       analysis.characteristic.name,
+                   trend_title(analysis, statistic),
                    TableLayout::rows,
                    {},
                    {}};
@@ -149,8 +158,7 @@ TrendChartInput chart_input(const spc::TrendAnalysis &analysis,
     const bool per_value = analysis.per_value;
     const bool in_time = analysis.in_time();
     TrendChartInput chart;
-    chart.title = std::string("Trend of ") + statistic.meaning + " of " +
-                  analysis.characteristic.name;
+    chart.title = trend_title(analysis, statistic);
     chart.x_label = per_value ? "element"
                     : in_time ? "interval start (UTC)"
                               : "interval start (interval key)";
