@@ -2,6 +2,7 @@
 
 #include "analysis_lock.h"
 #include "capability_inputs.h"
+#include "chart_run.h"
 #include "spc_errors.h"
 #include "trend_rules.h"
 #include "statistic_names.h"
@@ -187,6 +188,9 @@ TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
     for (const PointLimits &limits : analysis.limits) {
         analysis.points_beyond_limits += limits.beyond_limits ? 1 : 0;
         analysis.points_ending_run += limits.ends_run ? 1 : 0;
+    }
+    if (request.chart.asked()) {
+        analysis.chart = chart_of(store, analysis, request.chart);
     }
     return analysis;
 }

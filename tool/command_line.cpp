@@ -4,6 +4,8 @@
 #include "name_suggestion.h"
 #include "output_writer.h"
 #include "safe_text.h"
+#include "spc/chart_analysis.h"
+#include "spc/run_rules.h"
 #include "spc/spc_errors.h"
 #include "spc/statistic_names.h"
 #include "tool_errors.h"
@@ -163,6 +165,8 @@ struct CommandLine {
     AutocorrelationOptions autocorrelation_options;
     EllipseOptions ellipse_options;
     std::string statistic_name;
+    std::string chart_name;
+    std::string rules_text;
     std::function<CommandOutput()> run;
 
     CommandLine()
@@ -346,6 +350,56 @@ Examples (from the top folder of the source tree, after a build with the default
         command->callback([this] { run = [this] { return run_export(export_options); }; });
     }
 
+    // The chart beyond the statistic's own, its rules and its baseline.
+    void add_chart_options(CLI::App &subcommand)
+    {
+        CLI::App *command = &subcommand;
+        spc::ChartRequest &chart = trend_options.chart;
+        command
+            ->add_option("--chart", chart_name,
+                         "the control chart: xbar-r, xbar-s, i-mr (paired with their dispersion "
+                         "chart), p, np (of a percentage statistic), c, u (of counts), ewma or "
+                         "cusum; default: the statistic's own chart")
+            ->type_name("CHART");
+        command
+            ->add_option("--rules", rules_text,
+                         "the run rules: we (Western Electric 1-4), nelson (Nelson 1-8) or "
+                         "Nelson rule numbers such as 1,2,5; default: a point beyond a limit "
+                         "and 8 in a row on one side (Western Electric 1 and 4)")
+            ->type_name("RULES");
+        command
+            ->add_option("--limits-from", chart.limits_from,
+                         "the limits from a baseline starting at this element number or time "
+                         "(Phase I), applied unchanged to every element (Phase II)")
+            ->type_name("N|TIME");
+        command
+            ->add_option("--limits-to", chart.limits_to,
+                         "where the baseline ends: its last element number, or a time before "
+                         "which its elements begin")
+            ->type_name("N|TIME");
+        command->add_option("--ewma-lambda", chart.ewma_lambda, "the EWMA's weight lambda")
+            ->capture_default_str()
+            ->type_name("LAMBDA")
+            ->check(number_check(std::numeric_limits<double>::min(), 1.0,
+                             "lambda lies above 0 and at most 1"));
+        command->add_option("--ewma-l", chart.ewma_width, "the EWMA's limits in sigma of z, L")
+            ->capture_default_str()
+            ->type_name("L")
+            ->check(number_check(std::numeric_limits<double>::min(), 1e6, "L is above 0"));
+        command->add_option("--cusum-k", chart.cusum_k, "the CUSUM's allowance k, in sigma")
+            ->capture_default_str()
+            ->type_name("K")
+            ->check(number_check(0.0, 1e6, "k is 0 or above"));
+        command->add_option("--cusum-h", chart.cusum_h,
+                            "the CUSUM's decision interval h, in sigma")
+            ->capture_default_str()
+            ->type_name("H")
+            ->check(number_check(std::numeric_limits<double>::min(), 1e6, "h is above 0"));
+        command->add_flag("--spec-lines", trend_options.spec_lines,
+                          "draw the specification limits on a chart other than of individual "
+                          "values");
+    }
+
     void define_trend()
     {
         auto *command = app.add_subcommand("trend", "a trend series of one statistic over "
@@ -406,6 +460,7 @@ Examples (from the top folder of the source tree, after a build with the default
             ->capture_default_str()
             ->type_name("INDEX")
             ->check(finite_check("the reference level"));
+        add_chart_options(*command);
         add_output_options(*command, output, true);
         command->footer(R"(The intervals are given in keys (--start, --width and --intervals) or, for a
 characteristic whose keys count time, in time (--every and --from, then --to
@@ -439,6 +494,12 @@ Examples (from the top folder of the source tree, after a build with the default
                     "--start, --width and --intervals",
                     std::string("required for the statistic ") + statistic +
                         ", unless --every and --from give the intervals in time");
+            }
+            if (!chart_name.empty()) {
+                trend_options.chart.kind = spc::chart_kind_named(chart_name);
+            }
+            if (!rules_text.empty()) {
+                trend_options.chart.rules = spc::rule_set_named(rules_text);
             }
             run = [this] { return run_trend(trend_options); };
         });

@@ -10,9 +10,12 @@
 
 namespace zeptrend {
 
+// A list of whole numbers, such as the rules that a point breaks.
+using NumberList = std::vector<std::int64_t>;
+
 // An empty cell (std::monostate) stands for a value that does not exist, such
 // as the result of an interval without values.
-using Cell = std::variant<std::monostate, bool, std::int64_t, double, std::string>;
+using Cell = std::variant<std::monostate, bool, std::int64_t, double, std::string, NumberList>;
 
 // A number cell from a copy of `value`: the records of the library are packed,
 // and a double of theirs may lie where no reference to it may point.

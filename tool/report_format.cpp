@@ -16,6 +16,22 @@ constexpr int table_digits = 6;
 constexpr const char *empty_cell_text = "-";
 constexpr const char *column_gap = "  ";
 
+// A list in a text table and a CSV field: its numbers apart by spaces, "" for
+// none.
+std::string spaced(const NumberList &list)
+{
+    std::string text;
+    for (const std::int64_t number : list) {
+        // Appended in two steps: GCC 12 at -O3 warns of an overlap in the
+        // temporary of a single "prefix + number".
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += std::to_string(number);
+    }
+    return text;
+}
+
 std::string table_cell_text(const Cell &cell, bool scientific_below_one = false)
 {
     const double *number = std::get_if<double>(&cell);
@@ -34,6 +50,7 @@ std::string table_cell_text(const Cell &cell, bool scientific_below_one = false)
         {
             return zep_text::printable(text);
         }
+        std::string operator()(const NumberList &list) const { return spaced(list); }
     };
     return std::visit(Visitor{}, cell);
 }
@@ -128,6 +145,7 @@ std::string csv_field(const Cell &cell)
         std::string operator()(bool value) const { return value ? "true" : "false"; }
         std::string operator()(std::int64_t value) const { return std::to_string(value); }
         std::string operator()(double value) const { return exact_number_text(value); }
+        std::string operator()(const NumberList &list) const { return spaced(list); }
         std::string operator()(const std::string &raw) const
         {
             const std::string text = zep_text::valid_utf8(raw);
@@ -184,6 +202,7 @@ nlohmann::ordered_json json_value(const Cell &cell)
         {
             return zep_text::valid_utf8(text);
         }
+        nlohmann::ordered_json operator()(const NumberList &list) const { return list; }
     };
     return std::visit(Visitor{}, cell);
 }

@@ -495,14 +495,27 @@ void SvgChart::add_labelled_lines(std::vector<std::vector<ChartPoint>> runs, Cha
 
 void SvgChart::write(std::ostream &out) const
 {
-    const Frame frame = fitted_frame(elements_);
+    const double height = chart_height * static_cast<double>(1 + panels_below_.size());
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << number(chart_width)
-        << "\" height=\"" << number(chart_height) << "\" viewBox=\"0 0 " << number(chart_width)
-        << " " << number(chart_height) << "\" font-family=\"sans-serif\">\n"
+        << "\" height=\"" << number(height) << "\" viewBox=\"0 0 " << number(chart_width)
+        << " " << number(height) << "\" font-family=\"sans-serif\">\n"
         << "<title>" << escaped_xml_text(title_) << "</title>\n"
-        << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
-        << "<text x=\"" << number(chart_width / 2) << "\" y=\"26\" text-anchor=\"middle\" "
+        << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    write_panel(out);
+    for (std::size_t i = 0; i < panels_below_.size(); ++i) {
+        out << "<svg y=\"" << number(chart_height * static_cast<double>(i + 1)) << "\" width=\""
+            << number(chart_width) << "\" height=\"" << number(chart_height) << "\">\n";
+        panels_below_[i].write_panel(out);
+        out << "</svg>\n";
+    }
+    out << "</svg>\n";
+}
+
+void SvgChart::write_panel(std::ostream &out) const
+{
+    const Frame frame = fitted_frame(elements_);
+    out << "<text x=\"" << number(chart_width / 2) << "\" y=\"26\" text-anchor=\"middle\" "
         << "font-size=\"17\" font-weight=\"bold\">" << escaped_xml_text(title_) << "</text>\n";
     write_axes(out, frame, time_axis_, x_label_, y_label_);
     double legend_x = plot_left;
@@ -513,7 +526,6 @@ void SvgChart::write(std::ostream &out) const
         legend_x = write_legend_entry(out, element, legend_x);
     }
     write_labels(out, placed_labels(elements_, frame));
-    out << "</svg>\n";
 }
 
 } // namespace zeptrend

@@ -61,6 +61,10 @@ public:
     // axis is ticked at round hours, days, weeks, months or years.
     void use_time_axis() { time_axis_ = true; }
 
+    // A second chart drawn below this one, on an axis of its own (the
+    // dispersion panel of a paired control chart).
+    void add_panel_below(SvgChart panel) { panels_below_.push_back(std::move(panel)); }
+
     void write(std::ostream &out) const;
 
     // What the chart holds, in drawing order.
@@ -75,11 +79,14 @@ public:
     };
 
 private:
+    void write_panel(std::ostream &out) const;
+
     std::string title_;
     std::string x_label_;
     std::string y_label_;
     std::vector<Element> elements_;
     bool time_axis_ = false;
+    std::vector<SvgChart> panels_below_;
 };
 
 } // namespace zeptrend

@@ -59,6 +59,8 @@ struct TrendOptions {
     int32_t interval_count = 0;
     spc::TimeWindow window;     // --every, --from, --to: intervals in time
     double capability_reference = 1.33; // reference level on charts of a capability index
+    spc::ChartRequest chart;            // --chart, --rules, --limits-from, ...
+    bool spec_lines = false;            // USL and LSL on charts of means too
 };
 
 struct CapabilityOptions {

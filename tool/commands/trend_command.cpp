@@ -4,6 +4,8 @@
 // subgroup, count, result and control limits, then the extraction's summary,
 // and the chart of them.
 #include "chart/trend_chart.h"
+#include "chart_columns.h"
+#include "chart_panels.h"
 #include "commands.h"
 #include "spc/statistic_names.h"
 #include "spc/store_access.h"
@@ -36,6 +38,7 @@ spc::TrendRequest request_of(const TrendOptions &options)
     request.interval_width = options.interval_width;
     request.interval_count = options.interval_count;
     request.window = options.window;
+    request.chart = options.chart;
     return request;
 }
 
@@ -75,7 +78,9 @@ Table elements_table(const spc::TrendAnalysis &analysis, const spc::StatisticNam
     }
     elements.columns.push_back({"count", "Count"});
     elements.columns.push_back({"result", statistic.meaning});
-    if (control.charted) {
+    // A chart beyond the statistic's own brings its own limits.
+    const bool own_limits = control.charted && !analysis.chart;
+    if (own_limits) {
         elements.columns.push_back({"lcl", "LCL"});
         elements.columns.push_back({"ucl", "UCL"});
         elements.columns.push_back({"beyond_limits", "Beyond"});
@@ -99,7 +104,7 @@ Table elements_table(const spc::TrendAnalysis &analysis, const spc::StatisticNam
         }
         row.emplace_back(std::int64_t{run.counts[i]});
         row.push_back(cell_if(result_formed, run.results[i]));
-        if (control.charted) {
+        if (own_limits) {
             const bool limited = !limits.empty() && result_formed;
             row.push_back(limited ? Cell(limits[i].lower) : Cell());
             row.push_back(limited ? Cell(limits[i].upper) : Cell());
@@ -107,6 +112,9 @@ Table elements_table(const spc::TrendAnalysis &analysis, const spc::StatisticNam
             row.push_back(limited ? Cell(limits[i].ends_run) : Cell());
         }
         elements.rows.push_back(std::move(row));
+    }
+    if (analysis.chart) {
+        add_chart_columns(elements, analysis);
     }
     return elements;
 }
@@ -144,6 +152,9 @@ Table summary_table(const spc::TrendAnalysis &analysis, const spc::StatisticName
         fields.push_back(std::string(control.method));
         fields.push_back(limited ? Cell(analysis.points_beyond_limits) : Cell());
         fields.push_back(limited ? Cell(analysis.points_ending_run) : Cell());
+    }
+    if (analysis.chart) {
+        add_chart_fields(summary, *analysis.chart);
     }
     return summary;
 }
@@ -205,8 +216,9 @@ CommandOutput run_trend(const TrendOptions &options)
     CommandOutput output;
     output.report.tables = {elements_table(analysis, statistic), summary_table(analysis, statistic)};
     output.notes = analysis.notes;
-    output.chart = trend_chart(chart_input(analysis, statistic, options.capability_reference),
-                               analysis.characteristic);
+    TrendChartInput chart = chart_input(analysis, statistic, options.capability_reference);
+    output.chart = analysis.chart ? chart_of_analysis(std::move(chart), analysis, options.spec_lines)
+                                  : trend_chart(chart, analysis.characteristic);
     return output;
 }
 
