@@ -28,6 +28,14 @@ std::string class_name_of(const std::string &name)
     return out;
 }
 
+// A JSON name as a Python field name: a keyword ("import") takes a
+// trailing underscore, as PEP 8 has it.
+std::string field_name(const std::string &key)
+{
+    const bool keyword = py::module_::import("keyword").attr("iskeyword")(key).cast<bool>();
+    return keyword ? key + "_" : key;
+}
+
 // One dataclass per name and field list, made once and kept in the
 // module, so that records of one kind share their class.
 py::object record_class(const std::string &name, const std::vector<std::string> &fields)
@@ -55,8 +63,8 @@ py::object record_of(const std::string &class_name, const std::vector<Column> &c
     std::vector<std::string> fields;
     py::dict values;
     for (std::size_t c = first; c < columns.size(); ++c) {
-        fields.push_back(columns[c].key);
-        values[py::str(columns[c].key)] = value_of(row[c]);
+        fields.push_back(field_name(columns[c].key));
+        values[py::str(fields.back())] = value_of(row[c]);
     }
     return record_class(class_name, fields)(**values);
 }
@@ -73,7 +81,7 @@ py::object table_object(const Table &table)
         std::vector<std::string> fields;
         py::dict members;
         for (const auto &row : table.rows) {
-            const std::string member = std::get<std::string>(row.front());
+            const std::string member = field_name(std::get<std::string>(row.front()));
             fields.push_back(member);
             members[py::str(member)] = record_of(row_class, table.columns, row, 1);
         }
@@ -108,8 +116,8 @@ py::object report_object(const Report &report, const std::string &class_name)
     std::vector<std::string> fields;
     py::dict members;
     const auto add = [&](const std::string &name, py::object value) {
-        fields.push_back(name);
-        members[py::str(name)] = std::move(value);
+        fields.push_back(field_name(name));
+        members[py::str(fields.back())] = std::move(value);
     };
     for (const Table &table : report.tables) {
         // A table without a name has its members in the document itself.
@@ -120,7 +128,8 @@ py::object report_object(const Report &report, const std::string &class_name)
         py::object inner = table_object(table);
         for (const auto &field : py::module_::import("dataclasses").attr("fields")(inner)) {
             const std::string name = py::str(field.attr("name"));
-            add(name, inner.attr(name.c_str()));
+            members[py::str(name)] = inner.attr(name.c_str());
+            fields.push_back(name);
         }
     }
     return record_class(class_name, fields)(**members);

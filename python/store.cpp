@@ -6,6 +6,7 @@
 #include "chart/chart_file.h"
 #include "commands/commands.h"
 #include "replaced_file.h"
+#include "spc/capability_study.h"
 #include "spc/run_rules.h"
 #include "spc/statistic_names.h"
 #include "tool_errors.h"
@@ -124,9 +125,10 @@ py::object import_table(const Store &store, py::object table, const ImportKeywor
     std::optional<std::istringstream> text;
     std::ifstream file;
     if (py::hasattr(table, "to_csv") && py::hasattr(table, "columns")) {
-        if (options.dialect.delimiter != ',' || options.dialect.decimal_comma) {
+        if (options.dialect.delimiter != 0 || options.dialect.decimal_comma) {
             throw py::value_error("delimiter and decimal_comma are for CSV files, not DataFrames");
         }
+        options.dialect.delimiter = ',';
         source = "the DataFrame";
         text.emplace(csv_text_of(table, options.time_column));
     } else {
@@ -318,6 +320,72 @@ py::object trend(const Store &store, const std::string &characteristic,
     return frame;
 }
 
+struct CapabilityKeywords {
+    py::object start, end;
+    std::optional<std::int32_t> first_key, width, intervals;
+    std::optional<std::string> sigma;
+    double confidence;
+    py::object report;
+};
+
+spc::CapabilityRequest capability_request(const std::string &characteristic,
+                                          const CapabilityKeywords &k)
+{
+    spc::CapabilityRequest request;
+    request.characteristic = characteristic;
+    const bool in_keys = k.first_key || k.width || k.intervals;
+    if (in_keys && (!k.first_key || !k.width || !k.intervals)) {
+        throw py::value_error("first_key, width and intervals give the subgroups in keys together");
+    }
+    if (in_keys && !k.start.is_none()) {
+        throw py::value_error("start gives the subgroups in time, first_key in keys; give one");
+    }
+    if (!k.end.is_none() && k.start.is_none()) {
+        throw py::value_error("end needs start");
+    }
+    if (in_keys) {
+        if (*k.width < 1 || *k.intervals < 1) {
+            throw py::value_error("width and intervals must be 1 or more");
+        }
+        request.first_start = *k.first_key;
+        request.interval_width = *k.width;
+        request.interval_count = *k.intervals;
+    }
+    request.from = k.start.is_none() ? "" : time_text(k.start);
+    request.to = k.end.is_none() ? "" : time_text(k.end);
+    if (k.sigma) {
+        request.sigma = spc::within_sigma_named(*k.sigma);
+        if (!request.sigma) {
+            throw py::value_error("sigma is pooled, range, sd or mr, not \"" + *k.sigma + "\"");
+        }
+    }
+    // As the tool takes it: a fraction below 1, a percentage from 1 on.
+    if (!(k.confidence > 0.0 && k.confidence < 100.0)) {
+        throw py::value_error("confidence is a fraction above 0 and below 1 (0.95) or a "
+                              "percentage below 100 (95)");
+    }
+    request.confidence = k.confidence < 1.0 ? k.confidence : k.confidence / 100.0;
+    return request;
+}
+
+py::object capability(const Store &store, const std::string &characteristic,
+                      const CapabilityKeywords &keywords)
+{
+    CapabilityOptions options{store.locator, capability_request(characteristic, keywords),
+                              !keywords.report.is_none()};
+    const std::string page_path = options.with_page ? text_of(keywords.report) : "";
+    const CommandOutput output = without_lock([&] {
+        CommandOutput out = run_capability(options);
+        if (out.page) {
+            ReplacedFile page(page_path);
+            page.stream() << *out.page;
+            page.put_in_place();
+        }
+        return out;
+    });
+    return report_object(output.report, "CapabilityStudy");
+}
+
 } // namespace
 
 void define_store(py::module_ &module)
@@ -415,7 +483,30 @@ intervals' start times (or the values' time stamps) where the keys count
 time; its attrs["summary"] holds the summary. Notes on what came back short
 of the request are given as warnings. Ctrl-C stops a long trend and raises
 KeyboardInterrupt. ValueError for a request that cannot be met, StoreError
-for a store that cannot be read.)");
+for a store that cannot be read.)")
+        .def(
+            "capability",
+            [](const Store &store, const std::string &characteristic, py::object start,
+               py::object end, std::optional<std::int32_t> first_key,
+               std::optional<std::int32_t> width, std::optional<std::int32_t> intervals,
+               std::optional<std::string> sigma, double confidence, py::object report) {
+                return capability(store, characteristic,
+                                  {std::move(start), std::move(end), first_key, width, intervals,
+                                   sigma, confidence, std::move(report)});
+            },
+            "characteristic"_a, py::kw_only(), "start"_a = py::none(), "end"_a = py::none(),
+            "first_key"_a = py::none(), "width"_a = py::none(), "intervals"_a = py::none(),
+            "sigma"_a = py::none(), "confidence"_a = 0.95, "report"_a = py::none(),
+            R"(A capability study of one characteristic, as zeptrend capability.
+
+The subgroups: every one by default, from start (to end) in time, or
+intervals of width keys from first_key. sigma: pooled (the default), range,
+sd or mr (the default for single values); confidence: of the intervals, a
+fraction (or a percentage). report: an .html file for the study's page of six
+panels. Returns a CapabilityStudy with the fields of zeptrend capability
+--format json: n, mean, sigma_within, sigma_overall, ..., cp to ppl each with
+value, lower and upper, ppm (expected_within, expected_overall, observed: each
+below, above, total) and anderson_darling (a2, p_value).)");
 }
 
 } // namespace zeptrend::python

@@ -595,7 +595,7 @@ Examples (from the top folder of the source tree, after a build with the default
         command
             ->add_option_function<std::string>(
                 "--sigma",
-                [&request](const std::string &name) { request.sigma = within_sigma_named(name); },
+                [&request](const std::string &name) { request.sigma = spc::within_sigma_named(name); },
                 "sigma within: pooled (s / c4, the default), range (R-bar / d2), sd "
                 "(S-bar / c4) or mr (MR-bar / d2, the default for single values)")
             ->type_name("METHOD")
@@ -622,14 +622,6 @@ Examples (from the top folder of the source tree, after a build with the default
             capability_options.with_page = !output.page_path.empty();
             run = [this] { return run_capability(capability_options); };
         });
-    }
-
-    static spc::WithinSigma within_sigma_named(const std::string &name)
-    {
-        return name == "range" ? spc::WithinSigma::range
-               : name == "sd"  ? spc::WithinSigma::sd
-               : name == "mr"  ? spc::WithinSigma::moving_range
-                               : spc::WithinSigma::pooled;
     }
 
     // Why `text` names no statistic, with the nearest name; "" when it names one.
