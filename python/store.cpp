@@ -139,7 +139,7 @@ py::object import_table(const Store &store, py::object table, const ImportKeywor
     std::istream &in = text ? static_cast<std::istream &>(*text) : file;
     const CommandOutput output = without_lock(
         [&] { return zeptrend::import_table(store.locator, in, source, options); });
-    return report_object(output.report, "Import");
+    return report_object(output.report, "ImportReport");
 }
 
 py::object characteristics(const Store &store)

@@ -50,7 +50,7 @@ py::object regress(py::handle x_values, py::handle y_values, py::handle include)
     columns.lines = positions(columns.x.size());
     columns.with_residuals = true;
     const CommandOutput output = without_lock([&] { return regress_columns(std::move(columns)); });
-    return report_object(output.report, "Regression");
+    return report_object(output.report, "RegressionReport");
 }
 
 py::object autocorrelation(py::handle values, std::int32_t max_lag)
@@ -61,7 +61,7 @@ py::object autocorrelation(py::handle values, std::int32_t max_lag)
     }
     AutocorrelationColumn column{"the input", "x", doubles_of(values, "x"), max_lag};
     const CommandOutput output = without_lock([&] { return autocorrelation_column(column); });
-    return report_object(output.report, "Autocorrelation");
+    return report_object(output.report, "AutocorrelationReport");
 }
 
 py::object ellipse(py::handle x_values, py::handle y_values, double confidence,
@@ -90,7 +90,7 @@ py::object ellipse(py::handle x_values, py::handle y_values, double confidence,
     columns.point_count = points;
     columns.correlation = correlation;
     const CommandOutput output = without_lock([&] { return ellipse_columns(std::move(columns)); });
-    return report_object(output.report, "Ellipse");
+    return report_object(output.report, "EllipseReport");
 }
 
 } // namespace
