@@ -2,6 +2,7 @@
 
 #include "chart_limits.h"
 #include "sigma_estimate.h"
+#include "subgroup_sums.h"
 #include "within_sigma.h"
 
 #include <boost/math/distributions/normal.hpp>

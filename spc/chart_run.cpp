@@ -4,6 +4,7 @@
 #include "sigma_estimate.h"
 #include "spc_errors.h"
 #include "stored_selection.h"
+#include "subgroup_sums.h"
 
 #include "time_keys.h"
 #include "zepTrend6.h"
@@ -335,7 +336,8 @@ ChartKind chart_kind_named(const std::string &name)
     }
     std::string names;
     for (const KindName &k : kind_names) {
-        names += (names.empty() ? "" : ", ") + std::string(k.name);
+        names += names.empty() ? "" : ", ";
+        names += k.name;
     }
     throw UsageError("--chart takes one of " + names + ", not \"" + name + "\"");
 }

@@ -85,9 +85,12 @@ void for_each_stored_subgroup(const OpenStore &store,
     for (int32_t i = 0; const PROCESS_SUBGROUP_ENTRY *entry = subgroups.at(i); ++i) {
         subgroup.subgroup_id = entry->subgroup_id;
         subgroup.interval_key = entry->interval_key;
+        subgroup.definition_key = entry->definition_key;
+        subgroup.stored_count = entry->stored_count;
         subgroup.recorded_at.assign(entry->recorded_at,
                                     strnlen(entry->recorded_at, sizeof entry->recorded_at));
         subgroup.values.clear();
+        subgroup.value_keys.clear();
         for (int32_t v = std::max(entry->first_value, 0); v <= entry->last_value; ++v) {
             const PROCESS_VALUE_ENTRY *value = values.at(v);
             if (value == nullptr) {
@@ -95,8 +98,11 @@ void for_each_stored_subgroup(const OpenStore &store,
             }
             // A copy: the packed entry's double may lie where no reference may point.
             const double x = value->value;
-            if (which == StoredValues::all || passes_value_filter(characteristic, x)) {
+            if (which != StoredValues::filtered || passes_value_filter(characteristic, x)) {
                 subgroup.values.push_back(x);
+            }
+            if (which == StoredValues::all_with_keys) {
+                subgroup.value_keys.push_back({value->position, value->value_key});
             }
         }
         if (!visit(subgroup)) {

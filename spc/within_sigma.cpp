@@ -1,5 +1,7 @@
 #include "within_sigma.h"
 
+#include "subgroup_sums.h"
+
 #include <algorithm>
 #include <cmath>
 

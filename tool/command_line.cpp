@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "commands/commands.h"
+#include "csv_record.h"
 #include "name_suggestion.h"
 #include "output_writer.h"
 #include "safe_text.h"
@@ -41,12 +42,22 @@ FILE.png a chart.
 Run "zeptrend COMMAND --help" for a command's options and examples.
 )";
 
-void add_output_options(CLI::App &command, OutputOptions &output, bool with_plot)
+// --format, --output and, with_plot, --plot; export's --format also takes
+// the store's record format (with_records).
+void add_output_options(CLI::App &command, OutputOptions &output, bool with_plot,
+                        bool with_records = false)
 {
+    std::vector<std::string> formats{"table", "csv", "json"};
+    std::string format_help = "table, csv or json";
+    if (with_records) {
+        formats.emplace_back("records");
+        format_help = "table, csv, json, or records: the store's record format, which "
+                      "import reads back into a copy of the store";
+    }
     command
         .add_option("--format", output.format,
-                    "table, csv or json (default: table on a terminal, csv otherwise)")
-        ->check(CLI::IsMember({"table", "csv", "json"}));
+                    format_help + " (default: table on a terminal, csv otherwise)")
+        ->check(CLI::IsMember(formats));
     command
         .add_option("--output", output.output_path,
                     "write the report to FILE (without --format: JSON for .json, a table for "
@@ -150,6 +161,25 @@ CLI::Validator finite_check(const std::string &what)
                         what + " is a finite number");
 }
 
+// The column names that --values lists: each of its arguments a list as a
+// header row writes it, so that a name with a comma is given in quotes
+// ("a,b"), and spaces around a name are dropped as the header's are.
+std::vector<std::string> listed_columns(const std::vector<std::string> &lists)
+{
+    std::vector<std::string> names;
+    for (const std::string &list : lists) {
+        try {
+            for (std::string &name : zep_csv::split_record(list)) {
+                names.push_back(std::move(name));
+            }
+        } catch (const zep_csv::RecordError &error) {
+            throw UsageError("--values: name " + std::to_string(error.field()) + " of '" +
+                             zep_text::excerpt(list) + "': " + error.what());
+        }
+    }
+    return names;
+}
+
 // Each command's option definitions, and what runs it once they are parsed.
 struct CommandLine {
     CLI::App app{"zeptrend: trend statistics, regression, autocorrelation and prediction "
@@ -167,6 +197,7 @@ struct CommandLine {
     std::string statistic_name;
     std::string chart_name;
     std::string rules_text;
+    std::vector<std::string> value_lists; // --values as given
     std::function<CommandOutput()> run;
 
     CommandLine()
@@ -222,7 +253,10 @@ Examples (from the top folder of the source tree):
             if (standard_inputs > 1) {
                 throw CLI::ValidationError("import", "standard input (-) can be read only once");
             }
-            run = [this] { return run_import(import_options); };
+            run = [this] {
+                import_options.table.value_columns = listed_columns(value_lists);
+                return run_import(import_options);
+            };
         });
     }
 
@@ -240,11 +274,13 @@ Examples (from the top folder of the source tree):
         table_only(command.add_option("--time", table.time_column, "column of the time stamps")
                        ->type_name("COL"));
         table_only(command
-                       .add_option("--values", table.value_columns,
-                                   "value columns, each a characteristic of its name")
+                       .add_option("--values", value_lists,
+                                   "value columns, each a characteristic of its name, listed as "
+                                   "a header row lists them (\"a,b\" for a name with a comma); "
+                                   "repeatable")
                        ->type_name("COL[,COL...]")
                        ->allow_extra_args(false)
-                       ->delimiter(','));
+                       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
         table_only(command
                        .add_option("--characteristic-column", table.characteristic_column,
                                    "long form: column of the characteristic names")
@@ -326,14 +362,15 @@ Examples (from the top folder of the source tree, after a build with the default
     void define_export()
     {
         auto *command = app.add_subcommand(
-            "export", "the stored values of a characteristic as a plain table");
+            "export", "the stored values of a characteristic as a plain table, or the store's "
+                      "records");
         add_store_option(*command, export_options.store_path);
         command
             ->add_option("--characteristic", export_options.characteristic,
-                         "the characteristic's name or id")
-            ->required()
+                         "the characteristic's name or id (with --format records: only it, "
+                         "instead of every one)")
             ->type_name("NAME|ID");
-        add_output_options(*command, output, false);
+        add_output_options(*command, output, false, true);
         command->footer(R"(One row per value: time stamp, subgroup id, value (a column named after the
 characteristic, or "value" for one named time, subgroup or key) and interval
 key, in selection order. zeptrend import --table
@@ -342,12 +379,29 @@ subgroups of the same values and time stamps, with --key-unit and
 --key-origin as list shows them (--key-unit order where it shows none). It
 keeps time-based keys, but keys other keys 1, 2, 3, ... and drops subgroups
 without values, stored counts, value keys, counted keys, definitions and the
-value filter's bounds: for a faithful copy, copy the store or import its
-record files.
+value filter's bounds.
+--format records writes the store's record format instead: the records of
+every characteristic (or of --characteristic), the definitions their
+subgroups use, their counted keys, subgroups and values, which zeptrend
+import --store COPY.db FILE reads back into a new store with the same ids,
+keys, stored counts, value keys, counted keys, definitions and bounds. The
+record format has no field for the unit and origin of time-based keys: such
+a characteristic comes back with the same keys, not in time. A name, unit or
+definition that holds a line break or is not UTF-8 text is refused; copy the
+store file itself then.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend export --store build/default/data/sample.db --characteristic fill_weight --format csv
+  zeptrend export --store build/default/data/sample.db --format records --characteristic 2
 )");
-        command->callback([this] { run = [this] { return run_export(export_options); }; });
+        command->callback([this] {
+            export_options.records = output.format == "records";
+            if (!export_options.records && export_options.characteristic.empty()) {
+                throw CLI::RequiredError("--characteristic is required (or --format records for "
+                                         "every characteristic)",
+                                         CLI::ExitCodes::RequiredError);
+            }
+            run = [this] { return run_export(export_options); };
+        });
     }
 
     // The chart beyond the statistic's own, its rules and its baseline.

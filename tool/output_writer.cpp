@@ -85,6 +85,9 @@ OutputFormat chosen_format(const std::string &requested, bool to_terminal)
     if (requested == "csv") {
         return OutputFormat::csv;
     }
+    if (requested == "records") {
+        return OutputFormat::records;
+    }
     return to_terminal ? OutputFormat::table : OutputFormat::csv;
 }
 

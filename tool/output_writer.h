@@ -20,7 +20,7 @@
 namespace zeptrend {
 
 struct OutputOptions {
-    std::string format;      // "table", "csv", "json", or empty for the default
+    std::string format;      // "table", "csv", "json", "records", or empty for the default
     std::string output_path; // empty: standard output
     std::string plot_path;   // empty: no chart
     std::string page_path;   // --report FILE.html: a page of the report; empty: none

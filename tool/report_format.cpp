@@ -22,8 +22,6 @@ std::string spaced(const NumberList &list)
 {
     std::string text;
     for (const std::int64_t number : list) {
-        // Appended in two steps: GCC 12 at -O3 warns of an overlap in the
-        // temporary of a single "prefix + number".
         if (!text.empty()) {
             text += ' ';
         }
@@ -149,9 +147,10 @@ std::string csv_field(const Cell &cell)
         std::string operator()(const std::string &raw) const
         {
             const std::string text = zep_text::valid_utf8(raw);
-            const bool needs_quotes =
-                text.find_first_of(",\"\r\n") != std::string::npos ||
-                (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+            // A reader drops spaces and tabs around a field that is not quoted.
+            const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+            const bool needs_quotes = text.find_first_of(",\"\r\n") != std::string::npos ||
+                                      (!text.empty() && (blank(text.front()) || blank(text.back())));
             if (!needs_quotes) {
                 return text;
             }
@@ -165,25 +164,45 @@ std::string csv_field(const Cell &cell)
     return std::visit(Visitor{}, cell);
 }
 
+// One line of CSV fields, after `lead` (which is written as it is).
+void write_csv_row(std::ostream &out, const std::string &lead, const std::vector<Cell> &row)
+{
+    out << lead;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        out << (c == 0 && lead.empty() ? "" : ",") << csv_field(row[c]);
+    }
+    out << '\n';
+}
+
+std::vector<Cell> header_of(const Table &table)
+{
+    std::vector<Cell> header;
+    for (const auto &column : table.columns) {
+        header.emplace_back(column.key);
+    }
+    return header;
+}
+
 void write_csv(std::ostream &out, const Report &report)
 {
     bool first = true;
     for (const auto &table : report.tables) {
         out << (first ? "" : "\n");
         first = false;
-        std::vector<Cell> header;
-        for (const auto &column : table.columns) {
-            header.emplace_back(column.key);
-        }
-        auto write_row = [&](const std::vector<Cell> &row) {
-            for (std::size_t c = 0; c < row.size(); ++c) {
-                out << (c == 0 ? "" : ",") << csv_field(row[c]);
-            }
-            out << '\n';
-        };
-        write_row(header);
+        write_csv_row(out, "", header_of(table));
         for (const auto &row : table.rows) {
-            write_row(row);
+            write_csv_row(out, "", row);
+        }
+    }
+}
+
+// A record line starts with its kind; lines that start with # are comments.
+void write_records(std::ostream &out, const Report &report)
+{
+    for (const auto &table : report.tables) {
+        write_csv_row(out, "# " + table.name, header_of(table));
+        for (const auto &row : table.rows) {
+            write_csv_row(out, table.name, row);
         }
     }
 }
@@ -268,6 +287,9 @@ void write_report(std::ostream &out, const Report &report, OutputFormat format)
         break;
     case OutputFormat::json:
         write_json(out, report);
+        break;
+    case OutputFormat::records:
+        write_records(out, report);
         break;
     }
 }

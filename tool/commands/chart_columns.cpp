@@ -110,11 +110,7 @@ void add_chart_fields(Table &summary, const spc::ChartAnalysis &chart)
     std::string rules;
     for (int rule = 1; rule <= 8; ++rule) {
         if (chart.rules.has(rule)) {
-            // In two steps, as GCC 12 at -O3 warns of an overlap in the
-            // temporary of "prefix + number".
-            if (!rules.empty()) {
-                rules += ',';
-            }
+            rules += rules.empty() ? "" : ",";
             rules += std::to_string(rule);
         }
     }

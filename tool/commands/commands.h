@@ -43,7 +43,8 @@ struct ListOptions {
 
 struct ExportOptions {
     std::string store_path;
-    std::string characteristic; // name or id
+    std::string characteristic; // name or id; with records, empty for every one
+    bool records = false;       // the store's record format instead of a plain table
 };
 
 // The largest number of trend elements or outline points a command asks for:

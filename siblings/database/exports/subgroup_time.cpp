@@ -1,5 +1,6 @@
-/* GetKeyTime and GetSubgroupSpan: what a characteristic's interval keys
- * count, and the first and last of its stored subgroups. */
+/* GetKeyTime, GetSubgroupSpan and ListCountedKeys: what a characteristic's
+ * interval keys count, the first and last of its stored subgroups, and the
+ * value keys that its percentages count. */
 #include "field_helpers.h"
 #include "process_store.h"
 #include "store_message.h"
@@ -8,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace zep_store;
 
@@ -68,5 +70,20 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetSubgroupSpan(int32_t source, int32_t ch
                  stored->first_recorded_at);
         put_text(span->last_recorded_at, sizeof span->last_recorded_at, stored->last_recorded_at);
         return 1;
+    });
+}
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCountedKeys(int32_t source, int32_t characteristic_id,
+                                                      int32_t *keys, int32_t capacity)
+{
+    return at_boundary<int32_t>(-1, [&] {
+        StoreInUse store = find_store(source);
+        const std::optional<std::vector<int32_t>> counted =
+            store->backend->counted_keys(characteristic_id);
+        if (!counted) {
+            throw no_characteristic(*store->backend, characteristic_id);
+        }
+        copy_entries(*counted, 0, keys, capacity);
+        return static_cast<int32_t>(counted->size());
     });
 }

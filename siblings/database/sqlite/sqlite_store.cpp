@@ -68,6 +68,14 @@ public:
                           query.text(4)};
     }
 
+    std::optional<std::vector<int32_t>> counted_keys(int32_t id) override
+    {
+        if (!characteristic_with_id(id)) {
+            return std::nullopt;
+        }
+        return counted_keys_of(db_.get(), id);
+    }
+
     std::vector<DefinitionRow> definitions(const std::vector<int32_t> &keys) override
     {
         Statement query(db_.get(),

@@ -60,6 +60,8 @@ public:
     // Nothing when the store has no characteristic `id`.
     virtual std::optional<StoredKeyTime> key_time(int32_t id) = 0;
     virtual std::optional<StoredSpan> subgroup_span(int32_t id) = 0;
+    // The counted keys of characteristic `id`, ascending.
+    virtual std::optional<std::vector<int32_t>> counted_keys(int32_t id) = 0;
     // The definitions of the keys (ascending, distinct) that the store holds.
     virtual std::vector<DefinitionRow> definitions(const std::vector<int32_t> &keys) = 0;
     // The latest `latest` subgroups of characteristic `id`, all of them for
