@@ -195,9 +195,9 @@ struct CommandLine {
     AutocorrelationOptions autocorrelation_options;
     EllipseOptions ellipse_options;
     std::string statistic_name;
+    std::vector<std::string> value_lists; // --values as given
     std::string chart_name;
     std::string rules_text;
-    std::vector<std::string> value_lists; // --values as given
     std::function<CommandOutput()> run;
 
     CommandLine()
