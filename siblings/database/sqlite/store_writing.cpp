@@ -148,9 +148,10 @@ public:
         return query.integer(0);
     }
 
-    int64_t largest_subgroup_id() override
+    // The import holds the store's write lock: no other writer takes ids.
+    int64_t new_subgroup_ids(int64_t) override
     {
-        return largest(db_, "SELECT max(subgroup_id) FROM subgroup");
+        return largest(db_, "SELECT max(subgroup_id) FROM subgroup") + 1;
     }
     int64_t largest_characteristic_id() override
     {

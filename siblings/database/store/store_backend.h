@@ -88,8 +88,11 @@ public:
     virtual void set_key_time(int32_t id, std::string_view unit, std::string_view origin) = 0;
     // The first definition of that counting mode and name, by key.
     virtual std::optional<int64_t> definition_named(int32_t counting_mode, std::string_view name) = 0;
+    // The first of `count` consecutive ids for new subgroups, above every id
+    // stored and never handed to another writer; beyond 2^31 - 1 when the
+    // store has no room for them.
+    virtual int64_t new_subgroup_ids(int64_t count) = 0;
     // The largest id or key stored, 0 in an empty table.
-    virtual int64_t largest_subgroup_id() = 0;
     virtual int64_t largest_characteristic_id() = 0;
     virtual int64_t largest_definition_key() = 0;
 };

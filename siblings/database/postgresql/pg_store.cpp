@@ -1,0 +1,125 @@
+/* The reading side of the PostgreSQL back end: a connection to the store's
+ * database and what the library's operations read of it. Every read outside
+ * a selection is one statement, which sees the last committed state. */
+#include "pg_store.h"
+
+#include "pg_queries.h"
+#include "pg_schema.h"
+#include "pg_selection.h"
+#include "store_locator_text.h"
+
+#include <utility>
+
+namespace zep_store
+{
+
+namespace
+{
+
+class ServerStore final : public StoreBackend
+{
+public:
+    explicit ServerStore(std::unique_ptr<Connection> connection)
+        : connection_(std::move(connection))
+    {
+    }
+
+    const std::string &name() const override { return connection_->shown_name(); }
+
+    std::optional<int32_t> characteristic_with_id(int64_t id) override
+    {
+        return zep_store::characteristic_with_id(*connection_, id);
+    }
+
+    std::optional<int32_t> characteristic_named(std::string_view name) override
+    {
+        return zep_store::characteristic_named(*connection_, name);
+    }
+
+    std::vector<CharacteristicRow> characteristics(StoredCounts counts) override
+    {
+        return read_characteristic_rows(*connection_, counts);
+    }
+
+    std::optional<CharacteristicRow> characteristic(int32_t id, StoredCounts counts) override
+    {
+        return read_characteristic_row(*connection_, id, counts);
+    }
+
+    std::optional<StoredKeyTime> key_time(int32_t id) override
+    {
+        const Result found = connection_->query(
+            "SELECT key_unit, key_origin FROM characteristic WHERE characteristic_id = $1",
+            Parameters().add(int64_t{id}));
+        if (found.rows() == 0) {
+            return std::nullopt;
+        }
+        return StoredKeyTime{std::string(found.text(0, 0)), std::string(found.text(0, 1))};
+    }
+
+    std::optional<StoredSpan> subgroup_span(int32_t id) override
+    {
+        const Result found = connection_->query(
+            R"sql(SELECT count(s.subgroup_id), min(s.interval_key), max(s.interval_key),
+                         min(s.recorded_at), max(s.recorded_at)
+                  FROM characteristic c
+                  LEFT JOIN subgroup s ON s.characteristic_id = c.characteristic_id
+                  WHERE c.characteristic_id = $1 GROUP BY c.characteristic_id)sql",
+            Parameters().add(int64_t{id}));
+        if (found.rows() == 0) {
+            return std::nullopt;
+        }
+        return StoredSpan{found.integer(0, 0), found.integer(0, 1), found.integer(0, 2),
+                          std::string(found.text(0, 3)), std::string(found.text(0, 4))};
+    }
+
+    std::vector<DefinitionRow> definitions(const std::vector<int32_t> &keys) override
+    {
+        std::string list = "{";
+        for (int32_t key : keys) {
+            list += (list.size() > 1 ? "," : "") + std::to_string(key);
+        }
+        const Result found = connection_->query(
+            "SELECT definition_key, counting_mode, name FROM definition "
+            "WHERE definition_key = ANY ($1::integer[]) ORDER BY definition_key",
+            Parameters().add(std::string_view(list + "}")));
+        std::vector<DefinitionRow> definitions;
+        for (int i = 0; i < found.rows(); ++i) {
+            definitions.push_back({static_cast<int32_t>(found.integer(i, 0)),
+                                   static_cast<int32_t>(found.integer(i, 1)),
+                                   std::string(found.text(i, 2))});
+        }
+        return definitions;
+    }
+
+    std::unique_ptr<SelectionCursor> select(int32_t id, int32_t latest) override
+    {
+        return select_from_server(*connection_, id, latest);
+    }
+
+private:
+    std::unique_ptr<Connection> connection_;
+};
+
+} // namespace
+
+std::unique_ptr<StoreBackend> open_postgresql_store(const std::string &locator, bool read_only)
+{
+    auto connection = std::make_unique<Connection>(locator, zep_text::shown_locator(locator));
+    if (read_only) {
+        connection->execute("SET default_transaction_read_only = on");
+    }
+    const int32_t version = read_schema_version(*connection);
+    if (version == 0) {
+        throw StoreError(quoted(connection->shown_name()) +
+                         " is an empty database, not a process store");
+    }
+    if (!read_only && version < server_store_version) {
+        connection->execute("BEGIN");
+        prepare_store_for_writing(*connection);
+        connection->execute("COMMIT");
+    }
+    return std::make_unique<ServerStore>(std::move(connection));
+}
+
+} // namespace zep_store
