@@ -270,8 +270,13 @@ void Connection::fail(const PGresult *result) const
     const char *sqlstate = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const char *primary =
         result != nullptr ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char *constraint =
+        result != nullptr ? PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME) : nullptr;
     std::string message = primary != nullptr ? primary : one_line(PQerrorMessage(connection_.get()));
-    if (result != nullptr) {
+    // A broken CHECK in the words of the SQLite store, naming the constraint.
+    if (sqlstate != nullptr && std::strcmp(sqlstate, "23514") == 0 && constraint != nullptr) {
+        message = "CHECK constraint failed: " + std::string(constraint);
+    } else if (result != nullptr) {
         if (const char *detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL)) {
             message += " (" + std::string(detail) + ")";
         }
@@ -302,17 +307,17 @@ Result Connection::query(const char *sql, const Parameters &parameters)
                                 values.data(), lengths.data(), nullptr, 1));
 }
 
-void Connection::prepare(const char *name, const char *sql)
+Result Connection::query_or_undo(const char *sql, const Parameters &parameters)
 {
-    checked(PQprepare(connection_.get(), name, sql, 0, nullptr));
-}
-
-Result Connection::run_prepared(const char *name, const Parameters &parameters)
-{
-    const std::vector<const char *> values = parameters.values();
-    const std::vector<int> lengths = parameters.lengths();
-    return checked(PQexecPrepared(connection_.get(), name, parameters.count(), values.data(),
-                                  lengths.data(), nullptr, 1));
+    execute("SAVEPOINT zep_row");
+    try {
+        Result result = query(sql, parameters);
+        execute("RELEASE SAVEPOINT zep_row");
+        return result;
+    } catch (const StoreError &) {
+        execute("ROLLBACK TO SAVEPOINT zep_row");
+        throw;
+    }
 }
 
 void Connection::copy_in(const char *sql, std::string_view rows)

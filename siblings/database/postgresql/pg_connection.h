@@ -82,9 +82,10 @@ public:
     void execute(const char *sql);
     // Runs one statement with parameters; its rows in binary form.
     Result query(const char *sql, const Parameters &parameters = {});
-    // Prepares a statement under `name` once per connection, and runs it.
-    void prepare(const char *name, const char *sql);
-    Result run_prepared(const char *name, const Parameters &parameters);
+
+    // Runs one statement inside the caller's transaction so that, when it
+    // fails, the transaction goes on as before it (a savepoint around it).
+    Result query_or_undo(const char *sql, const Parameters &parameters);
 
     // COPY ... FROM STDIN of `sql`, with `rows` in COPY's text format.
     void copy_in(const char *sql, std::string_view rows);

@@ -42,7 +42,7 @@ CREATE TABLE characteristic (
     key_unit text COLLATE "C"
         CONSTRAINT key_unit_known CHECK (key_unit IN ('second', 'minute', 'hour', 'day')),
     key_origin text COLLATE "C"
-        CONSTRAINT key_origin_is_yyyy_mm_ddThh_mm_ss
+        CONSTRAINT "key_origin_is_yyyy_mm_ddThh_mm_ss"
         CHECK (key_origin ~ '^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$'
                AND to_char(key_origin::timestamp, 'YYYY-MM-DD"T"HH24:MI:SS') = key_origin),
     CONSTRAINT lower_bound_not_above_upper_bound CHECK (lower_bound <= upper_bound),
@@ -70,7 +70,7 @@ CREATE TABLE subgroup (
     stored_count integer NOT NULL
         CONSTRAINT stored_count_range CHECK (stored_count BETWEEN 0 AND 2147483647),
     recorded_at text COLLATE "C" NOT NULL
-        CONSTRAINT recorded_at_is_yyyy_mm_ddThh_mm_ss
+        CONSTRAINT "recorded_at_is_yyyy_mm_ddThh_mm_ss"
         CHECK (recorded_at ~ '^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$'
                AND to_char(recorded_at::timestamp, 'YYYY-MM-DD"T"HH24:MI:SS') = recorded_at),
     value_count integer NOT NULL DEFAULT 0

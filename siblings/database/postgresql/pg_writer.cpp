@@ -153,7 +153,7 @@ public:
     void add_characteristic(const NewCharacteristic &row) override
     {
         lock_store();
-        connection_.query(R"sql(
+        connection_.query_or_undo(R"sql(
             INSERT INTO characteristic (characteristic_id, name, unit, upper_bound, lower_bound,
                                         upper_limit, lower_limit, target, key_unit, key_origin)
             VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10))sql",
@@ -174,7 +174,7 @@ public:
     void add_definition(int32_t key, int32_t counting_mode, std::string_view name) override
     {
         lock_store();
-        connection_.query(
+        connection_.query_or_undo(
             "INSERT INTO definition (definition_key, counting_mode, name) VALUES ($1, $2, $3)",
             Parameters().add(int64_t{key}).add(int64_t{counting_mode}).add(name));
         known_definitions_.insert(key);
@@ -183,7 +183,7 @@ public:
     void add_counted_key(int32_t characteristic_id, int32_t value_key) override
     {
         lock_characteristic(characteristic_id);
-        connection_.query("INSERT INTO counted_key (characteristic_id, value_key) VALUES ($1, $2)",
+        connection_.query_or_undo("INSERT INTO counted_key (characteristic_id, value_key) VALUES ($1, $2)",
                           Parameters().add(int64_t{characteristic_id}).add(int64_t{value_key}));
     }
 
@@ -219,7 +219,7 @@ public:
                           is_int32(row.value_key) && std::isfinite(row.value);
         if (!fits) {
             send_batches();
-            connection_.query(
+            connection_.query_or_undo(
                 "INSERT INTO value (subgroup_id, position, value_key, value) VALUES ($1, $2, $3, $4)",
                 Parameters().add(row.subgroup_id).add(row.position).add(row.value_key).add(row.value));
             return;
@@ -236,7 +236,7 @@ public:
     void add_to_value_count(int32_t subgroup_id, int64_t count) override
     {
         send_batches();
-        connection_.query("UPDATE subgroup SET value_count = value_count + $2 WHERE subgroup_id = $1",
+        connection_.query_or_undo("UPDATE subgroup SET value_count = value_count + $2 WHERE subgroup_id = $1",
                           Parameters().add(int64_t{subgroup_id}).add(count));
     }
 
@@ -294,7 +294,7 @@ public:
     void set_key_time(int32_t id, std::string_view unit, std::string_view origin) override
     {
         lock_characteristic(id);
-        connection_.query(
+        connection_.query_or_undo(
             "UPDATE characteristic SET key_unit = $2, key_origin = $3 WHERE characteristic_id = $1",
             Parameters().add(int64_t{id}).add(unit).add(origin));
     }
@@ -409,7 +409,7 @@ private:
 
     void insert_subgroup(const SubgroupRow &row)
     {
-        connection_.query(R"sql(
+        connection_.query_or_undo(R"sql(
             INSERT INTO subgroup (subgroup_id, characteristic_id, definition_key, interval_key,
                                   stored_count, recorded_at, value_count)
             VALUES ($1, $2, $3, $4, $5, $6, $7))sql",

@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(EveryRefusal, StoreRefusalTest, ::testing::ValuesIn(ref
 
 TEST_P(StoreRefusalTest, OpenNamesTheFileAndTheReason)
 {
+    SQLITE_FILES_ONLY();
     std::string file = path("refused.db");
     GetParam().make(*this, file);
     for (int32_t read_only : {1, 0}) {
@@ -63,6 +64,7 @@ TEST_P(StoreRefusalTest, OpenNamesTheFileAndTheReason)
 
 TEST_P(StoreRefusalTest, ImportRefusesTheSameFilesOrMakesAStoreWhereThereIsNone)
 {
+    SQLITE_FILES_ONLY();
     std::string file = path("refused.db");
     GetParam().make(*this, file);
     bool is_file = std::filesystem::is_regular_file(file);
@@ -83,6 +85,7 @@ TEST_P(StoreRefusalTest, ImportRefusesTheSameFilesOrMakesAStoreWhereThereIsNone)
 
 TEST_F(StoreTest, ReadOnlyOpenCreatesAndChangesNothing)
 {
+    SQLITE_FILES_ONLY();
     EXPECT_EQ(OpenProcessStore(path("missing.db").c_str(), 1), 0);
     EXPECT_FALSE(std::filesystem::exists(path("missing.db")));
 
@@ -144,6 +147,7 @@ TEST_F(StoreTest, FindCharacteristicTakesANameOrADecimalId)
 // file of that name all the same, not an in-memory database.
 TEST_F(StoreTest, ANameLikeAUriIsTheNameOfTheFile)
 {
+    SQLITE_FILES_ONLY();
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     const char *name = "file:weights.db?mode=memory";
