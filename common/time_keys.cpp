@@ -37,6 +37,14 @@ bool take(std::string_view text, std::size_t &at, char expected)
     return false;
 }
 
+constexpr int64_t day_number_of(int year, unsigned month, unsigned day)
+{
+    return std::chrono::sys_days{std::chrono::year{year} / std::chrono::month{month} /
+                                 std::chrono::day{day}}
+        .time_since_epoch()
+        .count();
+}
+
 // Days since 1970-01-01 of a date, nothing when there is no such date.
 std::optional<int64_t> day_number(int year, int month, int day)
 {
@@ -141,11 +149,14 @@ std::optional<std::string> format_time_stamp(int64_t seconds)
 {
     const int64_t days = floor_divide(seconds, seconds_per_day);
     const int64_t clock = seconds - days * seconds_per_day;
-    const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{days}}};
-    const int year = static_cast<int>(date.year());
-    if (days < -719528 || year > 9999) { // before 0000-01-01 or after 9999-12-31
+    // Checked before the date is formed: far out, std::chrono::year wraps.
+    constexpr int64_t first_day = day_number_of(0, 1, 1);
+    constexpr int64_t last_day = day_number_of(9999, 12, 31);
+    if (days < first_day || days > last_day) {
         return std::nullopt;
     }
+    const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{days}}};
+    const int year = static_cast<int>(date.year());
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d", year,
                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),

@@ -2,7 +2,7 @@
 // the header's number of fields and starts below the row before it, every
 // number it reads from a field is finite, and every refusal is a DataError
 // or UsageError whose message is short and printable.
-#include "csv_reader.h"
+#include "input/csv_reader.h"
 #include "fuzz_check.h"
 #include "safe_text.h"
 #include "tool_errors.h"

@@ -1,6 +1,6 @@
 #include "trend_control.h"
 
-#include "packed_entries.h"
+#include "process_store.h"
 
 #include "zepTrend6.h"
 
@@ -113,7 +113,7 @@ void ZEP_HOST_CALL IntervalMeansWatch::see(void *context, const void *entries,
 
 void IntervalMeansWatch::see_values(const void *entries, std::int32_t count)
 {
-    for_each_entry<PROCESS_VALUE_ENTRY>(
+    zep_store::for_each_entry<PROCESS_VALUE_ENTRY>(
         entries, count, [&](const PROCESS_VALUE_ENTRY &entry) {
             if ((entry.entry_flags & PROCESS_VALUE_PLACEHOLDER) != 0 || entry.subgroup_index < 0) {
                 return;
@@ -150,7 +150,7 @@ void IntervalMeansWatch::see_subgroups(const void *entries, std::int32_t count)
         end_subgroup();
         phase_ = Phase::subgroups;
     }
-    for_each_entry<PROCESS_SUBGROUP_ENTRY>(
+    zep_store::for_each_entry<PROCESS_SUBGROUP_ENTRY>(
         entries, count, [&](const PROCESS_SUBGROUP_ENTRY &entry) {
             if (subgroups_seen_ < summaries_.size() &&
                 in_intervals(entry.interval_key, requests_)) {

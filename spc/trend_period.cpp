@@ -13,6 +13,10 @@ using zep_time::KeyTime;
 
 constexpr const char *calendar_month = "1mo";
 
+// Months are one extraction each, a pass over the characteristic's stored
+// data: ten years' worth at most.
+constexpr std::size_t most_calendar_months = 120;
+
 std::int64_t time_of(const std::string &option, const std::string &text)
 {
     const std::optional<std::int64_t> seconds = zep_time::parse_time_stamp(text);
@@ -45,10 +49,11 @@ std::int32_t key_at(const KeyTime &key_time, std::int64_t seconds, const std::st
     return *key;
 }
 
-// The number of `step`-second intervals from `from` that reach `to`.
+// The number of `step`-second intervals from `from` that reach `to`,
+// without adding to `step`, which may be near the 64-bit range.
 std::int64_t intervals_to(std::int64_t from, std::int64_t to, std::int64_t step)
 {
-    return to <= from ? 0 : (to - from + step - 1) / step;
+    return to <= from ? 0 : (to - from - 1) / step + 1;
 }
 
 void check_count(std::int64_t count, std::int32_t most)
@@ -82,6 +87,10 @@ KeyRequest equal_intervals(const KeyTime &key_time, const TimeWindow &window, st
     KeyRequest request;
     request.first_start = key_at(key_time, from, "--from " + window.from);
     const std::int64_t width = *every / key_time.unit.seconds;
+    if (width > std::numeric_limits<std::int32_t>::max()) {
+        throw UsageError("--every " + window.every + " is wider than the interval keys reach, " +
+                         "which count " + unit_text(key_time));
+    }
     std::int64_t count = window.count;
     if (!window.to.empty()) {
         count = intervals_to(from, time_of("--to", window.to), *every);
@@ -134,6 +143,13 @@ std::vector<KeyRequest> calendar_months(const KeyTime &key_time, const TimeWindo
             break;
         }
         check_count(static_cast<std::int64_t>(requests.size()) + 1, most);
+        if (requests.size() == most_calendar_months) {
+            throw UsageError("--every 1mo reads the stored data once per month, and a trend "
+                             "reads them at most " + std::to_string(most_calendar_months) +
+                             " times; give a later --from than " + window.from +
+                             ", an earlier --to or --intervals " +
+                             std::to_string(most_calendar_months) + ", or a period such as 1w");
+        }
         const std::string month_text = zep_time::format_time_stamp(start).value_or("?");
         const std::int32_t start_key = key_at(key_time, start, "the month from " + month_text);
         const std::int32_t end_key = key_at(key_time, end, "the month after " + month_text);

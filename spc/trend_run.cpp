@@ -96,8 +96,9 @@ TrendElements run_trend_requests(const OpenStore &store, std::int32_t characteri
             }
             joined.results.push_back(results[i]);
             joined.counts.push_back(counts[i]);
-            joined.starts.push_back(key_request.first_start +
-                                    static_cast<std::int32_t>(i) * key_request.width);
+            // In 64 bits: the starts lie within the keys, their offsets need not.
+            joined.starts.push_back(static_cast<std::int32_t>(
+                key_request.first_start + static_cast<std::int64_t>(i) * key_request.width));
             joined.ends.push_back(ends[i]);
         }
         if (summary.value_total < 0) {

@@ -140,6 +140,14 @@ CLI::Validator number_check(double low, double high, const std::string &what)
         "");
 }
 
+// A number that may be stored as a limit or target: NaN or an infinity
+// would read as no limit.
+CLI::Validator finite_check(const std::string &what)
+{
+    return number_check(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(),
+                        what + " is a finite number");
+}
+
 // Each command's option definitions, and what runs it once they are parsed.
 struct CommandLine {
     CLI::App app{"zeptrend: trend statistics, regression, autocorrelation and prediction "
@@ -267,12 +275,15 @@ Examples (from the top folder of the source tree):
                        ->type_name("TEXT"));
         table_only(command.add_option("--lower-limit", table.settings.lower_limit,
                                       "lower specification limit")
-                       ->type_name("L"));
+                       ->type_name("L")
+                       ->check(finite_check("the lower specification limit")));
         table_only(command.add_option("--upper-limit", table.settings.upper_limit,
                                       "upper specification limit")
-                       ->type_name("U"));
+                       ->type_name("U")
+                       ->check(finite_check("the upper specification limit")));
         table_only(command.add_option("--target", table.settings.target, "target value")
-                       ->type_name("T"));
+                       ->type_name("T")
+                       ->check(finite_check("the target")));
         table_only(command
                        .add_option("--characteristics", table.characteristics_path,
                                    "CSV of name, unit, lower_limit, upper_limit, target per "
@@ -320,9 +331,13 @@ Examples (from the top folder of the source tree, after a build with the default
         command->footer(R"(One row per value: time stamp, subgroup id, value (a column named after the
 characteristic, or "value" for one named time, subgroup or key) and interval
 key, in selection order. zeptrend import --table
-FILE --time time --subgroup subgroup --values NAME reads it back into the
-same subgroups, with --key-unit and --key-origin as list shows them
-(--key-unit order where it shows none).
+FILE --time time --subgroup subgroup --values NAME reads it back into
+subgroups of the same values and time stamps, with --key-unit and
+--key-origin as list shows them (--key-unit order where it shows none). It
+keeps time-based keys, but keys other keys 1, 2, 3, ... and drops subgroups
+without values, stored counts, value keys, counted keys, definitions and the
+value filter's bounds: for a faithful copy, copy the store or import its
+record files.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend export --store build/default/data/sample.db --characteristic fill_weight --format csv
 )");
@@ -388,9 +403,7 @@ Examples (from the top folder of the source tree, after a build with the default
                          "level of the reference line on charts of a capability index")
             ->capture_default_str()
             ->type_name("INDEX")
-            ->check(number_check(std::numeric_limits<double>::lowest(),
-                                 std::numeric_limits<double>::max(),
-                                 "the reference level is a finite number"));
+            ->check(finite_check("the reference level"));
         add_output_options(*command, output, true);
         command->footer(R"(The intervals are given in keys (--start, --width and --intervals) or, for a
 characteristic whose keys count time, in time (--every and --from, then --to
@@ -678,7 +691,19 @@ int run_command_line(int argc, char **argv)
             return command_line.app.exit(error) == 0 ? exit_success : exit_usage_error;
         }
         refuse_outputs_over_inputs(command_line.output, command_line.inputs());
-        deliver(command_line.run(), command_line.output);
+        OutputFiles outputs(command_line.output);
+        const CommandOutput output = command_line.run();
+        try {
+            outputs.deliver(output);
+        } catch (const DataError &error) {
+            // What is stored stays stored: a failure here would have a
+            // script import the same data again.
+            if (output.stored_in.empty()) {
+                throw;
+            }
+            report_failure(DataError(std::string(error.what()) + "; the import into " +
+                                     output.stored_in + " is stored all the same"));
+        }
         return exit_success;
     } catch (const Cancelled &error) {
         report_failure(error);

@@ -5,11 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -18,19 +14,6 @@
 namespace zeptrend {
 
 namespace {
-
-void write_file(const std::string &path, const std::function<void(std::ostream &)> &write)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        throw DataError("cannot write " + path + ": " + std::strerror(errno));
-    }
-    write(file);
-    file.close();
-    if (!file) {
-        throw DataError("cannot write " + path);
-    }
-}
 
 // The extension of the file name in `path`, lower case, without its dot;
 // empty when there is none.
@@ -137,35 +120,46 @@ OutputFormat chosen_format(const std::string &requested, bool to_terminal)
     return to_terminal ? OutputFormat::table : OutputFormat::csv;
 }
 
-void deliver(const CommandOutput &output, const OutputOptions &options)
+OutputFiles::OutputFiles(const OutputOptions &options) : options_(options)
 {
-    if (!options.plot_path.empty() && output.chart) {
-        const std::optional<PlotFormat> format = plot_format(options.plot_path);
-        if (!format) {
+    if (!options.plot_path.empty()) {
+        if (!plot_format(options.plot_path)) {
             throw UsageError(plot_format_refusal(options.plot_path));
         }
-        write_file(options.plot_path, [&](std::ostream &out) {
-            if (*format == PlotFormat::svg) {
-                output.chart->write(out);
-                return;
-            }
+        chart_ = std::make_unique<ReplacedFile>(options.plot_path);
+    }
+    if (!options.output_path.empty()) {
+        report_ = std::make_unique<ReplacedFile>(options.output_path);
+    }
+}
+
+OutputFiles::~OutputFiles() = default;
+
+void OutputFiles::deliver(const CommandOutput &output)
+{
+    if (chart_ && output.chart) {
+        std::ostream &out = chart_->stream();
+        if (*plot_format(options_.plot_path) == PlotFormat::svg) {
+            output.chart->write(out);
+        } else {
             std::ostringstream svg;
             output.chart->write(svg);
             write_png(svg.str(), out);
-        });
+        }
+        chart_->put_in_place();
     }
-    if (options.output_path.empty()) {
+    if (!report_) {
         write_report(std::cout, output.report,
-                     chosen_format(options.format, isatty(STDOUT_FILENO) == 1));
+                     chosen_format(options_.format, isatty(STDOUT_FILENO) == 1));
         std::cout.flush();
         if (!std::cout) {
             throw DataError("cannot write to standard output");
         }
         return;
     }
-    const OutputFormat format = chosen_file_format(options.format, options.output_path);
-    write_file(options.output_path,
-               [&](std::ostream &out) { write_report(out, output.report, format); });
+    write_report(report_->stream(), output.report,
+                 chosen_file_format(options_.format, options_.output_path));
+    report_->put_in_place();
 }
 
 } // namespace zeptrend

@@ -7,7 +7,10 @@
 #define ZEPTREND_OUTPUT_WRITER_H
 
 #include "commands/commands.h"
+#include "replaced_file.h"
 #include "report_format.h"
+
+#include <memory>
 
 #include <optional>
 #include <string>
@@ -50,8 +53,28 @@ std::optional<PlotFormat> plot_format(const std::string &path);
 // Why `path` is refused as the name of a chart.
 std::string plot_format_refusal(const std::string &path);
 
-// Writes both; DataError when a file cannot be written.
-void deliver(const CommandOutput &output, const OutputOptions &options);
+// The report and the chart that a command's options ask for. The files of
+// --output and --plot are created (beside their paths) before the command
+// runs, so that a folder that cannot be written fails before an import
+// stores anything, and replace what is at their paths only when written
+// whole.
+class OutputFiles {
+public:
+    // DataError when a file cannot be created, UsageError for a chart that
+    // is neither SVG nor PNG.
+    explicit OutputFiles(const OutputOptions &options);
+    ~OutputFiles();
+    OutputFiles(const OutputFiles &) = delete;
+    OutputFiles &operator=(const OutputFiles &) = delete;
+
+    // Writes both; DataError when one cannot be written.
+    void deliver(const CommandOutput &output);
+
+private:
+    OutputOptions options_;
+    std::unique_ptr<ReplacedFile> report_;
+    std::unique_ptr<ReplacedFile> chart_;
+};
 
 } // namespace zeptrend
 

@@ -38,9 +38,19 @@ bool right_aligned(const Cell &cell)
     return !std::holds_alternative<std::string>(cell) && !std::holds_alternative<bool>(cell);
 }
 
+// The characters of printable text, which is valid UTF-8: its bytes other
+// than those that continue a character.
+std::size_t width_of(const std::string &text)
+{
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
 std::string padded(const std::string &text, std::size_t width, bool right)
 {
-    const std::string fill(width > text.size() ? width - text.size() : 0, ' ');
+    const std::size_t size = width_of(text);
+    const std::string fill(width > size ? width - size : 0, ' ');
     return right ? fill + text : text + fill;
 }
 
@@ -48,7 +58,7 @@ void write_text_rows(std::ostream &out, const Table &table)
 {
     std::vector<std::size_t> widths;
     for (const auto &column : table.columns) {
-        widths.push_back(zep_text::printable(column.label).size());
+        widths.push_back(width_of(zep_text::printable(column.label)));
     }
     // A column is right-aligned, heading included, when its cells are numbers.
     std::vector<bool> right(table.columns.size(), true);
@@ -57,7 +67,7 @@ void write_text_rows(std::ostream &out, const Table &table)
         auto &line = texts.emplace_back();
         for (std::size_t c = 0; c < row.size(); ++c) {
             line.push_back(table_cell_text(row[c]));
-            widths[c] = std::max(widths[c], line.back().size());
+            widths[c] = std::max(widths[c], width_of(line.back()));
             right[c] = right[c] && right_aligned(row[c]);
         }
     }
@@ -80,8 +90,8 @@ void write_text_fields(std::ostream &out, const Table &table)
     std::size_t label_width = 0;
     std::size_t value_width = 0;
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        label_width = std::max(label_width, zep_text::printable(table.columns[c].label).size());
-        value_width = std::max(value_width, table_cell_text(table.rows.front()[c]).size());
+        label_width = std::max(label_width, width_of(zep_text::printable(table.columns[c].label)));
+        value_width = std::max(value_width, width_of(table_cell_text(table.rows.front()[c])));
     }
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
         const Cell &cell = table.rows.front()[c];
@@ -177,7 +187,8 @@ nlohmann::ordered_json json_record(const Table &table, const std::vector<Cell> &
 {
     nlohmann::ordered_json record = nlohmann::ordered_json::object();
     for (std::size_t c = 0; c < row.size(); ++c) {
-        record[table.columns[c].key] = json_value(row[c]);
+        // Keys are names too: a characteristic's name keys its value column.
+        record[zep_text::valid_utf8(table.columns[c].key)] = json_value(row[c]);
     }
     return record;
 }

@@ -5,7 +5,7 @@
  * A process store is one SQLite file of characteristics, definitions,
  * subgroups, values and counted keys (docs/database-library.md describes the
  * schema and the CSV format). The trend library reads a store through the
- * operations of src/host/database_library.h; the `source` handle that
+ * operations of host/database_library.h; the `source` handle that
  * OpenProcessStore returns is what a host passes as the trend export's
  * `source`, and a characteristic id is its `selector_1`.
  *
@@ -170,9 +170,9 @@ typedef void(ZEP_HOST_CALL *ZEP_ENTRY_WATCHER)(void *context, const void *entrie
  *
  * Threads: a process has one selection (SelectStoredData to EndSelection)
  * and one watcher at a time, and both belong to the thread that made them.
- * While a thread has a selection open (one of no entries does not count) or
- * a watcher set, another thread's SelectStoredData or WatchSelectedEntries
- * with a watcher waits until the first thread has ended both; so two
+ * While a thread has a selection of any entries open or a watcher set,
+ * another thread's SelectStoredData or WatchSelectedEntries with a watcher
+ * waits until the first thread has ended both; so two
  * threads' selections run one after the other, and neither sees the
  * other's entries. Only the thread that made a selection fetches from it
  * and ends it, and a null watcher from another thread ends nothing. A

@@ -254,7 +254,7 @@ def main():
     out = ["// Exact references of the accuracy tests, written by exact_reference.py",
            "// (do not edit): data sets, and each field as the exact result for the",
            "// double inputs rounded to the nearest double.",
-           "#ifndef EXACT_REFERENCES_H", "#define EXACT_REFERENCES_H", "",
+           "#ifndef EXACT_REFERENCES_H", "#define EXACT_REFERENCES_H", "// clang-format off", "",
            "#include \"zepTrend6.h\"", "", "#include <vector>", "",
            "struct ExactSeries {", "    const char *name;", "    std::vector<double> values;",
            "};", "",

@@ -3,6 +3,7 @@
 // double inputs rounded to the nearest double.
 #ifndef EXACT_REFERENCES_H
 #define EXACT_REFERENCES_H
+// clang-format off
 
 #include "zepTrend6.h"
 

@@ -2,6 +2,7 @@
 // exact statistics of their intervals (see the script). Do not edit.
 #ifndef OFFSET_REFERENCE_H
 #define OFFSET_REFERENCE_H
+// clang-format off
 
 #include <ostream>
 #include <vector>

@@ -99,6 +99,7 @@ def main():
         "// exact statistics of their intervals (see the script). Do not edit.",
         "#ifndef OFFSET_REFERENCE_H",
         "#define OFFSET_REFERENCE_H",
+        "// clang-format off",
         "",
         "#include <ostream>",
         "#include <vector>",

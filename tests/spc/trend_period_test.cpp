@@ -26,6 +26,24 @@ std::string text(const std::vector<KeyRequest> &requests)
     return out;
 }
 
+// The months from 2014-03-01 to 2024-03-01 in hours since 2024-03-04,
+// counted with the lengths of the calendar's months.
+std::vector<KeyRequest> ten_years_of_months()
+{
+    std::vector<KeyRequest> months;
+    std::int32_t end = -72; // 2024-03-01
+    for (int month = 120; month >= 1; --month) {
+        const int year = 2014 + (month + 1) / 12; // month 1: March 2014
+        const int in_year = (month + 1) % 12 + 1;
+        const int days = in_year == 2 ? (year % 4 == 0 ? 29 : 28)
+                         : (in_year == 4 || in_year == 6 || in_year == 9 || in_year == 11) ? 30
+                                                                                             : 31;
+        months.insert(months.begin(), {end - 24 * days, 24 * days, 1});
+        end -= 24 * days;
+    }
+    return months;
+}
+
 TEST(TimeRequests, PeriodsFromAStartBecomeKeyIntervals)
 {
     const struct {
@@ -51,6 +69,8 @@ TEST(TimeRequests, PeriodsFromAStartBecomeKeyIntervals)
         {{"1mo", "2024-01-01", "2024-04-01", 0}, {{-1512, 744, 1}, {-768, 696, 1}, {-72, 744, 1}}},
         {{"1mo", "2024-03-01", "", 0}, {{-72, 744, 1}}},
         {{"1mo", "2024-02-01", "", 2}, {{-768, 696, 1}, {-72, 744, 1}}},
+        // Ten years of months, the most that one trend reads.
+        {{"1mo", "2014-03-01", "2024-03-01", 0}, ten_years_of_months()},
     };
     for (const auto &c : cases) {
         const std::string name = c.window.every + " from " + c.window.from + " to " + c.window.to;
@@ -88,6 +108,15 @@ TEST(TimeRequests, RefuseWhatKeysCannotSay)
          "--every 1mo counts calendar months, so --from 2024-03-04 must be the first of a month "
          "at 00:00:00 UTC"},
         {{"1mo", "2024-03-01", "2024-02-01", 0}, "--to 2024-02-01 is not after --from 2024-03-01"},
+        // A pass over the stored data per month: from the year 0000 two hours.
+        {{"1mo", "0000-01-01", "", 0},
+         "--every 1mo reads the stored data once per month, and a trend reads them at most 120 "
+         "times; give a later --from than 0000-01-01, an earlier --to or --intervals 120, or a "
+         "period such as 1w"},
+        {{"1mo", "2010-01-01", "2020-01-02", 0},
+         "--every 1mo reads the stored data once per month, and a trend reads them at most 120 "
+         "times; give a later --from than 2010-01-01, an earlier --to or --intervals 120, or a "
+         "period such as 1w"},
     };
     for (const auto &c : cases) {
         try {

@@ -81,6 +81,111 @@ TEST(HostileInput, NamesThatAreNotUtf8BecomeReplacementCharactersInEveryOutput)
     EXPECT_NE(svg.find("bad" + fffd), std::string::npos);
 }
 
+// A name or unit that is not UTF-8 would come back from every output with
+// U+FFFD in it, and an exported table read back would then make a second
+// characteristic: a table import refuses it with its line. A store that
+// holds such a name (from the record format) exports it replaced, in JSON
+// too, where it keys the value column.
+TEST(HostileInput, TextThatIsNotUtf8IsRefusedByATableImportAndReplacedByAnExport)
+{
+    const std::string folder = scratch_folder("text_not_utf8");
+    const std::string table = folder + "/table.csv";
+    const std::string settings = written(folder + "/settings.csv", "name,unit\nw,\xB5m\n");
+    const std::string hint = " is not UTF-8 text; names and units are stored as UTF-8, so convert "
+                             "the file from its encoding (such as Latin-1 or Windows-1252)";
+    const struct {
+        const char *case_name;
+        std::string table;
+        std::vector<std::string> options;
+        std::string message; // after "zeptrend: "
+    } cases[] = {
+        {"a value column's name", "time,caf\xE9\n2024-01-01,1\n", {"--values", "caf\xE9"},
+         table + ", line 1 (the header row): characteristic name \"caf" + fffd + "\"" + hint},
+        {"a name in the characteristic column", "c,v\nok,1\ncaf\xE9,2\n",
+         {"--characteristic-column", "c", "--value-column", "v"},
+         table + ", line 3, column 1 (\"c\"): characteristic name \"caf" + fffd + "\"" + hint},
+        {"a unit of the options", "w\n1\n", {"--values", "w", "--unit", "\xB5m"},
+         "unit \"" + fffd + "m\"" + hint},
+        {"a unit of the characteristics file", "w\n1\n",
+         {"--values", "w", "--characteristics", settings},
+         settings + ", line 2: unit \"" + fffd + "m\"" + hint},
+    };
+    const std::string store = folder + "/refused.db";
+    for (const auto &c : cases) {
+        written(table, c.table);
+        std::vector<std::string> arguments{"import", "--store", store, "--table", table};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = run_tool(arguments);
+        EXPECT_EQ(run.exit_code, 1) << c.case_name;
+        EXPECT_EQ(run.err, "zeptrend: " + c.message + "\n") << c.case_name;
+        EXPECT_FALSE(std::filesystem::exists(store)) << c.case_name;
+    }
+
+    const std::string records = written(folder + "/records.csv",
+                                        "characteristic,1,caf\xE9,mm,,,,,\n"
+                                        "definition,1,0,d\n"
+                                        "subgroup,1,1,1,0,1,2024-01-01T00:00:00\n"
+                                        "value,1,1,0,4\n");
+    const std::string stored = folder + "/stored.db";
+    ASSERT_EQ(run_tool({"import", "--store", stored, records}).exit_code, 0);
+    for (const char *format : {"json", "csv", "table"}) {
+        const ToolRun exported = run_tool(
+            {"export", "--store", stored, "--characteristic", "1", "--format", format});
+        EXPECT_EQ(exported.exit_code, 0) << format << ": " << exported.err;
+        expect_valid_utf8(exported.out);
+        EXPECT_NE(exported.out.find("caf" + fffd), std::string::npos) << exported.out;
+    }
+    const json document = json::parse(
+        run_tool({"export", "--store", stored, "--characteristic", "1", "--format", "json"}).out);
+    EXPECT_EQ(document.at("values").at(0).at("caf" + fffd), 4.0);
+}
+
+// A header of 100,000 columns used to be listed whole, 3.9 MB, by the
+// message for a column that is not there.
+TEST(HostileInput, AColumnThatIsNotThereNamesTwentyColumnsOfAWideHeader)
+{
+    const std::string folder = scratch_folder("wide_header");
+    std::string header;
+    std::string row;
+    for (int c = 0; c < 100000; ++c) {
+        header += (c == 0 ? "c" : ",c") + std::to_string(c);
+        row += (c == 0 ? "1" : ",1");
+    }
+    const std::string csv = written(folder + "/wide.csv", header + "\n" + row + "\n");
+    const std::string listed = "the columns are c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, "
+                               "c12, c13, c14, c15, c16, c17, c18, c19 ... and 99980 more\n";
+    const std::vector<std::string> commands[] = {
+        {"import", "--store", folder + "/wide.db", "--table", csv, "--values", "nosuch"},
+        {"regress", csv, "--x", "nosuch", "--y", "c1"},
+    };
+    for (const auto &command : commands) {
+        const ToolRun run = run_tool(command);
+        EXPECT_EQ(run.exit_code, 1) << command.front();
+        expect_printable_message(run.err);
+        EXPECT_TRUE(run.err.ends_with(listed)) << run.err.substr(0, 400);
+    }
+}
+
+// Standard input closed read as a file that is empty.
+TEST(HostileInput, AClosedStandardInputIsSaidToBeClosed)
+{
+    const std::string folder = scratch_folder("closed_input");
+    const std::vector<std::string> commands[] = {
+        {"regress", "-", "--x", "a", "--y", "b"},
+        {"import", "--store", folder + "/table.db", "--table", "-", "--values", "w"},
+        {"import", "--store", folder + "/records.db", "-"},
+    };
+    for (const auto &command : commands) {
+        std::vector<std::string> shell{"sh", "-c", "exec \"$0\" \"$@\" <&-", ZEPTREND_PATH};
+        shell.insert(shell.end(), command.begin(), command.end());
+        const ToolRun run = StartedTool(shell).wait();
+        EXPECT_EQ(run.exit_code, 1) << command.front();
+        EXPECT_EQ(run.err, "zeptrend: cannot read standard input: it is closed\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/table.db"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/records.db"));
+}
+
 // `w\0` used to import and then read, cut at the NUL, as the name `w`.
 TEST(HostileInput, ANulByteInAnyFieldIsRefusedAndTheStoreLeftAsItWas)
 {
@@ -100,7 +205,8 @@ TEST(HostileInput, ANulByteInAnyFieldIsRefusedAndTheStoreLeftAsItWas)
     } cases[] = {
         {{records}, records + ":1: the line holds a NUL byte, which no field may hold"},
         {{"--table", table, "--characteristic-column", "gauge", "--value-column", "reading"},
-         "characteristic name \"w\\x00\" holds a NUL byte"},
+         table + ", line 2, column 1 (\"gauge\"): characteristic name \"w\\x00\" holds a NUL "
+                 "byte"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> arguments{"import", "--store", store};

@@ -48,6 +48,27 @@ TEST(ReportFormat, TextTableAlignsColumnsAndRoundsToSixDigits)
                                             "Std. error   1.23457e+06\n");
 }
 
+// Padded by bytes, a name with a character of two bytes or more misaligned
+// its column.
+TEST(ReportFormat, TextTableAlignsByCharactersNotBytes)
+{
+    Report report;
+    report.tables.push_back({"rows",
+                             "Rows",
+                             TableLayout::rows,
+                             {{"name", "Name"}, {"n", "N"}},
+                             {{std::string("caf\xC3\xA9"), std::int64_t{1}},
+                              {std::string("\xCE\xBCm \xE2\x82\xAC"), std::int64_t{2}},
+                              {std::string("cafe"), std::int64_t{3}}}});
+    std::ostringstream out;
+    write_report(out, report, OutputFormat::table);
+    EXPECT_EQ(out.str(), "Rows\n"
+                         "Name  N\n"
+                         "caf\xC3\xA9  1\n"
+                         "\xCE\xBCm \xE2\x82\xAC  2\n"
+                         "cafe  3\n");
+}
+
 TEST(ReportFormat, CsvQuotesWhereNeededAndKeepsEveryDigit)
 {
     EXPECT_EQ(written(OutputFormat::csv), "name,value,n,ok\n"

@@ -1,7 +1,10 @@
+#include "chart/drawn_points.h"
+#include "chart/png_render.h"
 #include "chart/svg_chart.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 namespace zeptrend {
@@ -53,6 +56,59 @@ TEST(SvgChart, BarsStandOnAZeroLineAndOutlinesClose)
     EXPECT_EQ(occurrences(svg, ">0.0</text>"), 2u) << "0 on both axes";
     EXPECT_EQ(occurrences(svg, ">-0.5</text>"), 0u);
     EXPECT_EQ(occurrences(svg, ">3.5</text>"), 0u);
+}
+
+std::string pixels(const std::vector<PixelPoint> &points)
+{
+    std::string text;
+    for (const PixelPoint &p : points) {
+        text += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+    }
+    return text;
+}
+
+TEST(DrawnPoints, ALineKeepsPerColumnItsFirstLowestHighestAndLastPoint)
+{
+    // Five points within one quarter-pixel column, then one in the next, then
+    // back in the first: a stretch each.
+    const std::vector<PixelPoint> line{{10.0, 5}, {10.1, 9}, {10.2, 1}, {10.1, 4}, {10.2, 6},
+                                       {10.3, 7}, {10.0, 2}, {10.2, 3}};
+    EXPECT_EQ(pixels(thinned_line(line)),
+              pixels({{10.0, 5}, {10.1, 9}, {10.2, 1}, {10.2, 6}, {10.3, 7}, {10.0, 2}, {10.2, 3}}));
+    EXPECT_EQ(pixels(thinned_line({{1, 1}})), pixels({{1, 1}}));
+    EXPECT_EQ(pixels(thinned_line({})), "");
+    // Markers: the second within a pixel of the first is drawn over it.
+    EXPECT_EQ(pixels(distinct_markers({{1.2, 1.2}, {1.9, 1.4}, {2.1, 1.4}, {1.5, 1.5}})),
+              pixels({{1.2, 1.2}, {2.1, 1.4}}));
+}
+
+// One polyline of 200,000 points passed libxml2's limit on an attribute, so
+// that librsvg refused the chart as PNG.
+TEST(DrawnPoints, AMillionPointsAreDrawnAsPng)
+{
+    const auto charted = [](std::vector<ChartPoint> points) {
+        SvgChart chart("A million points", "element", "value");
+        chart.add_lines({points}, ChartStyle::data, "value");
+        chart.add_points(points, ChartStyle::data, "");
+        return written(chart);
+    };
+    std::vector<ChartPoint> trend;
+    std::vector<ChartPoint> scribble; // back and forth across the chart: nothing to thin
+    for (int i = 0; i < 1000000; ++i) {
+        const double wave = std::sin(i * 0.001) + 0.1 * std::sin(i * 7.3);
+        trend.push_back({static_cast<double>(i), wave});
+        if (i < 200000) {
+            scribble.push_back({static_cast<double>((i * 7919) % 200000), wave});
+        }
+    }
+    for (const auto &points : {trend, scribble}) {
+        const std::string svg = charted(points);
+        EXPECT_LT(svg.size(), 10000000u);
+        std::ostringstream png;
+        EXPECT_NO_THROW(write_png(svg, png));
+        EXPECT_GT(png.str().size(), 1000u);
+    }
+    EXPECT_EQ(occurrences(charted(scribble), "<polyline"), 21u) << "10,000 points each, joined";
 }
 
 } // namespace

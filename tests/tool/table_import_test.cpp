@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -339,6 +340,55 @@ TEST_F(TableImportFiles, ExportedValuesImportBackIntoTheSameContents)
     EXPECT_TRUE(before.ends_with(",7,20.6,7\n")) << before;
 }
 
+// What a plain-table round trip keeps of a characteristic from record
+// files, as the export's help says: the sample's closure defects (84
+// subgroups keyed 6 to 670, 8 of them without values) come back as the 76
+// subgroups with values, keyed 1 to 76, with their values and time stamps.
+TEST_F(TableImportFiles, ARoundTripOfKeysInOrderKeepsValuesAndTimesButNumbersTheKeys)
+{
+    const auto exported = [](const std::string &path) {
+        const ToolRun run = run_tool({"export", "--store", path, "--characteristic",
+                                      "closure_defects", "--format", "json"});
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        return json::parse(run.out).at("values");
+    };
+    const json original = exported(ZEPTREND_SAMPLE_STORE);
+    const std::string table = folder + "/defects.csv";
+    ASSERT_EQ(run_tool({"export", "--store", ZEPTREND_SAMPLE_STORE, "--characteristic",
+                        "closure_defects", "--output", table})
+                  .exit_code,
+              0);
+    const ToolRun imported =
+        run_tool({"import", "--store", store, "--table", table, "--time", "time", "--subgroup",
+                  "subgroup", "--values", "closure_defects", "--key-unit", "order"});
+    ASSERT_EQ(imported.exit_code, 0) << imported.err;
+    const json copy = exported(store);
+
+    std::vector<std::pair<std::string, double>> kept; // time stamp and value of each row
+    std::set<std::int64_t> keys;
+    std::set<std::int64_t> subgroups;
+    for (const json &row : original) {
+        keys.insert(row.at("key").get<std::int64_t>());
+        subgroups.insert(row.at("subgroup").get<std::int64_t>());
+        if (!row.at("closure_defects").is_null()) {
+            kept.emplace_back(row.at("time"), row.at("closure_defects"));
+        }
+    }
+    EXPECT_EQ(subgroups.size(), 84u);
+    EXPECT_EQ(*keys.begin(), 6);
+    EXPECT_EQ(*keys.rbegin(), 670);
+    std::vector<std::pair<std::string, double>> read_back;
+    std::set<std::int64_t> new_keys;
+    for (const json &row : copy) {
+        new_keys.insert(row.at("key").get<std::int64_t>());
+        read_back.emplace_back(row.at("time"), row.at("closure_defects"));
+    }
+    EXPECT_EQ(read_back, kept);
+    EXPECT_EQ(new_keys.size(), 76u);
+    EXPECT_EQ(*new_keys.begin(), 1);
+    EXPECT_EQ(*new_keys.rbegin(), 76);
+}
+
 TEST_F(TableImportFiles, ListShowsTheSameInTableCsvAndJson)
 {
     // Record files give the value filter's bounds and a characteristic
@@ -547,7 +597,7 @@ TEST_F(TableImportFiles, EveryRefusalSaysWhatIsWrong)
          "--values names the column \"w\" twice"},
         {"a name too long", "t," + std::string(256, 'n') + "\n2024-01-01,1\n",
          {"--values", std::string(256, 'n')}, 1,
-         "characteristic name \"" + std::string(40, 'n') + "... (256 bytes)\" is longer than "
+         ", line 1 (the header row): characteristic name \"" + std::string(40, 'n') + "... (256 bytes)\" is longer than "
          "255 bytes"},
         {"a unit too long", "", {"--values", "w", "--unit", std::string(32, 'u')}, 1,
          "unit \"uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu\" is longer than 31 bytes"},
@@ -622,6 +672,16 @@ TEST_F(TableImportFiles, OptionsThatDoNotFitTogetherAreRefusedAsUsage)
          "--key-unit: week not in {second,minute,hour,day,order}"},
         {{"--table", table, "--values", "w", "--subgroup-size", "0"},
          "--subgroup-size: Value 0 not in range 1 to 2147483647"},
+        // A NaN limit was stored as none, an infinite one failed on the
+        // store's constraint.
+        {{"--table", table, "--values", "w", "--lower-limit", "nan"},
+         "--lower-limit: the lower specification limit is a finite number; nan is not"},
+        {{"--table", table, "--values", "w", "--target", "NaN"},
+         "--target: the target is a finite number; NaN is not"},
+        {{"--table", table, "--values", "w", "--lower-limit", "inf"},
+         "--lower-limit: the lower specification limit is a finite number; inf is not"},
+        {{"--table", table, "--values", "w", "--upper-limit", "-Infinity"},
+         "--upper-limit: the upper specification limit is a finite number; -Infinity is not"},
     };
     for (const auto &c : cases) {
         const ToolRun run = import(c.arguments);

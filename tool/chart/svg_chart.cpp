@@ -1,6 +1,7 @@
 #include "svg_chart.h"
 
 #include "axis_ticks.h"
+#include "drawn_points.h"
 #include "safe_text.h"
 #include "time_axis.h"
 
@@ -290,6 +291,36 @@ std::string point_list(const Frame &frame, const std::vector<ChartPoint> &run)
     return points;
 }
 
+std::vector<PixelPoint> in_pixels(const Frame &frame, const std::vector<ChartPoint> &run)
+{
+    std::vector<PixelPoint> pixels;
+    pixels.reserve(run.size());
+    for (const auto &p : run) {
+        pixels.push_back({frame.px(p.x), frame.py(p.y)});
+    }
+    return pixels;
+}
+
+// The most points of one polyline: SVG readers limit an attribute's size
+// (libxml2 to 10 MB), so a longer line is drawn as polylines of this many
+// points, each beginning where the one before ends.
+constexpr std::size_t points_per_polyline = 10000;
+
+// `run` as a line through the points that make a difference to it.
+void write_polylines(std::ostream &out, const Frame &frame, const std::vector<ChartPoint> &run,
+                     const std::string &strokes)
+{
+    const std::vector<PixelPoint> line = thinned_line(in_pixels(frame, run));
+    for (std::size_t first = 0; first + 1 < line.size(); first += points_per_polyline - 1) {
+        const std::size_t end = std::min(line.size(), first + points_per_polyline);
+        out << "<polyline points=\"";
+        for (std::size_t i = first; i < end; ++i) {
+            out << (i == first ? "" : " ") << number(line[i].x) << ',' << number(line[i].y);
+        }
+        out << "\" fill=\"none\"" << strokes << "/>\n";
+    }
+}
+
 void write_bars(std::ostream &out, const Frame &frame, const std::vector<ChartPoint> &tops,
                 const char *colour)
 {
@@ -315,25 +346,30 @@ void write_element(std::ostream &out, const Frame &frame, const Element &element
     case Kind::segments:
         for (const auto &run : element.runs) {
             // A lone point of a line is drawn by its marker, if any.
-            if (run.size() >= 2) {
-                out << "<polyline points=\"" << point_list(frame, run) << "\" fill=\"none\""
-                    << strokes << "/>\n";
-            }
+            write_polylines(out, frame, run, strokes);
         }
         break;
     case Kind::points:
-        for (const auto &p : element.runs.front()) {
-            out << "<circle cx=\"" << number(frame.px(p.x)) << "\" cy=\"" << number(frame.py(p.y))
-                << "\"" << marker_attributes(element.style) << "/>\n";
+        for (const PixelPoint &p : distinct_markers(in_pixels(frame, element.runs.front()))) {
+            out << "<circle cx=\"" << number(p.x) << "\" cy=\"" << number(p.y) << "\""
+                << marker_attributes(element.style) << "/>\n";
         }
         break;
     case Kind::bars:
         write_bars(out, frame, element.runs.front(), colour);
         break;
-    case Kind::outline:
-        out << "<polygon points=\"" << point_list(frame, element.runs.front()) << "\" fill=\"none\""
-            << strokes << "/>\n";
+    case Kind::outline: {
+        const std::vector<ChartPoint> &outline = element.runs.front();
+        if (outline.size() <= points_per_polyline) {
+            out << "<polygon points=\"" << point_list(frame, outline) << "\" fill=\"none\""
+                << strokes << "/>\n";
+            break;
+        }
+        std::vector<ChartPoint> closed = outline;
+        closed.push_back(outline.front());
+        write_polylines(out, frame, closed, strokes);
         break;
+    }
     case Kind::level: {
         const double y = frame.py(element.level);
         out << "<line x1=\"" << number(plot_left) << "\" y1=\"" << number(y) << "\" x2=\""

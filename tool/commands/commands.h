@@ -21,6 +21,7 @@ namespace zeptrend {
 struct CommandOutput {
     Report report;
     std::optional<SvgChart> chart; // for --plot
+    std::string stored_in; // the store that the command has changed, if any
 };
 
 struct ImportOptions {

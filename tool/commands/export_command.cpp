@@ -1,6 +1,7 @@
 // zeptrend export: the stored values of one characteristic as a plain table,
 // one row per value (time stamp, subgroup, value, interval key), which
-// zeptrend import --table reads back into the same subgroups.
+// zeptrend import --table reads back into subgroups of the same values and
+// time stamps.
 #include "commands.h"
 #include "spc/stored_selection.h"
 

@@ -54,6 +54,7 @@ class StandardInputCopy {
 public:
     StandardInputCopy()
     {
+        check_standard_input_open();
         path_ = (std::filesystem::temp_directory_path() / "zeptrend-input-XXXXXX").string();
         const int descriptor = mkstemp(path_.data());
         if (descriptor < 0) {
@@ -147,6 +148,7 @@ CommandOutput run_table_import(const ImportOptions &options)
     }
     const spc::OpenStore store(options.store_path);
     CommandOutput output;
+    output.stored_in = options.store_path;
     output.report.tables = {{"import",
                              "Import",
                              TableLayout::fields,
@@ -184,6 +186,7 @@ CommandOutput run_import(const ImportOptions &options)
     }
     const spc::OpenStore store(options.store_path);
     CommandOutput output;
+    output.stored_in = options.store_path;
     output.report.tables = {{"import",
                              "Import",
                              TableLayout::fields,

@@ -40,28 +40,16 @@ spc::TrendRequest request_of(const TrendOptions &options)
     return request;
 }
 
-} // namespace
-
-CommandOutput run_trend(const TrendOptions &options)
+Table elements_table(const spc::TrendAnalysis &analysis, const spc::StatisticName &statistic)
 {
-    const spc::OpenStore store(options.store_path);
-    const spc::TrendAnalysis analysis = spc::analyse_trend(store, request_of(options));
-    for (const std::string &note : analysis.notes) {
-        std::cerr << "zeptrend: " << note << '\n';
-    }
-    const PROCESS_CHARACTERISTIC_RECORD &characteristic = analysis.characteristic;
-    const spc::StatisticName &statistic = spc::statistic_of_code(options.statistic_code);
-    const std::string name = characteristic.name;
-    const bool per_value = analysis.per_value;
-    const bool in_time = analysis.in_time();
     const spc::TrendElements &run = analysis.elements;
     const spc::TrendControl &control = analysis.control;
     const std::vector<spc::PointLimits> &limits = analysis.limits;
-    const std::optional<zep_time::KeyTime> &key_time = analysis.key_time;
-    const std::size_t delivered = run.size();
-
+    const bool per_value = analysis.per_value;
+    const bool in_time = analysis.in_time();
     Table elements{"elements",
-                   std::string("Trend of ") + statistic.meaning + " of " + name,
+                   std::string("Trend of ") + statistic.meaning + " of " +
+                       analysis.characteristic.name,
                    TableLayout::rows,
                    {},
                    {}};
@@ -85,16 +73,7 @@ CommandOutput run_trend(const TrendOptions &options)
         elements.columns.push_back({"beyond_limits", "Beyond"});
         elements.columns.push_back({"run_of_8", "Run of 8"});
     }
-
-    TrendChartInput chart;
-    chart.title = std::string("Trend of ") + statistic.meaning + " of " + name;
-    chart.x_label = per_value ? "element"
-                    : in_time ? "interval start (UTC)"
-                              : "interval start (interval key)";
-    chart.y_label = axis_label(statistic, characteristic);
-    chart.legend = statistic.meaning;
-    chart.time_axis = in_time;
-    for (std::size_t i = 0; i < delivered; ++i) {
+    for (std::size_t i = 0; i < run.size(); ++i) {
         const bool result_formed = run.has_result(i);
         std::vector<Cell> row{static_cast<std::int64_t>(i + 1)};
         if (per_value) {
@@ -107,8 +86,8 @@ CommandOutput run_trend(const TrendOptions &options)
             row.emplace_back(std::int64_t{run.ends[i]});
         }
         if (in_time) {
-            row.emplace_back(spc::key_time_text(*key_time, run.starts[i]));
-            row.emplace_back(spc::key_time_text(*key_time, run.ends[i]));
+            row.emplace_back(spc::key_time_text(*analysis.key_time, run.starts[i]));
+            row.emplace_back(spc::key_time_text(*analysis.key_time, run.ends[i]));
         }
         row.emplace_back(std::int64_t{run.counts[i]});
         row.push_back(cell_if(result_formed, run.results[i]));
@@ -120,23 +99,14 @@ CommandOutput run_trend(const TrendOptions &options)
             row.push_back(limited ? Cell(limits[i].ends_run) : Cell());
         }
         elements.rows.push_back(std::move(row));
-
-        double x = static_cast<double>(i + 1);
-        double half_width = 0.5;
-        if (in_time) {
-            const auto from = static_cast<double>(zep_time::key_start(*key_time, run.starts[i]));
-            const auto to = static_cast<double>(zep_time::key_start(*key_time, run.ends[i]));
-            x = from;
-            half_width = (to - from) / 2.0;
-        } else if (!per_value) {
-            x = static_cast<double>(run.starts[i]);
-            half_width = static_cast<double>(run.ends[i] - run.starts[i]) / 2.0;
-        }
-        chart.points.push_back({x, run.results[i]});
-        chart.half_widths.push_back(half_width);
-        chart.present.push_back(result_formed);
     }
+    return elements;
+}
 
+Table summary_table(const spc::TrendAnalysis &analysis, const spc::StatisticName &statistic)
+{
+    const spc::TrendElements &run = analysis.elements;
+    const spc::TrendControl &control = analysis.control;
     Table summary{"summary",
                   "Summary",
                   TableLayout::fields,
@@ -149,12 +119,12 @@ CommandOutput run_trend(const TrendOptions &options)
                    {"elements_with_result", "Elements with a result"},
                    {"minimum", "Minimum"},
                    {"maximum", "Maximum"}},
-                  {{name, std::string(statistic.name), std::int64_t{run.subgroups_read},
-                    std::int64_t{run.values_read}, run.value_total,
-                    static_cast<std::int64_t>(delivered), analysis.elements_with_result,
-                    run.minimum, run.maximum}}};
+                  {{std::string(analysis.characteristic.name), std::string(statistic.name),
+                    std::int64_t{run.subgroups_read}, std::int64_t{run.values_read},
+                    run.value_total, static_cast<std::int64_t>(run.size()),
+                    analysis.elements_with_result, run.minimum, run.maximum}}};
     if (control.charted) {
-        const bool limited = !limits.empty();
+        const bool limited = !analysis.limits.empty();
         summary.columns.insert(summary.columns.end(), {{"centre_line", "Centre line (CL)"},
                                                        {"sigma", "Sigma estimate"},
                                                        {"sigma_method", "Sigma from"},
@@ -166,20 +136,72 @@ CommandOutput run_trend(const TrendOptions &options)
         fields.push_back(std::string(control.method));
         fields.push_back(limited ? Cell(analysis.points_beyond_limits) : Cell());
         fields.push_back(limited ? Cell(analysis.points_ending_run) : Cell());
-        chart.centre = control.centre;
-        chart.limits = limits;
     }
-    chart.with_specification =
-        spc::is_in_characteristic_units(options.statistic_code) &&
-        options.statistic_code != OLMTRD_STAT_STD_DEV;
-    if (spc::is_capability_statistic(options.statistic_code)) {
-        chart.reference = options.capability_reference;
+    return summary;
+}
+
+// The chart's elements: interval statistics at their intervals' starts, in
+// keys or in time, with limits held over each interval's width; per-value
+// statistics at their element numbers.
+TrendChartInput chart_input(const spc::TrendAnalysis &analysis,
+                            const spc::StatisticName &statistic, double capability_reference)
+{
+    const spc::TrendElements &run = analysis.elements;
+    const bool per_value = analysis.per_value;
+    const bool in_time = analysis.in_time();
+    TrendChartInput chart;
+    chart.title = std::string("Trend of ") + statistic.meaning + " of " +
+                  analysis.characteristic.name;
+    chart.x_label = per_value ? "element"
+                    : in_time ? "interval start (UTC)"
+                              : "interval start (interval key)";
+    chart.y_label = axis_label(statistic, analysis.characteristic);
+    chart.legend = statistic.meaning;
+    chart.time_axis = in_time;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        double x = static_cast<double>(i + 1);
+        double half_width = 0.5;
+        if (in_time) {
+            const zep_time::KeyTime &key_time = *analysis.key_time;
+            const auto from = static_cast<double>(zep_time::key_start(key_time, run.starts[i]));
+            const auto to = static_cast<double>(zep_time::key_start(key_time, run.ends[i]));
+            x = from;
+            half_width = (to - from) / 2.0;
+        } else if (!per_value) {
+            x = static_cast<double>(run.starts[i]);
+            half_width = static_cast<double>(run.ends[i] - run.starts[i]) / 2.0;
+        }
+        chart.points.push_back({x, run.results[i]});
+        chart.half_widths.push_back(half_width);
+        chart.present.push_back(run.has_result(i));
+    }
+    if (analysis.control.charted) {
+        chart.centre = analysis.control.centre;
+        chart.limits = analysis.limits;
+    }
+    chart.with_specification = spc::is_in_characteristic_units(statistic.code) &&
+                               statistic.code != OLMTRD_STAT_STD_DEV;
+    if (spc::is_capability_statistic(statistic.code)) {
+        chart.reference = capability_reference;
         chart.reference_name = statistic.meaning;
     }
+    return chart;
+}
 
+} // namespace
+
+CommandOutput run_trend(const TrendOptions &options)
+{
+    const spc::OpenStore store(options.store_path);
+    const spc::TrendAnalysis analysis = spc::analyse_trend(store, request_of(options));
+    for (const std::string &note : analysis.notes) {
+        std::cerr << "zeptrend: " << note << '\n';
+    }
+    const spc::StatisticName &statistic = spc::statistic_of_code(options.statistic_code);
     CommandOutput output;
-    output.report.tables = {std::move(elements), std::move(summary)};
-    output.chart = trend_chart(chart, characteristic);
+    output.report.tables = {elements_table(analysis, statistic), summary_table(analysis, statistic)};
+    output.chart = trend_chart(chart_input(analysis, statistic, options.capability_reference),
+                               analysis.characteristic);
     return output;
 }
 

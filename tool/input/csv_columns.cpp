@@ -1,5 +1,6 @@
 #include "csv_columns.h"
 
+#include "column_list.h"
 #include "csv_record.h"
 #include "safe_text.h"
 #include "tool_errors.h"
@@ -19,12 +20,8 @@ std::size_t column_index(const CsvReader &reader, const std::string &name)
             return i;
         }
     }
-    std::string known;
-    for (const auto &column : header) {
-        known += (known.empty() ? "" : ", ") + zep_text::excerpt(column);
-    }
     throw DataError(reader.source() + ": no column \"" + zep_text::excerpt(name) +
-                    "\"; the columns are " + known);
+                    "\"; the columns are " + column_list(header));
 }
 
 struct Condition {

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <set>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zeptrend {
 
 namespace {
@@ -189,6 +192,13 @@ CsvRow CsvReader::read_row(std::string first_line)
     return row;
 }
 
+void check_standard_input_open()
+{
+    if (fcntl(STDIN_FILENO, F_GETFD) == -1) {
+        throw DataError("cannot read standard input: it is closed");
+    }
+}
+
 std::string csv_source_name(const std::string &path)
 {
     return path == "-" ? "standard input" : path;
@@ -197,6 +207,7 @@ std::string csv_source_name(const std::string &path)
 std::ifstream open_csv_file(const std::string &path)
 {
     if (path == "-") {
+        check_standard_input_open();
         return std::ifstream("/dev/stdin", std::ios::binary);
     }
     std::error_code ignored;

@@ -76,6 +76,10 @@ private:
 // DataError when it cannot be opened.
 std::ifstream open_csv_file(const std::string &path);
 
+// DataError when the program was started with its standard input closed,
+// which would otherwise read as an empty file.
+void check_standard_input_open();
+
 // How messages name the file at `path`.
 std::string csv_source_name(const std::string &path);
 

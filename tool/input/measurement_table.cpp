@@ -1,5 +1,6 @@
 #include "measurement_table.h"
 
+#include "column_list.h"
 #include "time_keys.h"
 #include "tool_errors.h"
 
@@ -19,13 +20,8 @@ std::size_t column_of(const CsvReader &reader, const std::string &name, const ch
     const auto &header = reader.header();
     const auto found = std::find(header.begin(), header.end(), name);
     if (found == header.end()) {
-        std::string known;
-        for (const auto &column : header) {
-            known += (known.empty() ? "" : ", ") + zep_text::excerpt(column);
-        }
         throw DataError(reader.source() + ": no column \"" + zep_text::excerpt(name) + "\" for " +
-                        option +
-                        "; the columns are " + known);
+                        option + "; the columns are " + column_list(header));
     }
     return static_cast<std::size_t>(found - header.begin());
 }
@@ -45,6 +41,13 @@ void put_text(char *field, std::size_t size, const std::string &text, const std:
     // Cut at a NUL byte, the text would read as another one.
     if (text.find('\0') != std::string::npos) {
         throw DataError(what + " \"" + zep_text::excerpt(text) + "\" holds a NUL byte");
+    }
+    // Every output shows such bytes as U+FFFD, so that an exported name read
+    // back would name another characteristic.
+    if (zep_text::valid_utf8(text) != text) {
+        throw DataError(what + " \"" + zep_text::excerpt(text) +
+                        "\" is not UTF-8 text; names and units are stored as UTF-8, so convert "
+                        "the file from its encoding (such as Latin-1 or Windows-1252)");
     }
     std::memset(field, 0, size);
     std::memcpy(field, text.data(), text.size());
@@ -157,7 +160,7 @@ public:
         }
         for (const auto &name : options.value_columns) {
             value_columns_.push_back(column_of(reader, name, "--values"));
-            add_characteristic(name);
+            add_characteristic(name, reader.source() + ", line 1 (the header row): ");
         }
     }
 
@@ -203,10 +206,11 @@ private:
         }
     }
 
-    std::size_t add_characteristic(const std::string &name)
+    // `where` names the line of the name in messages.
+    std::size_t add_characteristic(const std::string &name, const std::string &where)
     {
         PROCESS_MEASURED_CHARACTERISTIC c{};
-        put_text(c.name, sizeof c.name, name, "characteristic name");
+        put_text(c.name, sizeof c.name, name, where + "characteristic name");
         apply_settings(c, options_.settings, "");
         if (key_time_) {
             put_text(c.key_unit, sizeof c.key_unit, std::string(key_time_->unit.name), "key unit");
@@ -270,7 +274,10 @@ private:
             }
             const auto known = characteristic_ids_.find(name);
             const std::size_t id =
-                known != characteristic_ids_.end() ? known->second : add_characteristic(name);
+                known != characteristic_ids_.end()
+                    ? known->second
+                    : add_characteristic(
+                          name, location(reader_, row.line, characteristic_column_) + ": ");
             found.push_back({id, value_in(row, value_column_)});
         }
         return found;

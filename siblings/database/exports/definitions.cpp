@@ -23,7 +23,7 @@ std::vector<PROCESS_DEFINITION_ENTRY> read_definitions(int32_t source, const int
 {
     if (mode != definitions_by_key) {
         throw StoreError("definition mode " + std::to_string(mode) +
-                           " is not supported (66: the definitions of a key list)");
+                         " is not supported (66: the definitions of a key list)");
     }
     if (keys == nullptr && key_count > 0) {
         throw StoreError("no key list to read definitions for");

@@ -158,7 +158,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CollectEntryKeys(const void *entries, int3
         check_entry_kind(kind);
         if (key_table == nullptr || capacity < header_slots) {
             throw StoreError("a key table needs at least " + std::to_string(header_slots) +
-                               " slots");
+                             " slots");
         }
         if (entries == nullptr && count > 0) {
             throw StoreError("no entries to collect keys from");

@@ -5,6 +5,7 @@
 #include "store_error.h"
 #include "store_locator.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -30,10 +31,20 @@ std::string text_of(const char *field, size_t size, const char *what)
     return std::string(field, static_cast<const char *>(end));
 }
 
+// A limit or target that the import gives. SQLite would store NaN as NULL,
+// no limit at all, and the store's constraints refuse the infinities.
 std::optional<double> given_real(const PROCESS_MEASURED_CHARACTERISTIC &c, int32_t flag,
-                                 double value)
+                                 double value, const char *what)
 {
-    return (c.given & flag) != 0 ? std::optional<double>(value) : std::nullopt;
+    if ((c.given & flag) == 0) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(value)) {
+        throw StoreError(std::string("the ") + what + " given for characteristic '" +
+                         std::string(c.name, strnlen(c.name, sizeof c.name)) +
+                         "' is not a finite number");
+    }
+    return value;
 }
 
 // The settings of a characteristic that an import gives or the store holds.
@@ -68,7 +79,7 @@ void check_same(const std::string &name, const char *what, const std::optional<d
 {
     if (given && given != stored) {
         throw StoreError("characteristic '" + name + "' is stored with " + what + " " +
-                           shown(stored) + "; the import gives " + shown(given));
+                         shown(stored) + "; the import gives " + shown(given));
     }
 }
 
@@ -95,9 +106,9 @@ public:
         Settings given{(c.given & PROCESS_GIVEN_UNIT) != 0
                            ? std::optional(text_of(c.unit, sizeof c.unit, "a unit"))
                            : std::nullopt,
-                       given_real(c, PROCESS_GIVEN_UPPER_LIMIT, c.upper_limit),
-                       given_real(c, PROCESS_GIVEN_LOWER_LIMIT, c.lower_limit),
-                       given_real(c, PROCESS_GIVEN_TARGET, c.target),
+                       given_real(c, PROCESS_GIVEN_UPPER_LIMIT, c.upper_limit, "upper limit"),
+                       given_real(c, PROCESS_GIVEN_LOWER_LIMIT, c.lower_limit, "lower limit"),
+                       given_real(c, PROCESS_GIVEN_TARGET, c.target, "target"),
                        std::nullopt,
                        std::nullopt};
         const std::string key_unit = text_of(c.key_unit, sizeof c.key_unit, "a key unit");
@@ -107,8 +118,8 @@ public:
         }
         if (name.find_first_not_of("0123456789") == std::string::npos) {
             throw StoreError("characteristic name '" + name +
-                               "' has no character other than digits; a name needs one, as "
-                               "an all-digit text is taken for an id");
+                             "' has no character other than digits; a name needs one, as "
+                             "an all-digit text is taken for an id");
         }
         const std::optional<StoredCharacteristic> found = store_.characteristic_settings(name);
         if (!found) {
@@ -120,7 +131,7 @@ public:
         const bool has_subgroups = found->has_subgroups;
         if (given.unit && given.unit != stored.unit) {
             throw StoreError("characteristic '" + name + "' is stored with unit '" +
-                               *stored.unit + "'; the import gives '" + *given.unit + "'");
+                             *stored.unit + "'; the import gives '" + *given.unit + "'");
         }
         check_same(name, "upper limit", given.upper_limit, stored.upper_limit);
         check_same(name, "lower limit", given.lower_limit, stored.lower_limit);
@@ -128,7 +139,7 @@ public:
         if (given.key_unit != stored.key_unit || given.key_origin != stored.key_origin) {
             if (has_subgroups || !given.key_unit) {
                 throw StoreError("characteristic '" + name + "' has interval keys " +
-                                   shown_keys(stored) + "; the import's are " + shown_keys(given));
+                                 shown_keys(stored) + "; the import's are " + shown_keys(given));
             }
             set_key_time(id, given);
         }

@@ -127,8 +127,8 @@ int32_t Statement::int32(int column, const char *what) const
         number > std::numeric_limits<int32_t>::max()) {
         const char *file = sqlite3_db_filename(db_, "main");
         throw StoreError("store '" + std::string(file != nullptr ? file : "") +
-                           "' is damaged: it holds " + what + " " + std::to_string(number) +
-                           ", which does not fit 32 bits");
+                         "' is damaged: it holds " + what + " " + std::to_string(number) +
+                         ", which does not fit 32 bits");
     }
     return static_cast<int32_t>(number);
 }

@@ -2,6 +2,7 @@
 // immutable on read-only media, and publishing a new one.
 #include "store_file.h"
 
+#include "stale_imports.h"
 #include "store_schema.h"
 
 #include <fcntl.h>
@@ -158,14 +159,13 @@ bool store_missing(const std::string &path)
 
 NewStoreFile::NewStoreFile(std::string path) : path_(std::move(path))
 {
+    remove_stale_imports(path_);
     const std::filesystem::path target(path_);
     std::random_device random;
     for (int attempt = 0;; ++attempt) {
         // Appended piece by piece: GCC's -O3 sees a false overlap in a sum
         // that starts with a literal (-Wrestrict).
-        std::string name = ".";
-        name += target.filename().string();
-        name += ".importing-";
+        std::string name = import_file_prefix(path_);
         name += std::to_string(::getpid());
         name += '-';
         name += std::to_string(random());
@@ -177,7 +177,7 @@ NewStoreFile::NewStoreFile(std::string path) : path_(std::move(path))
         }
         if (errno != EEXIST || attempt == 100) {
             throw StoreError("cannot create store " + zep_store::quoted(path_) + ": " +
-                               std::strerror(errno));
+                             std::strerror(errno));
         }
     }
 }
@@ -200,7 +200,7 @@ bool NewStoreFile::publish()
     };
     if (::stat((file_ + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
         throw StoreError("cannot finish store " + zep_store::quoted(path_) +
-                           ": its write-ahead log was not written back");
+                         ": its write-ahead log was not written back");
     }
     // link() fails rather than replace a file that appeared at path_.
     if (::link(file_.c_str(), path_.c_str()) != 0) {

@@ -8,7 +8,6 @@
 #include "store_rows.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>

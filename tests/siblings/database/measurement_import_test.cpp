@@ -3,6 +3,7 @@
 // and settings or key units that differ from the stored ones are refused.
 #include "store_fixture.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -24,6 +25,17 @@ PROCESS_MEASURED_SUBGROUP subgroup(int32_t characteristic, int32_t key, int32_t 
     PROCESS_MEASURED_SUBGROUP s{characteristic, key, first, count, {}};
     std::strcpy(s.recorded_at, recorded_at);
     return s;
+}
+
+// A characteristic with `number` as its limit or target `given`.
+PROCESS_MEASURED_CHARACTERISTIC settings_of(const char *name, int32_t given, double number)
+{
+    PROCESS_MEASURED_CHARACTERISTIC c = measured(name);
+    c.given = given;
+    c.upper_limit = given == PROCESS_GIVEN_UPPER_LIMIT ? number : 0.0;
+    c.lower_limit = given == PROCESS_GIVEN_LOWER_LIMIT ? number : 0.0;
+    c.target = given == PROCESS_GIVEN_TARGET ? number : 0.0;
+    return c;
 }
 
 class MeasurementImportTest : public StoreTest
@@ -136,6 +148,13 @@ TEST_F(MeasurementImportTest, RefusesWhatDiffersFromTheStoreAndLeavesItAsItWas)
          subgroup(0, 2, 0, 1, "1970-01-01T00:02:00"),
          "characteristic 'count' has interval keys not time-based; the import's are minutes "
          "since 1970-01-01T00:00:00"},
+        // SQLite stores NaN as NULL, which reads as no limit.
+        {"a NaN limit", settings_of("fresh", PROCESS_GIVEN_LOWER_LIMIT, std::nan("")),
+         subgroup(0, 0, 0, 1, "1970-01-01T00:02:00"),
+         "the lower limit given for characteristic 'fresh' is not a finite number"},
+        {"an infinite target", settings_of("fresh", PROCESS_GIVEN_TARGET, HUGE_VAL),
+         subgroup(0, 0, 0, 1, "1970-01-01T00:02:00"),
+         "the target given for characteristic 'fresh' is not a finite number"},
         {"an all-digit name", measured("2024"), subgroup(0, 0, 0, 1, "1970-01-01T00:02:00"),
          "characteristic name '2024' has no character other than digits"},
         {"values outside the array", weight, subgroup(0, 2, 0, 2, "1970-01-01T00:02:00"),

@@ -2,7 +2,11 @@
 // wrong, a read-only open changes nothing, and stores open side by side.
 #include "store_fixture.h"
 
+#include <chrono>
 #include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -167,6 +171,61 @@ TEST_F(StoreTest, NullPathsAreRefused)
     EXPECT_STREQ(GetStoreError(), "no store path given");
     EXPECT_EQ(ImportProcessData(nullptr, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_NE(std::string(GetStoreError()), "");
+}
+
+} // namespace
+
+namespace
+{
+
+// The id of a process that has ended.
+pid_t ended_process()
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// An import of a new store killed part-way left its hidden files behind for
+// good: the next import of a new store there removes those whose process is
+// gone and which have settled, and leaves those of imports that may still run.
+TEST_F(StoreTest, AnImportOfANewStoreRemovesTheFilesThatAKilledOneLeft)
+{
+    namespace fs = std::filesystem;
+    const std::string dead = ".new.db.importing-" + std::to_string(ended_process()) + "-7";
+    const std::string running = ".new.db.importing-" + std::to_string(getpid()) + "-8";
+    const std::string fresh = ".new.db.importing-" + std::to_string(ended_process()) + "-9";
+    const std::string other_store = ".old.db.importing-" + std::to_string(ended_process()) + "-1";
+    const std::vector<std::string> stale{dead, dead + "-wal", dead + "-shm", dead + "-journal"};
+    const std::vector<std::string> kept{running, running + "-wal", fresh, other_store,
+                                        ".new.db.importing-notes"};
+    for (const auto &name : stale) {
+        write_file(name, "x");
+    }
+    for (const auto &name : kept) {
+        write_file(name, "x");
+    }
+    const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto &name : stale) {
+        fs::last_write_time(path(name), an_hour_ago);
+    }
+    for (const auto &name : kept) {
+        if (name != fresh) {
+            fs::last_write_time(path(name), an_hour_ago);
+        }
+    }
+
+    ASSERT_EQ(import("new.db", {write_file("new.csv", "characteristic,1,w,mm,,,,,\n")}), 1)
+        << GetStoreError();
+    for (const auto &name : stale) {
+        EXPECT_FALSE(fs::exists(path(name))) << name;
+    }
+    for (const auto &name : kept) {
+        EXPECT_TRUE(fs::exists(path(name))) << name;
+    }
 }
 
 } // namespace
