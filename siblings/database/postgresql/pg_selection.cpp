@@ -89,7 +89,13 @@ public:
         if (done_) {
             return false;
         }
-        batch_.emplace(connection_.query(fetch_.c_str()));
+        try {
+            batch_.emplace(connection_.query(fetch_.c_str()));
+        } catch (const StoreError &failure) {
+            throw StoreError("cannot read store " + quoted(connection_.shown_name()) + ": " +
+                                 failure.what(),
+                             failure.kind());
+        }
         rows_ = batch_->rows();
         row_ = 0;
         done_ = rows_ < batch_rows;

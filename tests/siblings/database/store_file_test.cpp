@@ -194,6 +194,7 @@ pid_t ended_process()
 // gone and which have settled, and leaves those of imports that may still run.
 TEST_F(StoreTest, AnImportOfANewStoreRemovesTheFilesThatAKilledOneLeft)
 {
+    SQLITE_FILES_ONLY();
     namespace fs = std::filesystem;
     const std::string dead = ".new.db.importing-" + std::to_string(ended_process()) + "-7";
     const std::string running = ".new.db.importing-" + std::to_string(getpid()) + "-8";
