@@ -156,6 +156,7 @@ struct CommandLine {
     OutputOptions output;
     ImportOptions import_options;
     ListOptions list_options;
+    CopyOptions copy_options;
     ExportOptions export_options;
     TrendOptions trend_options;
     RegressOptions regress_options;
@@ -176,6 +177,7 @@ struct CommandLine {
         define_regress();
         define_autocorrelation();
         define_ellipse();
+        define_copy();
     }
 
     void define_import()
@@ -315,6 +317,26 @@ Examples (from the top folder of the source tree, after a build with the default
   zeptrend list --store build/default/data/sample.db --format json
 )");
         command->callback([this] { run = [this] { return run_list(list_options); }; });
+    }
+
+    void define_copy()
+    {
+        auto *command = app.add_subcommand(
+            "copy", "copy everything a store holds into a new store, a file or a server's");
+        command->add_option("--from", copy_options.from, "the store to copy")
+            ->required()
+            ->type_name("STORE");
+        command->add_option("--to", copy_options.to, "the new store, created or empty")
+            ->required()
+            ->type_name("STORE");
+        add_output_options(*command, output, false);
+        command->footer(R"(Either store may be a file or a PostgreSQL URI (postgresql://...); the copy
+keeps ids, keys, positions and settings, in one transaction of the new store.
+Examples (from the top folder of the source tree, after a build with the default preset):
+  zeptrend copy --from build/default/data/sample.db --to postgresql://plant@db.example/spc
+  zeptrend copy --from postgresql://plant@db.example/spc --to backup.db
+)");
+        command->callback([this] { run = [this] { return run_copy(copy_options); }; });
     }
 
     void define_export()
@@ -462,6 +484,8 @@ Examples (from the top folder of the source tree, after a build with the default
             }
         } else if (app.got_subcommand("list")) {
             files = store_files(list_options.store_path);
+        } else if (app.got_subcommand("copy")) {
+            files = store_files(copy_options.from);
         } else if (app.got_subcommand("export")) {
             files = store_files(export_options.store_path);
         } else if (app.got_subcommand("trend")) {

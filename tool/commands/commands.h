@@ -8,6 +8,7 @@
 #include "input/measurement_table.h"
 #include "report.h"
 #include "chart/svg_chart.h"
+#include "spc/store_access.h"
 #include "spc/trend_analysis.h"
 #include "spc/trend_period.h"
 
@@ -28,6 +29,11 @@ struct ImportOptions {
     std::string store_path;
     std::vector<std::string> csv_paths; // the store's own record format
     TableImportOptions table;           // a plain table, when table.table_path is set
+};
+
+struct CopyOptions {
+    std::string from; // store locators
+    std::string to;
 };
 
 struct ListOptions {
@@ -83,6 +89,9 @@ struct EllipseOptions {
 
 CommandOutput run_import(const ImportOptions &options);
 CommandOutput run_list(const ListOptions &options);
+CommandOutput run_copy(const CopyOptions &options);
+// The characteristics of a store with their counts, as an import reports them.
+Table characteristic_table(const spc::OpenStore &store);
 CommandOutput run_export(const ExportOptions &options);
 CommandOutput run_trend(const TrendOptions &options);
 CommandOutput run_regress(const RegressOptions &options);

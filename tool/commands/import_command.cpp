@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "progress_bar.h"
 #include "spc/store_access.h"
+#include "store_locator_text.h"
 #include "time_keys.h"
 #include "tool_errors.h"
 
@@ -20,13 +21,6 @@
 #include <unistd.h>
 
 namespace zeptrend {
-
-namespace {
-
-void ZEP_HOST_CALL show_progress(void *context, int64_t bytes_done, int64_t bytes_total)
-{
-    static_cast<ProgressBar *>(context)->show(bytes_done, bytes_total);
-}
 
 Table characteristic_table(const spc::OpenStore &store)
 {
@@ -45,6 +39,13 @@ Table characteristic_table(const spc::OpenStore &store)
                               std::int64_t{record.value_count}});
     }
     return table;
+}
+
+namespace {
+
+void ZEP_HOST_CALL show_progress(void *context, int64_t bytes_done, int64_t bytes_total)
+{
+    static_cast<ProgressBar *>(context)->show(bytes_done, bytes_total);
 }
 
 // Standard input kept in a temporary file of its own while the database
@@ -148,14 +149,14 @@ CommandOutput run_table_import(const ImportOptions &options)
     }
     const spc::OpenStore store(options.store_path);
     CommandOutput output;
-    output.stored_in = options.store_path;
+    output.stored_in = zep_text::shown_locator(options.store_path);
     output.report.tables = {{"import",
                              "Import",
                              TableLayout::fields,
                              {{"store", "Store"},
                               {"table", "Table"},
                               {"rows", "Rows read"}},
-                             {{options.store_path, csv_source_name(options.table.table_path),
+                             {{zep_text::shown_locator(options.store_path), csv_source_name(options.table.table_path),
                                batch.rows}}},
                             imported_table(batch), characteristic_table(store)};
     return output;
@@ -186,12 +187,12 @@ CommandOutput run_import(const ImportOptions &options)
     }
     const spc::OpenStore store(options.store_path);
     CommandOutput output;
-    output.stored_in = options.store_path;
+    output.stored_in = zep_text::shown_locator(options.store_path);
     output.report.tables = {{"import",
                              "Import",
                              TableLayout::fields,
                              {{"store", "Store"}, {"files", "Files imported"}},
-                             {{options.store_path, static_cast<std::int64_t>(paths.size())}}},
+                             {{zep_text::shown_locator(options.store_path), static_cast<std::int64_t>(paths.size())}}},
                             characteristic_table(store)};
     return output;
 }

@@ -2,6 +2,7 @@
 // counts, and the span of its subgroups in time and in interval keys.
 #include "commands.h"
 #include "spc/store_access.h"
+#include "store_locator_text.h"
 
 namespace zeptrend {
 
@@ -21,7 +22,7 @@ CommandOutput run_list(const ListOptions &options)
 {
     const spc::OpenStore store(options.store_path);
     Table table{"characteristics",
-                "Characteristics in " + options.store_path,
+                "Characteristics in " + zep_text::shown_locator(options.store_path),
                 TableLayout::rows,
                 {{"id", "Id"},
                  {"name", "Name"},

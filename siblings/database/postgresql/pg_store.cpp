@@ -75,9 +75,13 @@ public:
 
     std::vector<DefinitionRow> definitions(const std::vector<int32_t> &keys) override
     {
+        // The keys as an array literal, {k1,k2,...}.
         std::string list = "{";
         for (int32_t key : keys) {
-            list += (list.size() > 1 ? "," : "") + std::to_string(key);
+            if (list.size() > 1) {
+                list += ',';
+            }
+            list += std::to_string(key);
         }
         const Result found = connection_->query(
             "SELECT definition_key, counting_mode, name FROM definition "
@@ -90,6 +94,31 @@ public:
                                    std::string(found.text(i, 2))});
         }
         return definitions;
+    }
+
+    std::vector<DefinitionRow> every_definition() override
+    {
+        const Result found = connection_->query(
+            "SELECT definition_key, counting_mode, name FROM definition ORDER BY definition_key");
+        std::vector<DefinitionRow> definitions;
+        for (int i = 0; i < found.rows(); ++i) {
+            definitions.push_back({static_cast<int32_t>(found.integer(i, 0)),
+                                   static_cast<int32_t>(found.integer(i, 1)),
+                                   std::string(found.text(i, 2))});
+        }
+        return definitions;
+    }
+
+    std::vector<int32_t> counted_keys(int32_t id) override
+    {
+        const Result found = connection_->query(
+            "SELECT value_key FROM counted_key WHERE characteristic_id = $1 ORDER BY value_key",
+            Parameters().add(int64_t{id}));
+        std::vector<int32_t> keys;
+        for (int i = 0; i < found.rows(); ++i) {
+            keys.push_back(static_cast<int32_t>(found.integer(i, 0)));
+        }
+        return keys;
     }
 
     std::unique_ptr<SelectionCursor> select(int32_t id, int32_t latest) override

@@ -84,6 +84,30 @@ public:
         return definitions;
     }
 
+    std::vector<DefinitionRow> every_definition() override
+    {
+        Statement query(db_.get(), "SELECT definition_key, counting_mode, name FROM definition "
+                                   "ORDER BY definition_key");
+        std::vector<DefinitionRow> definitions;
+        while (query.step()) {
+            definitions.push_back({query.int32(0, "definition key"),
+                                   static_cast<int32_t>(query.integer(1)), query.text(2)});
+        }
+        return definitions;
+    }
+
+    std::vector<int32_t> counted_keys(int32_t id) override
+    {
+        Statement query(db_.get(), "SELECT value_key FROM counted_key WHERE characteristic_id = ?1 "
+                                   "ORDER BY value_key");
+        query.bind(1, int64_t{id});
+        std::vector<int32_t> keys;
+        while (query.step()) {
+            keys.push_back(query.int32(0, "counted key"));
+        }
+        return keys;
+    }
+
     std::unique_ptr<SelectionCursor> select(int32_t id, int32_t latest) override
     {
         return select_from_sqlite(db_.get(), path_, id, latest);
