@@ -290,7 +290,10 @@ OLMTRD_CHECK_SIZE(DB_KEY_TABLE, 40000);
  *   results[i] and counts[i] are written for every element that receives
  *   values; an element whose count stays 0 keeps its result. A result that
  *   cannot be formed (a standard deviation or capability index of fewer than
- *   3 values or of values all equal) is stored as 0.0.
+ *   3 values or of values all equal) is stored as 0.0. Means (codes 0 and
+ *   11) and standard deviations (code 1, and those handed to the capability
+ *   library) are the exact figures of the values rounded once, to within a
+ *   few units of 2^-106, whatever the x87 precision control of the thread.
  *   request->values_read: the value entries fetched, or the selection's own
  *   answer when it is 0 or less; left as it was when the user cancels at the
  *   first question, and when interval_count is below 1.

@@ -8,6 +8,7 @@
 #define ZEPTREND_TREND_CONTROL_H
 
 #include "stored_selection.h"
+#include "subgroup_sums.h"
 #include "trend_analysis.h"
 #include "trend_period.h"
 

@@ -1,6 +1,8 @@
 #ifndef TRD_DOUBLE_DOUBLE_H
 #define TRD_DOUBLE_DOUBLE_H
 
+#include "stats/compensated_sum.h"
+
 /* Error-free transformations and double-double arithmetic.
  *
  * The transformations are templates over T, a double or a GCC vector of
@@ -58,6 +60,16 @@ inline T product_error(T a, T b, T p)
     const T a_hi = split(a, a_lo);
     const T b_hi = split(b, b_lo);
     return ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo;
+}
+
+/* a^2 - p exactly, for p = fl(a^2): Dekker's product of a with itself, with
+ * one split (two_sqr of Hida, Li and Bailey's double-double library). */
+template <class T>
+inline T square_error(T a, T p)
+{
+    T lo;
+    const T hi = split(a, lo);
+    return ((hi * hi - p) + 2.0 * hi * lo) + lo * lo;
 }
 
 /* A double-double hi + lo with |lo| <= ulp(hi) / 2: about 106 bits. */
@@ -137,6 +149,37 @@ inline Pair sqrt(Pair a)
 inline Pair pair(double v)
 {
     return {v, 0.0};
+}
+
+/* Sum2's step: the term hi + lo joins the sum, hi through TwoSum, its
+ * rounding error and lo into c. */
+inline void add(trd_compensated_sum &sum, double hi, double lo)
+{
+    double e;
+    sum.s = two_sum(sum.s, hi, e);
+    sum.c += e + lo;
+}
+
+/* s + c as a normalised double-double. */
+inline Pair value_of(trd_compensated_sum sum)
+{
+    Pair r;
+    r.hi = two_sum(sum.s, sum.c, r.lo);
+    return r;
+}
+
+/* x joins the shifted sums S1 = Sum (x - K) and S2 = Sum (x - K)^2: the
+ * deviation x - K = d + delta exactly (TwoSum), and its square
+ * (d + delta)^2 = p + q + 2 d delta + delta^2 with d^2 = p + q exactly
+ * (square_error), delta^2 (below 2^-106 d^2) left out. S1.s and S2.s
+ * stay the plain sums of d = fl(x - K) and p = fl(d^2). */
+inline void add_deviation(trd_compensated_sum &S1, trd_compensated_sum &S2, double x, double K)
+{
+    double delta;
+    const double d = two_sum(x, -K, delta);
+    add(S1, d, delta);
+    const double p = d * d;
+    add(S2, p, square_error(d, p) + 2.0 * d * delta);
 }
 
 /* floor(log2 v) for v > 0 (-1022 for a subnormal v). */

@@ -68,7 +68,7 @@ void add_counted_shares(trd_extraction &x, const DB_VALUE_ENTRY &entry)
     const double share = counts_per_value(x) ? 1.0 : entry.value;
     for (int32_t k = 0; k < x.counted_keys.count; ++k) {
         if (x.counted_keys.keys[k] == entry.value_key) {
-            x.sums.sum += share;
+            x.sums.S1.s += share;
         }
     }
 }
@@ -133,12 +133,12 @@ bool store_element(trd_extraction &x, double result, int32_t count)
 }
 
 /* Per-value path: code 10 makes every accepted value an element, code 11
- * the mean of the subgroup's accepted values. */
+ * the mean of the subgroup's accepted values, from the sums that an
+ * interval's mean is formed of. */
 walk_step take_per_value(trd_extraction &x, const DB_SUBGROUP_ENTRY &e)
 {
     const bool individuals = x.in.statistic_code == OLMTRD_STAT_INDIVIDUALS;
-    double sum = 0.0;
-    int32_t accepted_count = 0;
+    trd_interval_sums sums;
     const value_run run = values_of(x, e);
     for (int32_t v = run.first; v <= run.last; ++v) {
         const double value = x.values()[v].value;
@@ -151,12 +151,12 @@ walk_step take_per_value(trd_extraction &x, const DB_SUBGROUP_ENTRY &e)
                 return walk_step::end_with_open_interval;
             }
         } else {
-            sum += value;
-            ++accepted_count;
+            trd_add_to_sums(sums, value);
         }
     }
+    const int32_t accepted_count = sums.summed_count;
     if (!individuals && accepted_count > 0 &&
-        store_element(x, sum / accepted_count, accepted_count)) {
+        store_element(x, trd_interval_mean(accepted_count, sums), accepted_count)) {
         return walk_step::end_with_open_interval;
     }
     return walk_step::go_on;

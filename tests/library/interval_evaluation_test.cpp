@@ -91,7 +91,7 @@ std::vector<IntervalCase> cases()
 // The sums of the Parts' cases: plain sums, about no shift.
 trd_interval_sums plain_sums(int32_t n, double S1, double S2)
 {
-    return trd_interval_sums{0.0, n, S1, S2};
+    return trd_interval_sums{0.0, n, {S1, 0.0}, {S2, 0.0}};
 }
 
 class RangeArranged : public HostTest {
@@ -238,6 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
         ShiftedCase{"1e9 + 1, 2, 3", {1e9 + 1, 1e9 + 2, 1e9 + 3}, 3, 1e9 + 2, 1.0},
         // Plain sums 22 and 244 over n = 3.
         ShiftedCase{"10 12 counted as three", {10, 12}, 3, 22.0 / 3, std::sqrt(248.0 / 6)},
+        // Far from 1 the sums are scaled: the zero's K^2 and the mean's
+        // quotient near 1.6e308 would pass the largest double; the squares
+        // of deviations near 1e307 pass it, as in the plain sums: s = +inf.
+        ShiftedCase{"3e200 twice counted as three", {3e200, 3e200}, 3, 2e200,
+                    std::sqrt(3.0) * 1e200},
+        ShiftedCase{"near the largest double", {1.5e308, 1.7e308, 1.6e308}, 3, 1.6e308, inf},
         ShiftedCase{"none of four counted", {}, 4, 0.0, 0.0},
         ShiftedCase{"first value infinite", {inf, 1, 2}, 3, inf, 0.0},
         ShiftedCase{"last value infinite", {1, 2, -inf}, 3, -inf, 0.0},

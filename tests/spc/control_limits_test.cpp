@@ -1,9 +1,11 @@
 #include "control_limits.h"
+#include "interval_reference.h"
 #include "sigma_estimate.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace zeptrend::spc {
 namespace {
@@ -37,6 +39,36 @@ TEST(SigmaEstimate, MovingRangeOverD2)
     EXPECT_EQ(s.degrees_of_freedom, 4);
     EXPECT_DOUBLE_EQ(s.sigma, (2.0 + 3.0 + 0.0 + 4.0) / 4.0 / 1.128);
     EXPECT_EQ(moving_range_sigma({7}).sigma, 0.0);
+}
+
+// Within 2 ulp of the exact figure.
+void expect_within_two_ulp(double actual, double exact, const std::string &what)
+{
+    const double ulp =
+        std::nextafter(exact, std::numeric_limits<double>::infinity()) - exact;
+    EXPECT_NEAR(actual, exact, 2.0 * ulp) << what;
+}
+
+// Rough subgroups and subgroups at 1e7 and 1e12 (interval_reference.h)
+// against their exact control figures.
+TEST(SigmaEstimate, CentreLineAndSigmaAreTheExactOnesToTwoUlp)
+{
+    for (const ExactControl &family : exact_controls) {
+        std::vector<std::vector<double>> subgroups;
+        std::vector<double> in_order;
+        for (int g = family.first; g < family.first + family.count; ++g) {
+            const auto &values = exact_intervals[static_cast<std::size_t>(g)].values;
+            subgroups.push_back(values);
+            in_order.insert(in_order.end(), values.begin(), values.end());
+        }
+        const std::string name = family.family;
+        expect_within_two_ulp(grand_mean(subgroups), family.grand_mean, name + " grand mean");
+        expect_within_two_ulp(grand_mean({in_order}), family.grand_mean, name + " mean");
+        expect_within_two_ulp(pooled_sigma(subgroups).sigma, family.sigma_pooled,
+                              name + " pooled s / c4");
+        expect_within_two_ulp(moving_range_sigma(in_order).sigma, family.sigma_moving_range,
+                              name + " MR-bar / d2");
+    }
 }
 
 TEST(ControlLimits, StepWithTheCountsAndSignalBeyondLimitsAndRunsOfEight)

@@ -1,6 +1,8 @@
 // Estimates of the process standard deviation sigma for control charts, as
 // in D. C. Montgomery, Introduction to Statistical Quality Control (6th ed.,
-// Wiley 2009), chapter 6.
+// Wiley 2009), chapter 6. Their sums are compensated sums of exact terms
+// and the figures are formed from them in double-double arithmetic, each
+// rounded once.
 #ifndef ZEPTREND_SIGMA_ESTIMATE_H
 #define ZEPTREND_SIGMA_ESTIMATE_H
 
@@ -35,31 +37,6 @@ SigmaEstimate moving_range_sigma(const std::vector<double> &values);
 
 // The mean of every value of every subgroup: the centre line.
 double grand_mean(const std::vector<std::vector<double>> &subgroups);
-
-// What one subgroup adds to grand_mean and pooled_sigma.
-struct SubgroupSummary {
-    double sum = 0.0;   // of its values
-    double ss = 0.0;    // squares about its own mean
-    std::int64_t n = 0; // values
-};
-
-SubgroupSummary summary_of(const std::vector<double> &subgroup);
-
-// The sums behind grand_mean and pooled_sigma, taken one subgroup at a time,
-// so that the subgroups need not be in memory together.
-class SubgroupSums {
-public:
-    void add(const SubgroupSummary &subgroup);
-    void add(const std::vector<double> &subgroup) { add(summary_of(subgroup)); }
-    double grand_mean() const;
-    SigmaEstimate pooled_sigma() const;
-
-private:
-    double sum_ = 0.0;        // of every value
-    std::int64_t n_ = 0;      // values
-    double ss_within_ = 0.0;  // squares about each subgroup's own mean
-    std::int64_t d_ = 0;      // sum (n_i - 1) over subgroups of two or more
-};
 
 } // namespace zeptrend::spc
 

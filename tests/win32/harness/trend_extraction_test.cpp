@@ -1,12 +1,14 @@
 // One trend extraction per road through the DLL, with the scripted database,
 // dialog and capability DLLs: interval means, a capability index, a
 // percentage of counted keys, individual values and subgroup means, and the
-// means and standard deviations of measurements far from zero. Every
+// means and standard deviations of measurements far from zero and of the
+// table of exact intervals. Every
 // subgroup refers to definition 7, which counts each accepted value once.
 // Working blocks come from kernel32's global heap and the cursor is
 // restored through user32.
 #include "float_state.h"
 #include "host_fixture.h"
+#include "interval_reference.h"
 #include "offset_reference.h"
 
 #include "zepTrend6.h"
@@ -246,6 +248,75 @@ TEST_F(DllOffsetTrend, MeansAndStandardDeviationsKeepTheirDigits)
                     << data.name << " interval " << g << ", precision " << precision;
             }
         }
+    }
+}
+
+// The table of exact intervals (interval_reference.h), each interval one
+// subgroup that stores its count, under the x87 control words that hosts
+// leave: 0x027F (53-bit precision) and 0x037F (64-bit), every exception
+// masked, rounding to nearest. The means, standard deviations and subgroup
+// means are the exact ones rounded, the bits that the native library gives.
+class DllExactIntervals : public HostTest {
+protected:
+    std::vector<double> extract(int32_t statistic_code, uint16_t control_word)
+    {
+        host.reset();
+        host.database.definitions = {scripted::definition(7, 0)};
+        host.database.key_columns[7] = {7};
+        for (size_t g = 0; g < exact_intervals.size(); ++g) {
+            const ExactInterval &c = exact_intervals[g];
+            const auto first = static_cast<int32_t>(host.database.values.size());
+            for (const double x : c.values) {
+                host.database.values.push_back(value_entry(x));
+            }
+            const auto last = static_cast<int32_t>(host.database.values.size()) - 1;
+            host.database.subgroups.push_back(
+                subgroup(static_cast<int32_t>(g), first, last, c.count, 7));
+        }
+        host.database.select_result = static_cast<int32_t>(host.database.values.size());
+        std::vector<double> results(exact_intervals.size(), untouched);
+        std::vector<int32_t> counts(results.size());
+        std::vector<int32_t> interval_ends(results.size());
+        OLMTRD_TREND_SUMMARY summary{};
+        OLMTRD_TREND_REQUEST request{0, 1, 0, 0, static_cast<int32_t>(results.size()),
+                                     statistic_code};
+        const FloatState saved = float_state();
+        set_float_state({control_word, saved.mxcsr});
+        OLMTRD_PROC(1, 2, 3, 4, results.data(), counts.data(), interval_ends.data(), &summary,
+                    &request);
+        EXPECT_EQ(float_state().x87_control, control_word);
+        set_float_state(saved);
+        return results;
+    }
+};
+
+TEST_F(DllExactIntervals, GiveTheExactFiguresRoundedUnderEitherX87Precision)
+{
+    for (const uint16_t control_word : {uint16_t{0x027F}, uint16_t{0x037F}}) {
+        const std::vector<double> means = extract(OLMTRD_STAT_MEAN, control_word);
+        const std::vector<double> sd = extract(OLMTRD_STAT_STD_DEV, control_word);
+        const std::vector<double> subgroup_means =
+            extract(OLMTRD_STAT_SUBGROUP_MEANS, control_word);
+        for (size_t g = 0; g < exact_intervals.size(); ++g) {
+            const ExactInterval &c = exact_intervals[g];
+            EXPECT_EQ(means[g], c.mean) << c.name << ", x87 " << std::hex << control_word;
+            EXPECT_EQ(sd[g], c.std_dev) << c.name << ", x87 " << std::hex << control_word;
+            EXPECT_EQ(subgroup_means[g], c.values_mean)
+                << c.name << ", x87 " << std::hex << control_word;
+        }
+        extract(OLMTRD_STAT_CAPABILITY_A, control_word);
+        const auto calls = host.calls_to("ComputeCapabilityIndexA");
+        size_t call = 0;
+        for (const ExactInterval &c : exact_intervals) {
+            if (c.std_dev == 0.0) {
+                continue; // equal values: the capability DLL is not asked
+            }
+            ASSERT_LT(call, calls.size());
+            EXPECT_EQ(calls[call].real(4), c.mean) << c.name;
+            EXPECT_EQ(calls[call].real(5), c.std_dev) << c.name;
+            ++call;
+        }
+        EXPECT_EQ(call, calls.size());
     }
 }
 
