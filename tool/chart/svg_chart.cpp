@@ -20,6 +20,7 @@ constexpr double plot_left = 80.0;
 constexpr double plot_right = 670.0; // room for the labels of levels on the right
 constexpr double plot_top = 70.0;    // room for the title and the legend
 constexpr double plot_bottom = 430.0;
+constexpr double caption_line = 18.0; // height of a line of the caption
 
 struct Stroke {
     const char *colour;
@@ -492,10 +493,12 @@ void SvgChart::add_labelled_lines(std::vector<std::vector<ChartPoint>> runs, Cha
 void SvgChart::write(std::ostream &out) const
 {
     const Frame frame = fitted_frame(elements_);
+    // Each caption line makes the chart taller by one line.
+    const double height = chart_height + caption_line * static_cast<double>(captions_.size());
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << number(chart_width)
-        << "\" height=\"" << number(chart_height) << "\" viewBox=\"0 0 " << number(chart_width)
-        << " " << number(chart_height) << "\" font-family=\"sans-serif\">\n"
+        << "\" height=\"" << number(height) << "\" viewBox=\"0 0 " << number(chart_width)
+        << " " << number(height) << "\" font-family=\"sans-serif\">\n"
         << "<title>" << escaped(title_) << "</title>\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
         << "<text x=\"" << number(chart_width / 2) << "\" y=\"26\" text-anchor=\"middle\" "
@@ -509,6 +512,11 @@ void SvgChart::write(std::ostream &out) const
         legend_x = write_legend_entry(out, element, legend_x);
     }
     write_labels(out, placed_labels(elements_, frame));
+    for (std::size_t i = 0; i < captions_.size(); ++i) {
+        out << "<text class=\"caption\" x=\"" << number(plot_left) << "\" y=\""
+            << number(chart_height - 4 + caption_line * static_cast<double>(i)) << "\" font-size=\"12\">"
+            << escaped(captions_[i]) << "</text>\n";
+    }
     out << "</svg>\n";
 }
 

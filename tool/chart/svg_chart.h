@@ -57,6 +57,9 @@ public:
     // axis is ticked at round hours, days, weeks, months or years.
     void use_time_axis() { time_axis_ = true; }
 
+    // A line of text under the chart that says how to read it, one per call.
+    void add_caption(std::string line) { captions_.push_back(std::move(line)); }
+
     void write(std::ostream &out) const;
 
     // What the chart holds, in drawing order.
@@ -75,6 +78,7 @@ private:
     std::string x_label_;
     std::string y_label_;
     std::vector<Element> elements_;
+    std::vector<std::string> captions_;
     bool time_axis_ = false;
 };
 

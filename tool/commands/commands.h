@@ -29,6 +29,7 @@ struct ImportOptions {
     std::string store_path;
     std::vector<std::string> csv_paths; // the store's own record format
     TableImportOptions table;           // a plain table, when table.table_path is set
+    bool again = false;                 // import a table whose bytes the store holds already
 };
 
 struct CopyOptions {
@@ -38,6 +39,18 @@ struct CopyOptions {
 
 struct ListOptions {
     std::string store_path;
+    bool imports = false; // the import log instead of the characteristics
+    bool history = false; // every limit setting instead of the characteristics
+};
+
+struct SetOptions {
+    std::string store_path;
+    std::string characteristic; // name or id
+    std::string from;           // a time stamp, "start", or empty: now
+    std::optional<std::string> unit;
+    std::optional<std::string> lower_limit; // a number, or "none" to remove it
+    std::optional<std::string> upper_limit;
+    std::optional<std::string> target;
 };
 
 struct ExportOptions {
@@ -58,6 +71,7 @@ struct TrendOptions {
     int32_t interval_count = 0;
     spc::TimeWindow window;     // --every, --from, --to: intervals in time
     double capability_reference = 1.33; // reference level on charts of a capability index
+    spc::LimitOverrides overrides;      // --lsl, --usl, --target: limits not stored
 };
 
 struct RegressOptions {
@@ -92,6 +106,12 @@ CommandOutput run_list(const ListOptions &options);
 CommandOutput run_copy(const CopyOptions &options);
 // The characteristics of a store with their counts, as an import reports them.
 Table characteristic_table(const spc::OpenStore &store);
+CommandOutput run_set(const SetOptions &options);
+
+// The store's import log, and the limit settings of characteristic `id`
+// (of every one for 0).
+Table imports_table(const spc::OpenStore &store);
+Table limit_history_table(const spc::OpenStore &store, std::int32_t characteristic_id);
 CommandOutput run_export(const ExportOptions &options);
 CommandOutput run_trend(const TrendOptions &options);
 CommandOutput run_regress(const RegressOptions &options);
