@@ -156,7 +156,8 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportMeasurements(
 
 /* Copies everything that the store `from` holds (characteristics with their
  * settings and key time, definitions, counted keys, subgroups with their ids,
- * values with their positions and keys) into the store `to`, in one
+ * values with their positions and keys, the import log and every limit
+ * setting) into the store `to`, in one
  * transaction of `to`; either may be a file or a server's URI. `to` is
  * created when it is missing and must hold no characteristic and no
  * definition.

@@ -137,11 +137,22 @@ TEST_F(ServerStoreCommands, ACopyToTheServerAndBackListsAndExportsAsTheFileDid)
     const std::string server = server_store();
     const std::string back = folder_ + "/back.db";
     ASSERT_EQ(output(record_imports[0], file).substr(0, 7), "exit 0\n");
+    const ToolRun logged = run_tool({"import", "--store", file, "--table",
+                                     data_file("tables/airquality_dated.csv"), "--time", "date",
+                                     "--values", "Ozone,Temp", "--subgroup-every", "1w"});
+    ASSERT_EQ(logged.exit_code, 0) << logged.err;
+    ASSERT_EQ(run_tool({"set", "--store", file, "--characteristic", "fill_weight", "--from",
+                        "2024-03-18", "--usl", "511"})
+                  .exit_code,
+              0);
     const ToolRun there = run_tool({"copy", "--from", file, "--to", server});
     ASSERT_EQ(there.exit_code, 0) << there.err;
     const ToolRun home = run_tool({"copy", "--from", server, "--to", back});
     ASSERT_EQ(home.exit_code, 0) << home.err;
-    for (const auto &command : record_readings) {
+    std::vector<std::vector<std::string>> readings = record_readings;
+    readings.push_back({"list", "--store", "STORE", "--imports"});
+    readings.push_back({"list", "--store", "STORE", "--history"});
+    for (const auto &command : readings) {
         EXPECT_EQ(output(command, back), output(command, file)) << command[0] << " " << command[4];
         EXPECT_EQ(output(command, server), output(command, file))
             << command[0] << " " << command[4];

@@ -181,6 +181,21 @@ std::vector<std::pair<std::string, std::string>> batch_spans(const MeasurementBa
     return spans;
 }
 
+// Whether the store is there to look into: a file that exists, or a store on
+// a server that opens.
+bool store_exists(const std::string &locator)
+{
+    if (!zep_text::is_server_locator(locator)) {
+        std::error_code ignored;
+        return std::filesystem::exists(locator, ignored);
+    }
+    const int32_t source = OpenProcessStore(locator.c_str(), 1);
+    if (source > 0) {
+        CloseProcessStore(source);
+    }
+    return source > 0;
+}
+
 // A note for each characteristic whose new subgroups fall within the time
 // span that the store holds of it already: late data are normal, doubled
 // data are not, and the user is the one who can tell them apart.
@@ -188,8 +203,7 @@ std::vector<std::string> overlap_notes(const std::string &store_path,
                                        const MeasurementBatch &batch)
 {
     std::vector<std::string> notes;
-    std::error_code ignored;
-    if (!std::filesystem::exists(store_path, ignored)) {
+    if (!store_exists(store_path)) {
         return notes;
     }
     const spc::OpenStore store(store_path);
@@ -217,8 +231,7 @@ std::vector<std::string> overlap_notes(const std::string &store_path,
 std::string import_refusal(const ImportOptions &options, const PROCESS_IMPORT_SOURCE &source)
 {
     const std::string message = GetStoreError();
-    std::error_code ignored;
-    if (options.again || !std::filesystem::exists(options.store_path, ignored)) {
+    if (options.again || !store_exists(options.store_path)) {
         return message;
     }
     const spc::OpenStore store(options.store_path);

@@ -1,5 +1,6 @@
-/* CopyProcessStore: everything one store holds, written into another in one
- * transaction, whichever back ends hold them. The subgroups and values are
+/* CopyProcessStore: everything one store holds, with its import log and its
+ * history of limit settings, written into another in one transaction,
+ * whichever back ends hold them. The subgroups and values are
  * read through selections, a block at a time. */
 #include "process_store.h"
 #include "store_error.h"
@@ -111,8 +112,18 @@ void copy_store(StoreBackend &from, StoreWriter &to, const std::string &to_name)
     const std::vector<CharacteristicRow> characteristics =
         from.characteristics(StoredCounts::left_out);
     copy_dictionary(from, to, characteristics);
+    // The settings that adding the characteristics gave them make way for
+    // the copied ones, whose ids they may hold.
+    for (const CharacteristicRow &c : characteristics) {
+        to.put_limit_settings(c.id, {});
+    }
     for (const CharacteristicRow &c : characteristics) {
         SubgroupCopy(from, to, c.id).run();
+        to.put_limit_settings(c.id, from.limit_settings(c.id));
+    }
+    // In the order of their ids, which the copy's log then has too.
+    for (const ImportLogRow &row : from.imports()) {
+        to.add_import(row, from.import_parts(row.id));
     }
 }
 

@@ -111,10 +111,90 @@ CREATE TABLE stored_value_key (
 );
 )sql";
 
+// Version 4, as in the SQLite store: the import log and the history of each
+// characteristic's settings; a store of version 3 gets one setting from the
+// start for each characteristic, of unknown date. NULL effective_from (from
+// the start) sorts first, as in SQLite. Imports and settings take their ids
+// under a lock of the history (see the writer), so that ids have no gaps.
+constexpr const char *version_4_step_sql = R"sql(
+CREATE TABLE import_log (
+    import_id integer PRIMARY KEY
+        CONSTRAINT import_id_range CHECK (import_id BETWEEN 1 AND 2147483647),
+    digest text COLLATE "C" NOT NULL
+        CONSTRAINT digest_is_sha256_hex CHECK (digest ~ '^[0-9a-f]{64}$'),
+    source_name text COLLATE "C" NOT NULL
+        CONSTRAINT source_name_of_at_most_255_bytes CHECK (octet_length(source_name) <= 255),
+    rows_read bigint NOT NULL CONSTRAINT rows_read_not_negative CHECK (rows_read >= 0),
+    first_time text COLLATE "C"
+        CONSTRAINT "first_time_is_yyyy_mm_ddThh_mm_ss"
+        CHECK (first_time ~ '^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$'
+               AND to_char(first_time::timestamp, 'YYYY-MM-DD"T"HH24:MI:SS') = first_time),
+    last_time text COLLATE "C"
+        CONSTRAINT "last_time_is_yyyy_mm_ddThh_mm_ss"
+        CHECK (last_time ~ '^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$'
+               AND to_char(last_time::timestamp, 'YYYY-MM-DD"T"HH24:MI:SS') = last_time),
+    imported_at text COLLATE "C" NOT NULL
+        CONSTRAINT "imported_at_is_yyyy_mm_ddThh_mm_ss"
+        CHECK (imported_at ~ '^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$'
+               AND to_char(imported_at::timestamp, 'YYYY-MM-DD"T"HH24:MI:SS') = imported_at),
+    subgroup_seconds integer
+        CONSTRAINT subgroup_seconds_range CHECK (subgroup_seconds BETWEEN 1 AND 2147483647),
+    subgroup_origin text COLLATE "C"
+        CONSTRAINT "subgroup_origin_is_yyyy_mm_ddThh_mm_ss"
+        CHECK (subgroup_origin ~ '^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$'
+               AND to_char(subgroup_origin::timestamp, 'YYYY-MM-DD"T"HH24:MI:SS') = subgroup_origin)
+        CONSTRAINT subgroup_origin_given_with_seconds
+        CHECK ((subgroup_origin IS NULL) = (subgroup_seconds IS NULL))
+);
+CREATE INDEX import_log_by_digest ON import_log (digest);
+
+CREATE TABLE import_characteristic (
+    import_id integer NOT NULL REFERENCES import_log (import_id),
+    characteristic_id integer NOT NULL REFERENCES characteristic (characteristic_id),
+    subgroups bigint NOT NULL CONSTRAINT subgroups_not_negative CHECK (subgroups >= 0),
+    value_total bigint NOT NULL CONSTRAINT value_total_not_negative CHECK (value_total >= 0),
+    first_subgroup_id integer,
+    last_subgroup_id integer,
+    CONSTRAINT subgroup_ids_in_order CHECK (first_subgroup_id <= last_subgroup_id),
+    PRIMARY KEY (import_id, characteristic_id)
+);
+
+CREATE TABLE limit_setting (
+    setting_id integer PRIMARY KEY
+        CONSTRAINT setting_id_range CHECK (setting_id BETWEEN 1 AND 2147483647),
+    characteristic_id integer NOT NULL REFERENCES characteristic (characteristic_id),
+    effective_from text COLLATE "C"
+        CONSTRAINT "effective_from_is_yyyy_mm_ddThh_mm_ss"
+        CHECK (effective_from ~ '^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$'
+               AND to_char(effective_from::timestamp, 'YYYY-MM-DD"T"HH24:MI:SS') = effective_from),
+    unit text COLLATE "C" NOT NULL DEFAULT ''
+        CONSTRAINT setting_unit_of_at_most_31_bytes CHECK (octet_length(unit) <= 31),
+    upper_limit double precision
+        CONSTRAINT setting_upper_limit_finite CHECK (abs(upper_limit) <= 1.7976931348623157e308),
+    lower_limit double precision
+        CONSTRAINT setting_lower_limit_finite CHECK (abs(lower_limit) <= 1.7976931348623157e308),
+    target double precision
+        CONSTRAINT setting_target_finite CHECK (abs(target) <= 1.7976931348623157e308),
+    set_at text COLLATE "C"
+        CONSTRAINT "set_at_is_yyyy_mm_ddThh_mm_ss"
+        CHECK (set_at ~ '^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$'
+               AND to_char(set_at::timestamp, 'YYYY-MM-DD"T"HH24:MI:SS') = set_at),
+    CONSTRAINT setting_lower_limit_not_above_upper_limit CHECK (lower_limit <= upper_limit),
+    CONSTRAINT setting_target_within_limits CHECK (target >= lower_limit AND target <= upper_limit)
+);
+CREATE INDEX limit_setting_in_force_order
+    ON limit_setting (characteristic_id, effective_from NULLS FIRST, setting_id);
+INSERT INTO limit_setting (setting_id, characteristic_id, effective_from, unit, upper_limit,
+                           lower_limit, target)
+    SELECT row_number() OVER (ORDER BY characteristic_id), characteristic_id, NULL, unit,
+           upper_limit, lower_limit, target
+    FROM characteristic;
+)sql";
+
 // The steps from each version to the next after the first:
 // schema_steps[v - server_store_first_version] makes version v + 1 of v.
 constexpr std::array<const char *, server_store_version - server_store_first_version>
-    schema_steps{};
+    schema_steps{version_4_step_sql};
 
 std::string versions_read()
 {

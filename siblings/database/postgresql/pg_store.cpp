@@ -3,6 +3,7 @@
  * a selection is one statement, which sees the last committed state. */
 #include "pg_store.h"
 
+#include "pg_history.h"
 #include "pg_queries.h"
 #include "pg_schema.h"
 #include "pg_selection.h"
@@ -19,8 +20,8 @@ namespace
 class ServerStore final : public StoreBackend
 {
 public:
-    explicit ServerStore(std::unique_ptr<Connection> connection)
-        : connection_(std::move(connection))
+    ServerStore(std::unique_ptr<Connection> connection, int32_t version)
+        : connection_(std::move(connection)), version_(version)
     {
     }
 
@@ -126,8 +127,41 @@ public:
         return select_from_server(*connection_, id, latest);
     }
 
+    // A store of version 3 opened for reading only is read as it is: no
+    // imports logged, each characteristic's one setting from the start.
+    std::vector<ImportLogRow> imports() override
+    {
+        return version_ < 4 ? std::vector<ImportLogRow>() : read_imports(*connection_);
+    }
+
+    std::vector<ImportedPart> import_parts(int32_t id) override
+    {
+        return version_ < 4 ? std::vector<ImportedPart>() : read_import_parts(*connection_, id);
+    }
+
+    std::vector<LimitSettingRow> limit_settings(int32_t id) override
+    {
+        if (version_ >= 4) {
+            return read_limit_settings(*connection_, id);
+        }
+        std::vector<LimitSettingRow> settings;
+        for (const CharacteristicRow &c : read_characteristic_rows(*connection_, StoredCounts::left_out)) {
+            if (id == 0 || c.id == id) {
+                settings.push_back({c.id, c.id, "", c.unit, c.upper_limit, c.lower_limit, c.target, ""});
+            }
+        }
+        return settings;
+    }
+
+    std::vector<SubgroupPeriod> subgroup_periods(int32_t id) override
+    {
+        return version_ < 4 ? std::vector<SubgroupPeriod>()
+                            : read_subgroup_periods(*connection_, id);
+    }
+
 private:
     std::unique_ptr<Connection> connection_;
+    int32_t version_;
 };
 
 } // namespace
@@ -138,7 +172,7 @@ std::unique_ptr<StoreBackend> open_postgresql_store(const std::string &locator, 
     if (read_only) {
         connection->execute("SET default_transaction_read_only = on");
     }
-    const int32_t version = read_schema_version(*connection);
+    int32_t version = read_schema_version(*connection);
     if (version == 0) {
         throw StoreError(quoted(connection->shown_name()) +
                          " is an empty database, not a process store");
@@ -147,8 +181,9 @@ std::unique_ptr<StoreBackend> open_postgresql_store(const std::string &locator, 
         connection->execute("BEGIN");
         prepare_store_for_writing(*connection);
         connection->execute("COMMIT");
+        version = server_store_version;
     }
-    return std::make_unique<ServerStore>(std::move(connection));
+    return std::make_unique<ServerStore>(std::move(connection), version);
 }
 
 } // namespace zep_store

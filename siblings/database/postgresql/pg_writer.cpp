@@ -21,6 +21,7 @@
 #include "pg_store.h"
 
 #include "pg_connection.h"
+#include "pg_history.h"
 #include "pg_queries.h"
 #include "pg_schema.h"
 #include "store_locator_text.h"
@@ -169,6 +170,9 @@ public:
                               .add(row.key_unit)
                               .add(row.key_origin));
         known_characteristics_.insert(row.id);
+        // Its first setting holds from the start.
+        lock_history();
+        write_first_setting(connection_, static_cast<int32_t>(row.id));
     }
 
     void add_definition(int32_t key, int32_t counting_mode, std::string_view name) override
@@ -344,13 +348,57 @@ public:
             .integer(0, 0);
     }
 
+    std::optional<ImportLogRow> import_with_digest(std::string_view digest) override
+    {
+        // Imports of the same bytes take turns, so that the second finds the
+        // first once it committed.
+        connection_.query("SELECT pg_advisory_xact_lock(hashtext(current_schema()), hashtext($1))",
+                          Parameters().add(digest));
+        return read_import_with_digest(connection_, digest);
+    }
+
+    int32_t add_import(const ImportLogRow &row, const std::vector<ImportedPart> &parts) override
+    {
+        lock_history();
+        return write_import(connection_, row, parts);
+    }
+
+    std::optional<LimitSettingRow> setting_in_force(int32_t id, std::string_view at) override
+    {
+        lock_characteristic(id);
+        return read_setting_in_force(connection_, id, at);
+    }
+
+    int32_t add_limit_setting(const LimitSettingRow &row) override
+    {
+        lock_history();
+        return write_limit_setting(connection_, row);
+    }
+
+    void put_limit_settings(int32_t id, const std::vector<LimitSettingRow> &rows) override
+    {
+        lock_history();
+        replace_limit_settings(connection_, id, rows);
+    }
+
     // Sends what waits; the end of the import's work.
     void finish() { send_batches(); }
 
 private:
-    // The sequence's own lock: the store's key with a bit that no
+    // The sequence's own lock and the history's, which its ids are taken
+    // under until the import commits: the store's key with a bit that no
     // characteristic id sets.
     static constexpr int64_t sequence_lock_bit = int64_t{1} << 31;
+    static constexpr int64_t history_lock = (int64_t{1} << 31) | 1;
+
+    void lock_history()
+    {
+        if (!history_locked_) {
+            connection_.query("SELECT pg_advisory_xact_lock($1)",
+                              Parameters().add(store_key_ | history_lock));
+            history_locked_ = true;
+        }
+    }
 
     std::optional<int32_t> known(std::optional<int32_t> id)
     {
@@ -473,6 +521,7 @@ private:
     Connection &connection_;
     int64_t store_key_;
     bool store_locked_ = false;
+    bool history_locked_ = false;
     std::unordered_set<int32_t> locked_characteristics_;
     std::unordered_set<int64_t> known_characteristics_;
     std::unordered_set<int64_t> known_definitions_;

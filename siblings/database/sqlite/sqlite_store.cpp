@@ -116,6 +116,11 @@ public:
 
     std::vector<ImportLogRow> imports() override { return read_imports(db_.get()); }
 
+    std::vector<ImportedPart> import_parts(int32_t id) override
+    {
+        return read_import_parts(db_.get(), id);
+    }
+
     std::vector<LimitSettingRow> limit_settings(int32_t id) override
     {
         return read_limit_settings(db_.get(), id);

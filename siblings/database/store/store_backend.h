@@ -71,6 +71,8 @@ public:
     // The import log, oldest first, and the limit settings of characteristic
     // `id` (of every one for 0) by characteristic, effective time and id.
     virtual std::vector<ImportLogRow> imports() = 0;
+    // The parts of import `id`, by characteristic.
+    virtual std::vector<ImportedPart> import_parts(int32_t id) = 0;
     virtual std::vector<LimitSettingRow> limit_settings(int32_t id) = 0;
     // The periods of the characteristic's subgroups that imports grouped by
     // one, by subgroup id.
@@ -116,6 +118,9 @@ public:
     // Adds a setting to the history (row.id is assigned, and returned) and
     // gives the characteristic's own columns the latest setting.
     virtual int32_t add_limit_setting(const LimitSettingRow &row) = 0;
+    // A copy's history: the characteristic's settings replaced by `rows`, each
+    // with its id, the characteristic's own columns left as they are.
+    virtual void put_limit_settings(int32_t id, const std::vector<LimitSettingRow> &rows) = 0;
 };
 
 } // namespace zep_store

@@ -261,6 +261,25 @@ TEST_F(ServerStoreTest, ALocatorThatTriesToInjectSqlChangesNothing)
               "diameter\nx'); DROP TABLE value; --\n");
 }
 
+// A store of version 3, as the first server stores were, is read as it is
+// when opened for reading only and migrated in place when opened for
+// writing: each characteristic gets its one setting from the start.
+TEST_F(ServerStoreTest, AStoreOfVersion3IsReadAsItIsAndMigratedForWriting)
+{
+    CloseProcessStore(store_with(small_store_csv, "store"));
+    ASSERT_TRUE(change("store", "DROP TABLE import_characteristic, import_log, limit_setting;"
+                                "UPDATE process_store SET schema_version = 3"));
+    const int32_t reader = open("store", 1);
+    EXPECT_EQ(ListImports(reader, nullptr, 0), 0) << GetStoreError();
+    EXPECT_EQ(fetch_like_the_driver(reader, 7).subgroups.size(), 3u);
+    EXPECT_EQ(rows_of("store", {"SELECT schema_version FROM process_store"}), "3\n");
+    open("store", 0);
+    EXPECT_EQ(rows_of("store", {"SELECT schema_version FROM process_store",
+                                "SELECT setting_id, characteristic_id, effective_from, unit, "
+                                "upper_limit, lower_limit, target FROM limit_setting"}),
+              "4\n1|7|NULL|mm|10.2|9.8|10.0\n");
+}
+
 // A service file names the server; the locator names only the service.
 TEST_F(ServerStoreTest, LibpqsOwnSettingsNameTheServer)
 {
