@@ -17,7 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
+#include <system_error>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -81,6 +84,7 @@ struct ImportKeywords {
     std::optional<double> lower_limit, upper_limit, target;
     py::object characteristics;
     bool decimal_comma = false;
+    bool again = false;
 };
 
 TableImportOptions import_options(const ImportKeywords &k)
@@ -118,27 +122,59 @@ TableImportOptions import_options(const ImportKeywords &k)
     return options;
 }
 
+// A DataFrame's CSV text in a file of its own while the tool's import reads
+// it: the import reads its table by path, and twice (its rows, then its
+// digest for the store's import log).
+class TableFile {
+public:
+    explicit TableFile(const std::string &text)
+    {
+        path_ = (std::filesystem::temp_directory_path() / "zeptrend-frame-XXXXXX").string();
+        const int descriptor = mkstemp(path_.data());
+        if (descriptor < 0) {
+            throw py::value_error("cannot keep the DataFrame in a temporary file");
+        }
+        close(descriptor);
+        std::ofstream file(path_, std::ios::binary | std::ios::trunc);
+        if (!file.write(text.data(), static_cast<std::streamsize>(text.size())).flush()) {
+            throw py::value_error("cannot keep the DataFrame in the temporary file " + path_);
+        }
+    }
+    TableFile(const TableFile &) = delete;
+    TableFile &operator=(const TableFile &) = delete;
+    ~TableFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 py::object import_table(const Store &store, py::object table, const ImportKeywords &keywords)
 {
     TableImportOptions options = import_options(keywords);
-    std::string source;
-    std::optional<std::istringstream> text;
-    std::ifstream file;
+    std::optional<TableFile> frame;
+    std::string read_path;
+    std::string name;
     if (py::hasattr(table, "to_csv") && py::hasattr(table, "columns")) {
         if (options.dialect.delimiter != 0 || options.dialect.decimal_comma) {
             throw py::value_error("delimiter and decimal_comma are for CSV files, not DataFrames");
         }
         options.dialect.delimiter = ',';
-        source = "the DataFrame";
-        text.emplace(csv_text_of(table, options.time_column));
+        frame.emplace(csv_text_of(table, options.time_column));
+        read_path = frame->path();
+        name = "the DataFrame";
     } else {
-        const std::string path = text_of(table);
-        source = csv_source_name(path);
-        file = open_csv_file(path);
+        read_path = text_of(table);
+        name = csv_source_name(read_path);
     }
-    std::istream &in = text ? static_cast<std::istream &>(*text) : file;
-    const CommandOutput output = without_lock(
-        [&] { return zeptrend::import_table(store.locator, in, source, options); });
+    const CommandOutput output = without_lock([&] {
+        return zeptrend::import_table(store.locator, read_path, name, options, keywords.again);
+    });
     return report_object(output.report, "ImportReport");
 }
 
@@ -412,12 +448,12 @@ SQLite store that is not there yet.)")
                std::optional<double> lower_limit, std::optional<double> upper_limit,
                std::optional<double> target, py::object characteristics,
                std::optional<std::vector<std::string>> na, std::optional<std::string> delimiter,
-               bool decimal_comma) {
+               bool decimal_comma, bool again) {
                 return import_table(store, std::move(table),
                                     {time, characteristic_column, value_column, subgroup,
                                      subgroup_every, key_unit, key_origin, unit, delimiter,
                                      values, na, subgroup_size, lower_limit, upper_limit, target,
-                                     std::move(characteristics), decimal_comma});
+                                     std::move(characteristics), decimal_comma, again});
             },
             "table"_a, py::kw_only(), "time"_a = py::none(), "values"_a = py::none(),
             "characteristic_column"_a = py::none(), "value_column"_a = py::none(),
@@ -426,7 +462,7 @@ SQLite store that is not there yet.)")
             "key_origin"_a = py::none(), "unit"_a = py::none(), "lower_limit"_a = py::none(),
             "upper_limit"_a = py::none(), "target"_a = py::none(),
             "characteristics"_a = py::none(), "na"_a = py::none(), "delimiter"_a = py::none(),
-            "decimal_comma"_a = false,
+            "decimal_comma"_a = false, "again"_a = false,
             R"(Imports a plain table of measurements, as zeptrend import --table does.
 
 table: a pandas DataFrame or the path of a CSV file. The keywords are the
@@ -436,7 +472,8 @@ characteristic_column and value_column (the long form); subgroup (a column of
 labels), subgroup_size (N consecutive rows) or subgroup_every ("1h"); key_unit,
 key_origin; unit, lower_limit, upper_limit, target; characteristics (a CSV of
 settings per characteristic); na (further missing-value tokens); delimiter
-and decimal_comma (CSV files only). Returns the import's report (import,
+and decimal_comma (CSV files only); again (import a table whose bytes the
+store's import log holds already, which is refused otherwise). Returns the import's report (import,
 imported, characteristics). ValueError for a table that cannot be read,
 StoreError for what the store refuses.)")
         .def("characteristics", &characteristics,

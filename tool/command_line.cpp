@@ -188,6 +188,8 @@ struct CommandLine {
     OutputOptions output;
     ImportOptions import_options;
     ListOptions list_options;
+    CopyOptions copy_options;
+    SetOptions set_options;
     ExportOptions export_options;
     TrendOptions trend_options;
     CapabilityOptions capability_options;
@@ -213,6 +215,27 @@ struct CommandLine {
         define_regress();
         define_autocorrelation();
         define_ellipse();
+        define_set();
+        define_copy();
+    }
+
+    // --week-start: the day on which periods of whole weeks begin.
+    static CLI::Option *add_week_start_option(CLI::App &command, int &week_start)
+    {
+        return command
+            .add_option_function<std::string>(
+                "--week-start",
+                [&week_start](const std::string &name) {
+                    week_start = *zep_time::find_weekday(name);
+                },
+                "the day weeks begin on: monday (default, as ISO 8601 weeks) to sunday")
+            ->type_name("DAY")
+            ->check(CLI::Validator(
+                [](std::string &name) {
+                    return zep_time::find_weekday(name) ? std::string()
+                                                        : "not a day of the week: " + name;
+                },
+                ""));
     }
 
     void define_import()
@@ -300,8 +323,13 @@ Examples (from the top folder of the source tree):
                        ->check(CLI::Range(1, std::numeric_limits<int32_t>::max())));
         table_only(command
                        .add_option("--subgroup-every", table.subgroup_every,
-                                   "one subgroup per period: 30s, 15min, 1h, 8h, 1d, 1w")
+                                   "one subgroup per period: 30s, 15min, 1h, 8h, 1d, 1w (weeks "
+                                   "from Monday)")
                        ->type_name("PERIOD"));
+        table_only(add_week_start_option(command, table.week_start));
+        table_only(command.add_flag("--again", import_options.again,
+                                    "import a table whose bytes the store's import log holds "
+                                    "already"));
         table_only(command
                        .add_option("--key-unit", table.key_unit,
                                    "what interval keys count: second, minute (default), hour, "
@@ -315,11 +343,11 @@ Examples (from the top folder of the source tree):
                        ->type_name("TIME"));
         table_only(command.add_option("--unit", table.settings.unit, "unit of the values")
                        ->type_name("TEXT"));
-        table_only(command.add_option("--lower-limit", table.settings.lower_limit,
+        table_only(command.add_option("--lower-limit,--lsl", table.settings.lower_limit,
                                       "lower specification limit")
                        ->type_name("L")
                        ->check(finite_check("the lower specification limit")));
-        table_only(command.add_option("--upper-limit", table.settings.upper_limit,
+        table_only(command.add_option("--upper-limit,--usl", table.settings.upper_limit,
                                       "upper specification limit")
                        ->type_name("U")
                        ->check(finite_check("the upper specification limit")));
@@ -355,8 +383,80 @@ count.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend list --store build/default/data/sample.db
   zeptrend list --store build/default/data/sample.db --format json
+  zeptrend list --store build/default/data/sample.db --imports
 )");
+        auto *imports = command->add_flag("--imports", list_options.imports,
+                                          "the import log: each import, what it read and when");
+        command
+            ->add_flag("--history", list_options.history,
+                       "every limit setting of every characteristic, with the time it holds "
+                       "from")
+            ->excludes(imports);
         command->callback([this] { run = [this] { return run_list(list_options); }; });
+    }
+
+    void define_copy()
+    {
+        auto *command = app.add_subcommand(
+            "copy", "copy everything a store holds into a new store, a file or a server's");
+        command->add_option("--from", copy_options.from, "the store to copy")
+            ->required()
+            ->type_name("STORE");
+        command->add_option("--to", copy_options.to, "the new store, created or empty")
+            ->required()
+            ->type_name("STORE");
+        add_output_options(*command, output, false);
+        command->footer(R"(Either store may be a file or a PostgreSQL URI (postgresql://...); the copy
+keeps ids, keys, positions and settings, in one transaction of the new store.
+Examples (from the top folder of the source tree, after a build with the default preset):
+  zeptrend copy --from build/default/data/sample.db --to postgresql://plant@db.example/spc
+  zeptrend copy --from postgresql://plant@db.example/spc --to backup.db
+)");
+        command->callback([this] { run = [this] { return run_copy(copy_options); }; });
+    }
+
+    void define_set()
+    {
+        auto *command = app.add_subcommand(
+            "set", "a stored characteristic's unit, limits and target from a time on, keeping "
+                   "the earlier ones");
+        add_store_option(*command, set_options.store_path);
+        command
+            ->add_option("--characteristic", set_options.characteristic,
+                         "the characteristic's name or id")
+            ->required()
+            ->type_name("NAME|ID");
+        command
+            ->add_option("--from", set_options.from,
+                         "the time from which the settings hold, or start (default: now)")
+            ->type_name("TIME");
+        auto *unit = command->add_option("--unit", set_options.unit, "unit of the values")
+                         ->type_name("TEXT");
+        auto *lower = command
+                          ->add_option("--lsl,--lower-limit", set_options.lower_limit,
+                                       "lower specification limit, or none")
+                          ->type_name("L");
+        auto *upper = command
+                          ->add_option("--usl,--upper-limit", set_options.upper_limit,
+                                       "upper specification limit, or none")
+                          ->type_name("U");
+        auto *target = command->add_option("--target", set_options.target, "target, or none")
+                           ->type_name("T");
+        add_output_options(*command, output, false);
+        command->footer(R"(What is not given is taken from the settings in force at --from. Trends,
+their charts and capability indices use the settings in force for each
+interval; list shows the latest, list --history every one.
+Examples (from the top folder of the source tree, after the examples of import --help):
+  zeptrend set --store line2.db --characteristic fill_weight --from 2024-03-18 --lsl 495 \
+      --usl 505
+  zeptrend list --store line2.db --history
+)");
+        command->callback([this, unit, lower, upper, target] {
+            if (unit->count() + lower->count() + upper->count() + target->count() == 0) {
+                throw CLI::ValidationError("set", "give --unit, --lsl, --usl or --target");
+            }
+            run = [this] { return run_set(set_options); };
+        });
     }
 
     void define_export()
@@ -489,11 +589,13 @@ Examples (from the top folder of the source tree, after a build with the default
         auto *every = command
                           ->add_option("--every", trend_options.window.every,
                                        "intervals in time, for keys that count time: 1h, 8h, "
-                                       "1d, 1w (any count of s, min, h, d or w), or 1mo for "
-                                       "calendar months, each from the 1st")
+                                       "1d, 1w (any count of s, min, h, d or w; weeks from "
+                                       "Monday), or 1mo, 3mo and 1y for calendar months, "
+                                       "quarters and years")
                           ->type_name("PERIOD")
                           ->excludes(start)
                           ->excludes(width);
+        add_week_start_option(*command, trend_options.window.week_start)->needs(every);
         auto *from = command
                          ->add_option("--from", trend_options.window.from,
                                       "with --every: the start of the first interval, a date "
@@ -509,6 +611,22 @@ Examples (from the top folder of the source tree, after a build with the default
             ->needs(every)
             ->excludes(intervals);
         command
+            ->add_option("--lsl", trend_options.overrides.lower_limit,
+                         "a lower specification limit to look at in place of the stored ones, "
+                         "not stored")
+            ->type_name("L")
+            ->check(finite_check("the lower specification limit"));
+        command
+            ->add_option("--usl", trend_options.overrides.upper_limit,
+                         "an upper specification limit to look at, not stored")
+            ->type_name("U")
+            ->check(finite_check("the upper specification limit"));
+        command
+            ->add_option("--target", trend_options.overrides.target,
+                         "a target to look at, not stored")
+            ->type_name("T")
+            ->check(finite_check("the target"));
+        command
             ->add_option("--capability-reference", trend_options.capability_reference,
                          "level of the reference line on charts of a capability index")
             ->capture_default_str()
@@ -520,6 +638,10 @@ Examples (from the top folder of the source tree, after a build with the default
 characteristic whose keys count time, in time (--every and --from, then --to
 or --intervals or neither: up to the last stored subgroup). For individuals
 and subgroup-means intervals play no part: --intervals is the most elements.
+Intervals in time use the limits in force at each one's start (zeptrend set);
+a note names an interval within which they changed, and subgroups whose
+period (--subgroup-every) reaches beyond the interval of their first value,
+where each counts whole.
 Ctrl-C stops a long extraction.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend trend --store build/default/data/sample.db --characteristic fill_weight --statistic mean \
@@ -579,6 +701,10 @@ Examples (from the top folder of the source tree, after a build with the default
             }
         } else if (app.got_subcommand("list")) {
             files = store_files(list_options.store_path);
+        } else if (app.got_subcommand("copy")) {
+            files = store_files(copy_options.from);
+        } else if (app.got_subcommand("set")) {
+            files = store_files(set_options.store_path);
         } else if (app.got_subcommand("export")) {
             files = store_files(export_options.store_path);
         } else if (app.got_subcommand("trend")) {

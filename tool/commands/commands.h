@@ -9,11 +9,11 @@
 #include "report.h"
 #include "chart/svg_chart.h"
 #include "spc/capability_analysis.h"
+#include "spc/store_access.h"
 #include "spc/trend_analysis.h"
 #include "spc/trend_period.h"
 
 #include <cstdint>
-#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,10 +35,28 @@ struct ImportOptions {
     std::string store_path;
     std::vector<std::string> csv_paths; // the store's own record format
     TableImportOptions table;           // a plain table, when table.table_path is set
+    bool again = false;                 // import a table whose bytes the store holds already
+};
+
+struct CopyOptions {
+    std::string from; // store locators
+    std::string to;
 };
 
 struct ListOptions {
     std::string store_path;
+    bool imports = false; // the import log instead of the characteristics
+    bool history = false; // every limit setting instead of the characteristics
+};
+
+struct SetOptions {
+    std::string store_path;
+    std::string characteristic; // name or id
+    std::string from;           // a time stamp, "start", or empty: now
+    std::optional<std::string> unit;
+    std::optional<std::string> lower_limit; // a number, or "none" to remove it
+    std::optional<std::string> upper_limit;
+    std::optional<std::string> target;
 };
 
 struct ExportOptions {
@@ -62,6 +80,7 @@ struct TrendOptions {
     double capability_reference = 1.33; // reference level on charts of a capability index
     spc::ChartRequest chart;            // --chart, --rules, --limits-from, ...
     bool spec_lines = false;            // USL and LSL on charts of means too
+    spc::LimitOverrides overrides;      // --lsl, --usl, --target: limits not stored
 };
 
 struct CapabilityOptions {
@@ -130,11 +149,22 @@ struct EllipseColumns {
 };
 
 CommandOutput run_import(const ImportOptions &options);
-// The plain table read from `table` (named `source` in messages) into the
-// store at `store_path`, as run_import does with options.table.
-CommandOutput import_table(const std::string &store_path, std::istream &table,
-                           const std::string &source, const TableImportOptions &options);
+// The plain table in the file `read_path`, named `name` in messages and in
+// the store's import log, into the store at `store_path`, as run_import does
+// with options.table; `again` imports a table whose bytes the log holds.
+CommandOutput import_table(const std::string &store_path, const std::string &read_path,
+                           const std::string &name, const TableImportOptions &table,
+                           bool again);
 CommandOutput run_list(const ListOptions &options);
+CommandOutput run_copy(const CopyOptions &options);
+// The characteristics of a store with their counts, as an import reports them.
+Table characteristic_table(const spc::OpenStore &store);
+CommandOutput run_set(const SetOptions &options);
+
+// The store's import log, and the limit settings of characteristic `id`
+// (of every one for 0).
+Table imports_table(const spc::OpenStore &store);
+Table limit_history_table(const spc::OpenStore &store, std::int32_t characteristic_id);
 CommandOutput run_export(const ExportOptions &options);
 CommandOutput run_trend(const TrendOptions &options);
 CommandOutput run_capability(const CapabilityOptions &options);

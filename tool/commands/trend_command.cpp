@@ -39,7 +39,29 @@ spc::TrendRequest request_of(const TrendOptions &options)
     request.interval_count = options.interval_count;
     request.window = options.window;
     request.chart = options.chart;
+    request.overrides = options.overrides;
     return request;
+}
+
+Cell optional_cell(const std::optional<double> &value) { return value ? Cell(*value) : Cell(); }
+
+// Where the limits changed over time, the limits in force for each element;
+// where subgroups straddle their intervals, how many did in each.
+void add_history_columns(Table &elements, const spc::TrendAnalysis &analysis)
+{
+    if (!analysis.specification.empty()) {
+        elements.columns.insert(elements.columns.end(), {{"lsl", "LSL"}, {"usl", "USL"}});
+        for (std::size_t i = 0; i < elements.rows.size(); ++i) {
+            elements.rows[i].push_back(optional_cell(analysis.specification[i].lower_limit));
+            elements.rows[i].push_back(optional_cell(analysis.specification[i].upper_limit));
+        }
+    }
+    if (!analysis.straddling.empty()) {
+        elements.columns.push_back({"straddling", "Straddling"});
+        for (std::size_t i = 0; i < elements.rows.size(); ++i) {
+            elements.rows[i].push_back(std::int64_t{analysis.straddling[i]});
+        }
+    }
 }
 
 // "Trend of Cpk of fill_weight": for a capability index with the sigma it is
@@ -116,6 +138,7 @@ Table elements_table(const spc::TrendAnalysis &analysis, const spc::StatisticNam
     if (analysis.chart) {
         add_chart_columns(elements, analysis);
     }
+    add_history_columns(elements, analysis);
     return elements;
 }
 
@@ -203,6 +226,8 @@ TrendChartInput chart_input(const spc::TrendAnalysis &analysis,
         chart.reference = capability_reference;
         chart.reference_name = statistic.meaning;
     }
+    chart.specification = analysis.specification;
+    chart.captions = analysis.notes;
     return chart;
 }
 

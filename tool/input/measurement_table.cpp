@@ -152,6 +152,12 @@ public:
                 throw UsageError("--subgroup-every \"" + options.subgroup_every +
                                  "\" is not a period such as 30s, 15min, 1h, 8h, 1d or 1w");
             }
+            // Weeks begin on the week's first day at the origin's time of day.
+            origin_ = zep_time::period_origin(origin_, *period_, options.week_start);
+            if (*period_ <= INT32_MAX) {
+                batch_.subgroup_seconds = static_cast<int32_t>(*period_);
+                batch_.subgroup_origin = zep_time::format_time_stamp(origin_).value_or("");
+            }
         }
         if (options.value_columns.empty()) {
             characteristic_column_ =

@@ -9,6 +9,7 @@
 
 #include "chart_analysis.h"
 #include "control_limits.h"
+#include "limits_in_force.h"
 #include "sigma_estimate.h"
 #include "store_access.h"
 #include "trend_period.h"
@@ -33,6 +34,7 @@ struct TrendRequest {
                                      // window.to or the stored data reach
     TimeWindow window;               // intervals in time when window.every is set
     ChartRequest chart;              // a chart beyond the statistic's own
+    LimitOverrides overrides;        // limits to look at in place of the stored ones
 };
 
 // The trend library's elements, joined over its requests.
@@ -81,6 +83,12 @@ struct TrendAnalysis {
     std::vector<PointLimits> limits; // per element; empty: no limits (none charted, or sigma 0)
     std::int64_t points_beyond_limits = 0;
     std::int64_t points_ending_run = 0;
+    // Per element, the specification limits in force for it, when they
+    // changed over time; empty: the characteristic's own for every element.
+    std::vector<SpecificationLimits> specification;
+    // Per interval in time, the subgroups counted in it whose periods reach
+    // beyond it; empty when there are none.
+    std::vector<std::int32_t> straddling;
     // Why fewer elements than asked for came back, why a chart has no
     // limits: one sentence each, for the caller to show.
     std::vector<std::string> notes;

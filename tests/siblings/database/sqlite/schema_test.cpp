@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(EveryConstraint, SchemaTest, ::testing::ValuesIn(violat
 
 TEST_P(SchemaTest, RefusesWhatBreaksIt)
 {
+    SQLITE_FILES_ONLY();
     store_with(small_store_csv);
     std::string message;
     EXPECT_FALSE(run_sql(path("store.db"), GetParam().sql, &message));
@@ -101,12 +102,13 @@ TEST_P(SchemaTest, RefusesWhatBreaksIt)
 
 TEST_F(StoreTest, StoreCarriesItsIdentityAndVersion)
 {
+    SQLITE_FILES_ONLY();
     store_with(small_store_csv);
     zep_store::sqlite_inspection::Connection db(path("store.db"),
                                                 zep_store::sqlite_inspection::Access::read_only);
     ASSERT_TRUE(db.ok());
     auto pragma = [&db](const char *sql) { return db.integer(sql).value_or(0); };
-    EXPECT_EQ(pragma("PRAGMA user_version"), 3);
+    EXPECT_EQ(pragma("PRAGMA user_version"), 4);
     EXPECT_EQ(pragma("PRAGMA application_id"), 0x7a657044);
     EXPECT_EQ(pragma("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = "
                      "'subgroup_in_selection_order'"),
