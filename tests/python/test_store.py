@@ -5,7 +5,7 @@ import dataclasses
 import json
 import os
 import pathlib
-import signal
+import shutil
 import subprocess
 import sys
 import threading
@@ -185,11 +185,13 @@ def test_bad_input_of_each_kind(store, tmp_path, call, error, message):
         call(store, tmp_path)
 
 
-def test_the_store_refusing_an_import_raises_store_error(store):
-    other_limits = dict(SETTINGS, upper_limit=520)
-    with pytest.raises(zeptrend.StoreError):
-        store.import_table(sample_frame(), time="time", values=["fill_weight"],
-                           subgroup_every="1h", **other_limits)
+def test_the_same_dataframe_twice_is_refused_by_the_store_unless_again(store):
+    keywords = dict(time="time", values=["fill_weight"], subgroup_every="1h", **SETTINGS)
+    with pytest.raises(zeptrend.StoreError, match="--again"):
+        store.import_table(sample_frame(), **keywords)
+    assert store.characteristics()["values"].tolist() == [3360]
+    store.import_table(sample_frame(), again=True, **keywords)
+    assert store.characteristics()["values"].tolist() == [6720]
 
 
 def python_running(code, **environment):
@@ -228,3 +230,29 @@ def test_ctrl_c_during_a_trend_raises_keyboard_interrupt_and_leaves_python_as_it
         "print(len(store.trend('fill_weight', 'mean', every='1d', start='2024-03-04')))\n")
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["stopped", "28"]
+
+
+@pytest.fixture
+def server_store():
+    """A store in a schema of its own on the tests' PostgreSQL server."""
+    server = os.environ.get("ZEP_TEST_POSTGRESQL")
+    if not server or shutil.which("psql") is None:
+        pytest.skip("NOTICE: no PostgreSQL server for the tests (ZEP_TEST_POSTGRESQL unset)")
+    schema = "python_%d" % os.getpid()
+    psql = ["psql", server, "-q", "-v", "ON_ERROR_STOP=1", "-c", "SET client_min_messages = warning;", "-c"]
+    subprocess.run(psql + ["CREATE SCHEMA " + schema], check=True)
+    yield zeptrend.Store(server + ("&" if "?" in server else "?") +
+                         "options=-csearch_path%3D" + schema)
+    subprocess.run(psql + ["DROP SCHEMA " + schema + " CASCADE"], check=True)
+
+
+def test_a_server_store_gives_what_a_file_store_gives(server_store, store):
+    report = server_store.import_table(sample_frame(), time="time", values=["fill_weight"],
+                                       subgroup_every="1h", **SETTINGS)
+    assert report.imported[0].values == 3360
+    pd.testing.assert_frame_equal(server_store.export("fill_weight"), store.export("fill_weight"))
+    for statistic in ("mean", "cpk"):
+        pd.testing.assert_frame_equal(
+            server_store.trend("fill_weight", statistic, every="1d", start="2024-03-04"),
+            store.trend("fill_weight", statistic, every="1d", start="2024-03-04"))
+    assert server_store.capability("fill_weight") == store.capability("fill_weight")
