@@ -12,7 +12,6 @@
 #include "tool_errors.h"
 
 #include <pybind11/stl.h>
-#include <pybind11/stl/filesystem.h>
 
 #include <filesystem>
 #include <fstream>
