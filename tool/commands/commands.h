@@ -82,6 +82,7 @@ struct RegressOptions {
     std::vector<std::string> exclude_conditions; // COLUMN=VALUE
     bool with_residuals = false;
     bool with_chart = false; // --plot given: the chart holds every included point
+    std::vector<std::string> missing_tokens; // --na, besides NA, NaN and the empty field
 };
 
 struct AutocorrelationOptions {
@@ -89,6 +90,8 @@ struct AutocorrelationOptions {
     CsvDialect dialect;
     std::string column;
     int32_t max_lag = 0;
+    std::vector<std::string> missing_tokens; // --na
+    bool drop_missing = false;               // leave missing values out instead of refusing
 };
 
 struct EllipseOptions {
@@ -99,6 +102,7 @@ struct EllipseOptions {
     double confidence = 0.0;
     int32_t point_count = 0;
     std::optional<double> correlation;
+    std::vector<std::string> missing_tokens; // --na
 };
 
 CommandOutput run_import(const ImportOptions &options);
