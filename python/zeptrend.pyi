@@ -42,7 +42,7 @@ class Fit:
     durbin_watson_d: Optional[float]
     min_residual: float
     max_residual: float
-    missing: int
+    # missing: int, the pairs left out for a missing value, when there are any
 
 @dataclass(frozen=True)
 class ResidualsRow:
@@ -64,6 +64,7 @@ class Series:
     values: int
     max_lag: int
     bound: float
+    # missing: int, the values dropped, when there are any
 
 @dataclass(frozen=True)
 class LagsRow:
@@ -84,7 +85,7 @@ class Ellipse:
     f_critical: float
     scale: float
     points: int
-    missing: int
+    # missing: int, the pairs left out for a missing value, when there are any
 
 @dataclass(frozen=True)
 class OutlineRow:
@@ -191,7 +192,7 @@ class CapabilityStudy:
     anderson_darling: AndersonDarling
 
 def regress(x: ArrayLike, y: ArrayLike, include: Optional[ArrayLike] = None) -> RegressionReport: ...
-def autocorrelation(x: ArrayLike, max_lag: int) -> AutocorrelationReport: ...
+def autocorrelation(x: ArrayLike, max_lag: int, *, drop_missing: bool = False) -> AutocorrelationReport: ...
 def ellipse(x: ArrayLike, y: ArrayLike, confidence: float = 0.95, points: int = 100,
             correlation: Optional[float] = None) -> EllipseReport: ...
 

@@ -53,13 +53,14 @@ py::object regress(py::handle x_values, py::handle y_values, py::handle include)
     return report_object(output.report, "RegressionReport");
 }
 
-py::object autocorrelation(py::handle values, std::int32_t max_lag)
+py::object autocorrelation(py::handle values, std::int32_t max_lag, bool drop_missing)
 {
     if (max_lag < 1 || max_lag > largest_array) {
         throw py::value_error("max_lag must be from 1 to " + std::to_string(largest_array) +
                               ", not " + std::to_string(max_lag));
     }
-    AutocorrelationColumn column{"the input", "x", doubles_of(values, "x"), max_lag};
+    AutocorrelationColumn column{"the input", "x", doubles_of(values, "x"), max_lag, 0,
+                                 drop_missing};
     const CommandOutput output = without_lock([&] { return autocorrelation_column(column); });
     return report_object(output.report, "AutocorrelationReport");
 }
@@ -109,25 +110,29 @@ PYBIND11_MODULE(zeptrend, module)
 
 x, y: array-like of numbers, paired by position. include: array-like of
 flags (true or non-zero: the pair is used), all used when None. A pair with
-a NaN in either is left out and counted in fit.missing. The result holds
+a NaN in either is left out and counted in fit.missing, a field that, as in
+the tool's JSON, is there only when pairs were left out. The result holds
 coefficients, anova, fit and residuals, with the fields of zeptrend regress
 --format json; a residual's line is its position in the arrays, from 0.
 ValueError for fewer than 3 pairs, an x that does not vary, or input that is
 not numbers.)");
     module.def("autocorrelation", &autocorrelation, "x"_a, "max_lag"_a,
+               py::kw_only(), "drop_missing"_a = false,
                R"(The sample autocorrelation of x for the lags 1 to max_lag.
 
 x: array-like of numbers; a NaN (a gap in the series) is refused, as R's acf
-refuses it. The result holds series and lags, with the fields of zeptrend
-autocorrelation --format json. ValueError for fewer than 3 values or values
-all equal.)");
+refuses it, unless drop_missing leaves the NaNs out (counted in
+series.missing). The result holds series and lags, with the fields of
+zeptrend autocorrelation --format json. ValueError for fewer than 3 values
+or values all equal.)");
     module.def("ellipse", &ellipse, "x"_a, "y"_a, "confidence"_a = 0.95, "points"_a = 100,
                "correlation"_a = py::none(),
                R"(The outline of the prediction ellipse of the pairs (x, y).
 
 confidence: a fraction below 1 (or a percentage); points: the outline's points (an even
 count is drawn); correlation: r, the pairs' own when None. A pair with a
-NaN in either is left out and counted in ellipse.missing. The result holds
+NaN in either is left out and counted in ellipse.missing (there only when
+pairs were left out). The result holds
 ellipse and outline, with the fields of zeptrend ellipse --format json.)");
     define_store(module);
 }

@@ -818,6 +818,18 @@ Examples (from the top folder of the source tree, after a build with the default
                "; the statistics are " + statistic_name_list();
     }
 
+    // --na: a further token for a missing value, as import takes it.
+    static void add_missing_option(CLI::App &command, std::vector<std::string> &tokens)
+    {
+        command
+            .add_option("--na", tokens,
+                        "a further token for a missing value (repeatable), besides NA, NaN and "
+                        "the empty field")
+            ->type_name("TOKEN")
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    }
+
     void define_regress()
     {
         auto *command = app.add_subcommand(
@@ -837,8 +849,11 @@ Examples (from the top folder of the source tree, after a build with the default
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         command->add_flag("--residuals", regress_options.with_residuals,
                           "list the residual of every included row");
+        add_missing_option(*command, regress_options.missing_tokens);
         add_output_options(*command, output, true);
-        command->footer(R"(Examples (from the top folder of the source tree):
+        command->footer(R"(A row with a missing value (NA, NaN, an empty field, a token of --na) in
+--x or --y is left out, as R's lm leaves it out, and counted.
+Examples (from the top folder of the source tree):
   zeptrend regress data/sample/fill_weight_hourly.csv --x hour --y mean --plot fit.svg
   zeptrend regress data/sample/fill_weight_hourly.csv --x hour --y mean --exclude-where nozzle=new \
       --residuals
@@ -863,8 +878,14 @@ Examples (from the top folder of the source tree, after a build with the default
             ->required()
             ->type_name("L")
             ->check(CLI::Range(1, largest_array));
+        add_missing_option(*command, autocorrelation_options.missing_tokens);
+        command->add_flag("--drop-missing", autocorrelation_options.drop_missing,
+                          "leave the missing values out, closing the series up over them");
         add_output_options(*command, output, true);
-        command->footer(R"(Examples (from the top folder of the source tree):
+        command->footer(R"(A series with missing values (NA, NaN, an empty field, a token of --na) is
+refused, as R's acf refuses one by default: fill them in the file, or give
+--drop-missing to leave them out.
+Examples (from the top folder of the source tree):
   zeptrend autocorrelation data/sample/fill_weight_hourly.csv --column mean --max-lag 24 \
       --plot acf.svg
 )");
@@ -900,6 +921,7 @@ Examples (from the top folder of the source tree, after a build with the default
                          "correlation coefficient to use instead of the data's own")
             ->type_name("R")
             ->check(number_check(-1.0, 1.0, "the correlation coefficient is from -1 to 1"));
+        add_missing_option(*command, ellipse_options.missing_tokens);
         add_output_options(*command, output, true);
         command->footer(R"(The outline is the prediction ellipse of a further pair: where a pair from the
 same bivariate normal population falls with the given confidence. In units of
@@ -907,7 +929,8 @@ the standard deviations of x and y, about their means, it is z' R^-1 z = c,
 R the correlation matrix of r, with the scale c = 2 (n^2 - 1) F / (n (n - 2)),
 F the quantile of the F distribution with 2 and n - 2 degrees of freedom at
 the confidence. Its semi-axes are sqrt((1 + r) c) along the rising diagonal
-and sqrt((1 - r) c) along the falling one.
+and sqrt((1 - r) c) along the falling one. A pair with a missing value (NA,
+NaN, an empty field, a token of --na) is left out and counted.
 Examples (from the top folder of the source tree):
   zeptrend ellipse data/sample/fill_weight_hourly.csv --x fill_2 --y fill_4 --confidence 0.95 \
       --points 100 --plot ellipse.svg

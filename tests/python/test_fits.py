@@ -41,7 +41,7 @@ def test_regression_agrees_with_r_and_scipy(anscombe):
     assert close(fit.coefficients[1].estimate, line.slope, 1e-12)
     assert close(fit.coefficients[0].estimate, line.intercept, 1e-12)
     assert close(fit.coefficients[1].std_error, line.stderr, 1e-12)
-    assert fit.fit.points == 11 and fit.fit.missing == 0
+    assert fit.fit.points == 11 and not hasattr(fit.fit, "missing")
     assert [r.line for r in fit.residuals] == list(range(11))
     assert close(sum(r.residual for r in fit.residuals), 0.0)
 
@@ -69,11 +69,14 @@ def test_autocorrelation_agrees_with_r():
         assert close(lag.coefficient, expected, 1e-12)
 
 
-def test_autocorrelation_refuses_a_gap():
-    values, _ = reference_series("nile")
-    values[10] = float("nan")
+def test_autocorrelation_refuses_a_gap_unless_it_is_dropped():
+    values, acf = reference_series("nile")
+    with_gap = values[:10] + [float("nan")] + values[10:]
     with pytest.raises(ValueError, match="missing value at position 11"):
-        zeptrend.autocorrelation(values, 5)
+        zeptrend.autocorrelation(with_gap, 5)
+    result = zeptrend.autocorrelation(with_gap, 5, drop_missing=True)
+    assert result.series.missing == 1 and result.series.values == 100
+    assert close(result.lags[0].coefficient, acf[0], 1e-12)
 
 
 def test_ellipse_agrees_with_r(pairs):

@@ -11,9 +11,10 @@ import pytest
 import zeptrend
 
 STUB = pathlib.Path(zeptrend.__file__).with_name("zeptrend.pyi")
-# Classes whose objects carry more fields than the stub names: a trend's
-# summary has those of its chart too.
-OPEN_CLASSES = {"Summary"}
+# Classes whose objects may carry more fields than the stub names: a trend's
+# summary has those of its chart too, the others a count of missing values
+# when there are any.
+OPEN_CLASSES = {"Summary", "Fit", "Ellipse", "Series"}
 
 
 def stub_classes():

@@ -15,15 +15,20 @@ namespace zeptrend {
 
 CommandOutput autocorrelation_column(const AutocorrelationColumn &column)
 {
-    const std::vector<double> &values = column.values;
-    const auto n = static_cast<int32_t>(values.size());
-    // As R's acf does by default: a series with gaps has no lags to compare.
-    const auto gap = std::find_if(values.begin(), values.end(), [](double v) { return std::isnan(v); });
-    if (gap != values.end()) {
+    std::vector<double> values = column.values;
+    // As R's acf does by default: a series with gaps has no lags to compare,
+    // unless the gaps are to be dropped.
+    const auto is_missing = [](double v) { return std::isnan(v); };
+    const auto gap = std::find_if(values.begin(), values.end(), is_missing);
+    if (gap != values.end() && !column.drop_missing) {
         throw DataError("a missing value at position " + std::to_string(gap - values.begin() + 1) +
-                        " of " + column.name + ": autocorrelation needs a series without gaps; "
-                        "drop or fill the missing values first");
+                        " of " + column.name + ": the autocorrelation of a series with gaps is "
+                        "refused, as R's acf refuses it; fill the missing values or drop them");
     }
+    const auto dropped = std::remove_if(values.begin(), values.end(), is_missing);
+    const std::int64_t missing = column.missing + (values.end() - dropped);
+    values.erase(dropped, values.end());
+    const auto n = static_cast<int32_t>(values.size());
     const int32_t lag_limit = std::max(1, std::min(column.max_lag, n - 1));
 
     // The library writes every coefficient or none, so an untouched first
@@ -60,6 +65,8 @@ CommandOutput autocorrelation_column(const AutocorrelationColumn &column)
          {{"values", "Values"}, {"max_lag", "Largest lag"}, {"bound", "Bounds +-2/sqrt(n)"}},
          {{std::int64_t{n}, std::int64_t{lag_limit}, bound}}},
         std::move(lags)};
+    add_missing_count(output.report.tables.front(), "Missing values left out",
+                      missing);
 
     SvgChart chart("Autocorrelation of " + column.name, "lag", "coefficient");
     chart.add_bars(std::move(bars), ChartStyle::data, "coefficient");
@@ -72,9 +79,19 @@ CommandOutput autocorrelation_column(const AutocorrelationColumn &column)
 CommandOutput run_autocorrelation(const AutocorrelationOptions &options)
 {
     NumericColumns columns =
-        read_numeric_csv_file(options.csv_path, options.dialect, {{options.column}, {}});
-    return autocorrelation_column(
-        {options.csv_path, options.column, std::move(columns.values.front()), options.max_lag});
+        read_numeric_csv_file(options.csv_path, options.dialect,
+                              {{options.column}, {}, false, MissingValues::left_out,
+                               options.missing_tokens});
+    if (columns.rows_with_missing > 0 && !options.drop_missing) {
+        throw DataError(columns.first_missing + ": a missing value, one of " +
+                        std::to_string(columns.rows_with_missing) +
+                        "; the autocorrelation of a series with gaps is refused, as R's acf "
+                        "refuses it: fill them in the file, or give --drop-missing to leave "
+                        "them out");
+    }
+    return autocorrelation_column({options.csv_path, options.column,
+                                   std::move(columns.values.front()), options.max_lag,
+                                   columns.rows_with_missing, options.drop_missing});
 }
 
 } // namespace zeptrend

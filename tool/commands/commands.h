@@ -97,6 +97,7 @@ struct RegressOptions {
     std::vector<std::string> exclude_conditions; // COLUMN=VALUE
     bool with_residuals = false;
     bool with_chart = false; // --plot given: the chart holds every included point
+    std::vector<std::string> missing_tokens; // --na, besides NA, NaN and the empty field
 };
 
 struct AutocorrelationOptions {
@@ -104,6 +105,8 @@ struct AutocorrelationOptions {
     CsvDialect dialect;
     std::string column;
     int32_t max_lag = 0;
+    std::vector<std::string> missing_tokens; // --na
+    bool drop_missing = false;               // leave missing values out instead of refusing
 };
 
 struct EllipseOptions {
@@ -114,6 +117,7 @@ struct EllipseOptions {
     double confidence = 0.0;
     int32_t point_count = 0;
     std::optional<double> correlation;
+    std::vector<std::string> missing_tokens; // --na
 };
 
 // Columns already read, from a CSV file by the tool or from arrays by the
@@ -126,6 +130,7 @@ struct RegressColumns {
     std::vector<double> y;
     std::vector<int32_t> included; // per row, 1 or 0 if left out
     std::vector<int32_t> lines;    // per row, where it stands in the source
+    std::int64_t missing = 0;      // rows the source left out for a missing value
     bool with_residuals = false;
     bool with_chart = false;
 };
@@ -135,6 +140,8 @@ struct AutocorrelationColumn {
     std::string name;
     std::vector<double> values;
     int32_t max_lag = 0;
+    std::int64_t missing = 0;  // values the source left out as missing
+    bool drop_missing = false; // NaN left out and counted rather than refused
 };
 
 struct EllipseColumns {
@@ -143,6 +150,7 @@ struct EllipseColumns {
     std::string y_name;
     std::vector<double> x;
     std::vector<double> y;
+    std::int64_t missing = 0; // pairs the source left out for a missing value
     double confidence = 0.0;
     int32_t point_count = 0;
     std::optional<double> correlation;
@@ -173,7 +181,8 @@ CommandOutput run_autocorrelation(const AutocorrelationOptions &options);
 CommandOutput run_ellipse(const EllipseOptions &options);
 
 // The same three on columns: a NaN is a missing value, left out and counted
-// by the regression and the ellipse, refused by the autocorrelation.
+// by the regression and the ellipse, refused by the autocorrelation unless
+// drop_missing.
 CommandOutput regress_columns(RegressColumns columns);
 CommandOutput autocorrelation_column(const AutocorrelationColumn &column);
 CommandOutput ellipse_columns(EllipseColumns columns);

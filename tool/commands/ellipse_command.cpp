@@ -52,28 +52,27 @@ EllipseScale ellipse_scale(std::int32_t n, double confidence)
 }
 
 // A pair with a missing value (NaN) in either column is left out and
-// counted.
-std::int64_t leave_out_missing(std::vector<double> &x, std::vector<double> &y)
+// counted, as the reader of a file leaves out and counts those it finds.
+void leave_out_missing(EllipseColumns &columns)
 {
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (!std::isnan(x[i]) && !std::isnan(y[i])) {
-            x[kept] = x[i];
-            y[kept] = y[i];
+    for (std::size_t i = 0; i < columns.x.size(); ++i) {
+        if (!std::isnan(columns.x[i]) && !std::isnan(columns.y[i])) {
+            columns.x[kept] = columns.x[i];
+            columns.y[kept] = columns.y[i];
             ++kept;
         }
     }
-    const auto missing = static_cast<std::int64_t>(x.size() - kept);
-    x.resize(kept);
-    y.resize(kept);
-    return missing;
+    columns.missing += static_cast<std::int64_t>(columns.x.size() - kept);
+    columns.x.resize(kept);
+    columns.y.resize(kept);
 }
 
 } // namespace
 
 CommandOutput ellipse_columns(EllipseColumns columns)
 {
-    const std::int64_t missing = leave_out_missing(columns.x, columns.y);
+    leave_out_missing(columns);
     const std::vector<double> &x = columns.x;
     const std::vector<double> &y = columns.y;
     const auto n = static_cast<int32_t>(x.size());
@@ -114,11 +113,12 @@ CommandOutput ellipse_columns(EllipseColumns columns)
                               {"confidence", "Confidence"},
                               {"f_critical", "F(2, n - 2) at the confidence"},
                               {"scale", "Scale c = 2 (n^2 - 1) F / (n (n - 2))"},
-                              {"points", "Outline points"},
-                              {"missing", "Pairs left out for a missing value"}},
+                              {"points", "Outline points"}},
                              {{std::int64_t{n}, r, columns.confidence, scale.f_critical,
-                               scale.scale, static_cast<std::int64_t>(written), missing}}},
+                               scale.scale, static_cast<std::int64_t>(written)}}},
                             std::move(outline)};
+    add_missing_count(output.report.tables.front(), "Pairs left out, missing values",
+                      columns.missing);
 
     std::vector<ChartPoint> pairs;
     for (std::size_t i = 0; i < x.size(); ++i) {
@@ -134,11 +134,14 @@ CommandOutput ellipse_columns(EllipseColumns columns)
 
 CommandOutput run_ellipse(const EllipseOptions &options)
 {
-    NumericColumns columns = read_numeric_csv_file(options.csv_path, options.dialect,
-                                                   {{options.x_column, options.y_column}, {}});
+    NumericColumns columns = read_numeric_csv_file(
+        options.csv_path, options.dialect,
+        {{options.x_column, options.y_column}, {}, false, MissingValues::left_out,
+         options.missing_tokens});
     return ellipse_columns({options.csv_path, options.x_column, options.y_column,
                             std::move(columns.values[0]), std::move(columns.values[1]),
-                            options.confidence, options.point_count, options.correlation});
+                            columns.rows_with_missing, options.confidence, options.point_count,
+                            options.correlation});
 }
 
 } // namespace zeptrend

@@ -77,8 +77,7 @@ Table anova_table(const OLMTRD_SLR_RESULT &r)
 
 // The library's Durbin-Watson figure is 2 (1 - r1), r1 the lag-one
 // autocorrelation of the residuals; d beside it is the statistic itself.
-Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n, std::int64_t missing,
-                std::optional<double> d)
+Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n, std::optional<double> d)
 {
     const bool spread = r.ss_total > 0.0;
     return {"fit",
@@ -93,15 +92,14 @@ Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n, std::int64_t missing
              {"durbin_watson", "Durbin-Watson as 2(1 - r1)"},
              {"durbin_watson_d", "Durbin-Watson d"},
              {"min_residual", "Smallest residual"},
-             {"max_residual", "Largest residual"},
-             {"missing", "Rows left out for a missing value"}},
+             {"max_residual", "Largest residual"}},
             {{n, cell_if(spread, r.r_squared_pct),
               cell_if(spread,
                       spread ? 100.0 * spc::adjusted_r_squared(r.ss_regression / r.ss_total, n) : 0.0),
               cell_if(spread, r.correlation_pct), number_cell(r.std_err_estimate),
               number_cell(r.covariance), cell_if(r.ss_residual > 0.0, r.durbin_watson),
               cell_if(d.has_value(), d.value_or(0.0)), number_cell(r.min_residual),
-              number_cell(r.max_residual), missing}}};
+              number_cell(r.max_residual)}}};
 }
 
 Table residual_table(const std::vector<int32_t> &lines, const std::vector<double> &x,
@@ -152,24 +150,22 @@ SvgChart regression_chart(const RegressColumns &columns, const Regression &fit)
 }
 
 // A row with a missing value (NaN) in either column is left out and counted,
-// as R's lm leaves it out.
-std::int64_t leave_out_missing(RegressColumns &columns)
+// as the reader of a file leaves out and counts those it finds.
+void leave_out_missing(RegressColumns &columns)
 {
-    std::int64_t missing = 0;
     for (std::size_t i = 0; i < columns.x.size(); ++i) {
         if (columns.included[i] != 0 && (std::isnan(columns.x[i]) || std::isnan(columns.y[i]))) {
             columns.included[i] = 0;
-            ++missing;
+            ++columns.missing;
         }
     }
-    return missing;
 }
 
 } // namespace
 
 CommandOutput regress_columns(RegressColumns columns)
 {
-    const std::int64_t missing = leave_out_missing(columns);
+    leave_out_missing(columns);
     const std::vector<double> &x = columns.x;
     const std::vector<double> &y = columns.y;
     const std::vector<int32_t> &flags = columns.included;
@@ -194,9 +190,10 @@ CommandOutput regress_columns(RegressColumns columns)
     }
 
     CommandOutput output;
-    output.report.tables = {
-        coefficient_table(fit.result), anova_table(fit.result),
-        fit_table(fit.result, n, missing, spc::durbin_watson_d(fit.residuals, flags))};
+    output.report.tables = {coefficient_table(fit.result), anova_table(fit.result),
+                            fit_table(fit.result, n, spc::durbin_watson_d(fit.residuals, flags))};
+    add_missing_count(output.report.tables.back(), "Rows left out, missing values",
+                      columns.missing);
     if (columns.with_residuals) {
         output.report.tables.push_back(residual_table(columns.lines, x, y, flags, fit.residuals));
     }
@@ -210,7 +207,11 @@ CommandOutput run_regress(const RegressOptions &options)
 {
     NumericColumns columns = read_numeric_csv_file(
         options.csv_path, options.dialect,
-        {{options.x_column, options.y_column}, options.exclude_conditions, true});
+        {{options.x_column, options.y_column},
+         options.exclude_conditions,
+         true,
+         MissingValues::left_out,
+         options.missing_tokens});
     for (const std::string &condition : columns.unmatched_conditions) {
         std::cerr << "zeptrend: --exclude-where " << condition << " matched no row of "
                   << options.csv_path << '\n';
@@ -218,7 +219,8 @@ CommandOutput run_regress(const RegressOptions &options)
     return regress_columns({options.csv_path, options.x_column, options.y_column,
                             std::move(columns.values[0]), std::move(columns.values[1]),
                             std::move(columns.included), std::move(columns.lines),
-                            options.with_residuals, options.with_chart});
+                            columns.rows_with_missing, options.with_residuals,
+                            options.with_chart});
 }
 
 } // namespace zeptrend

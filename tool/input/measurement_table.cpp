@@ -21,15 +21,10 @@ std::size_t column_of(const CsvReader &reader, const std::string &name, const ch
     const auto found = std::find(header.begin(), header.end(), name);
     if (found == header.end()) {
         throw DataError(reader.source() + ": no column \"" + zep_text::excerpt(name) + "\" for " +
-                        option + "; the columns are " + column_list(header));
+                        option + "; the columns are " + column_list(header) +
+                        reader.delimiter_hint());
     }
     return static_cast<std::size_t>(found - header.begin());
-}
-
-std::string location(const CsvReader &reader, int line, std::size_t column)
-{
-    return reader.source() + ", line " + std::to_string(line) + ", column " +
-           std::to_string(column + 1) + " (\"" + zep_text::excerpt(reader.header()[column]) + "\")";
 }
 
 void put_text(char *field, std::size_t size, const std::string &text, const std::string &what)
@@ -229,22 +224,15 @@ private:
         return batch_.characteristics.size() - 1;
     }
 
-    bool is_missing(std::string_view field) const
-    {
-        return field.empty() || field == "NA" || field == "NaN" ||
-               std::find(options_.missing_tokens.begin(), options_.missing_tokens.end(), field) !=
-                   options_.missing_tokens.end();
-    }
-
     std::optional<double> value_in(const CsvRow &row, std::size_t column) const
     {
         const std::string_view field = zep_csv::trimmed(row.fields[column]);
-        if (is_missing(field)) {
+        if (is_missing_value(field, options_.missing_tokens)) {
             return std::nullopt;
         }
         const auto number = number_in_field(field, reader_.dialect());
         if (!number) {
-            throw DataError(location(reader_, row.line, column) + ": \"" +
+            throw DataError(reader_.field_location(row.line, column) + ": \"" +
                             zep_text::excerpt(field) +
                             "\" is not a finite number nor a missing value (NA, NaN, empty" +
                             (options_.missing_tokens.empty() ? "" : " or a token of --na") + ")" +
@@ -258,7 +246,7 @@ private:
         const std::string_view field = zep_csv::trimmed(row.fields[*time_column_]);
         const auto seconds = zep_time::parse_time_stamp(field);
         if (!seconds) {
-            throw DataError(location(reader_, row.line, *time_column_) + ": \"" +
+            throw DataError(reader_.field_location(row.line, *time_column_) + ": \"" +
                             zep_text::excerpt(field) +
                             "\" is not a time stamp; the accepted forms are " +
                             std::string(zep_time::accepted_time_forms));
@@ -275,7 +263,7 @@ private:
         if (value_columns_.empty()) {
             const std::string name(zep_csv::trimmed(row.fields[characteristic_column_]));
             if (name.empty()) {
-                throw DataError(location(reader_, row.line, characteristic_column_) +
+                throw DataError(reader_.field_location(row.line, characteristic_column_) +
                                 ": no characteristic name");
             }
             const auto known = characteristic_ids_.find(name);
@@ -283,7 +271,7 @@ private:
                 known != characteristic_ids_.end()
                     ? known->second
                     : add_characteristic(
-                          name, location(reader_, row.line, characteristic_column_) + ": ");
+                          name, reader_.field_location(row.line, characteristic_column_) + ": ");
             found.push_back({id, value_in(row, value_column_)});
         }
         return found;
@@ -342,7 +330,7 @@ private:
         if (time_column_) {
             const auto text = zep_time::format_time_stamp(subgroup.seconds);
             if (!text) {
-                throw DataError(location(reader_, subgroup.line, *time_column_) +
+                throw DataError(reader_.field_location(subgroup.line, *time_column_) +
                                 ": the time lies outside the years 0000 to 9999");
             }
             recorded_at = *text;
@@ -350,7 +338,7 @@ private:
         if (key_time_) {
             const auto key = zep_time::interval_key(*key_time_, subgroup.seconds);
             if (!key) {
-                throw DataError(location(reader_, subgroup.line, *time_column_) +
+                throw DataError(reader_.field_location(subgroup.line, *time_column_) +
                                 ": the time lies beyond the 32-bit interval keys of " +
                                 std::string(key_time_->unit.name) + "s since " +
                                 *zep_time::format_time_stamp(key_time_->origin) +
@@ -395,7 +383,7 @@ std::optional<double> optional_number(const CsvReader &reader, const CsvRow &row
     }
     const auto number = number_in_field(field, reader.dialect());
     if (!number) {
-        throw DataError(location(reader, row.line, *column) + ": \"" + zep_text::excerpt(field) +
+        throw DataError(reader.field_location(row.line, *column) + ": \"" + zep_text::excerpt(field) +
                         "\" is not a finite number" + decimal_form_hint(field, reader.dialect()));
     }
     return number;
