@@ -9,12 +9,16 @@ namespace zeptrend::spc {
 
 namespace {
 
-void put(double &field, std::int32_t &given, std::int32_t flag, const std::optional<double> &v)
+// `field` (a copy: the packed record's doubles may lie where no reference
+// may point), or the override when there is one, which `given` then marks.
+double overridden(double field, std::int32_t &given, std::int32_t flag,
+                  const std::optional<double> &value)
 {
-    if (v) {
-        field = *v;
-        given |= flag;
+    if (!value) {
+        return field;
     }
+    given |= flag;
+    return *value;
 }
 
 std::optional<double> given_value(const PROCESS_LIMIT_SETTING &s, std::int32_t flag, double value)
@@ -54,9 +58,13 @@ std::vector<PROCESS_LIMIT_SETTING> settings_with(const OpenStore &store,
         settings.push_back(own);
     }
     for (PROCESS_LIMIT_SETTING &setting : settings) {
-        put(setting.lower_limit, setting.given, PROCESS_GIVEN_LOWER_LIMIT, overrides.lower_limit);
-        put(setting.upper_limit, setting.given, PROCESS_GIVEN_UPPER_LIMIT, overrides.upper_limit);
-        put(setting.target, setting.given, PROCESS_GIVEN_TARGET, overrides.target);
+        std::int32_t given = setting.given;
+        setting.lower_limit = overridden(setting.lower_limit, given, PROCESS_GIVEN_LOWER_LIMIT,
+                                         overrides.lower_limit);
+        setting.upper_limit = overridden(setting.upper_limit, given, PROCESS_GIVEN_UPPER_LIMIT,
+                                         overrides.upper_limit);
+        setting.target = overridden(setting.target, given, PROCESS_GIVEN_TARGET, overrides.target);
+        setting.given = given;
     }
     return settings;
 }

@@ -15,6 +15,7 @@
 
 #include "zepTrend6.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace zeptrend::spc {
@@ -117,6 +118,23 @@ std::vector<PointLimits> element_limits(const TrendElements &run, const TrendCon
     return control_limits(points, control.centre, control.sigma.sigma);
 }
 
+// The elements of a per-value statistic there are at most: the stored
+// values or subgroups (the value filter may accept fewer).
+std::int32_t element_count(const OpenStore &store,
+                           const PROCESS_CHARACTERISTIC_RECORD &characteristic,
+                           std::int32_t statistic_code)
+{
+    for (const PROCESS_CHARACTERISTIC_RECORD &counted : store.characteristics()) {
+        if (counted.characteristic_id == characteristic.characteristic_id) {
+            const std::int32_t stored = statistic_code == OLMTRD_STAT_INDIVIDUALS
+                                            ? counted.value_count
+                                            : counted.subgroup_count;
+            return std::max(stored, 1);
+        }
+    }
+    return 1;
+}
+
 // The requests with the piece of each that begins under one setting, in
 // time; in keys and for per-value statistics the requests as they are,
 // under the latest setting.
@@ -215,8 +233,20 @@ TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
     const std::int32_t last_key = in_time_windows
                                       ? last_stored_key(store, characteristic.characteristic_id)
                                       : std::numeric_limits<std::int32_t>::max();
+    // A per-value statistic without a count asks for every element there is.
+    const bool every_element = per_value && request.interval_count == 0;
+    TrendRequest asked = request;
+    if (every_element) {
+        const std::int32_t stored = element_count(store, characteristic, request.statistic_code);
+        asked.interval_count = std::min(stored, largest_trend);
+        if (stored > largest_trend) {
+            analysis.notes.push_back("the first " + std::to_string(largest_trend) + " of the " +
+                                     std::to_string(stored) + " elements of " + name +
+                                     ", the most a trend has");
+        }
+    }
     const LimitedRequests limited = limited_requests(
-        requests_of(request, characteristic, analysis.key_time, last_key), analysis.key_time,
+        requests_of(asked, characteristic, analysis.key_time, last_key), analysis.key_time,
         in_time_windows, settings, name);
     const std::vector<KeyRequest> &requests = limited.requests;
     const bool history = settings.size() > 1;
@@ -255,7 +285,7 @@ TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
         throw DataError(no_result_message(run, statistic, name, store.path(), requests,
                                           analysis.key_time));
     }
-    if (delivered < run.asked) {
+    if (delivered < run.asked && !every_element) {
         const std::int32_t stored_last_key =
             per_value || in_time_windows
                 ? last_key

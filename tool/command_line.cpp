@@ -583,7 +583,7 @@ Examples (from the top folder of the source tree, after a build with the default
         auto *intervals = command
                               ->add_option("--intervals", trend_options.interval_count,
                                            "number of intervals (for individuals and "
-                                           "subgroup-means: the most elements)")
+                                           "subgroup-means: the most elements, default all)")
                               ->type_name("N")
                               ->check(CLI::Range(1, largest_array));
         auto *every = command
@@ -637,7 +637,8 @@ Examples (from the top folder of the source tree, after a build with the default
         command->footer(R"(The intervals are given in keys (--start, --width and --intervals) or, for a
 characteristic whose keys count time, in time (--every and --from, then --to
 or --intervals or neither: up to the last stored subgroup). For individuals
-and subgroup-means intervals play no part: --intervals is the most elements.
+and subgroup-means intervals play no part: --intervals is the most elements,
+every one by default.
 Intervals in time use the limits in force at each one's start (zeptrend set);
 a note names an interval within which they changed, and subgroups whose
 period (--subgroup-every) reaches beyond the interval of their first value,
@@ -655,10 +656,6 @@ Examples (from the top folder of the source tree, after a build with the default
             trend_options.statistic_code = statistic_code_named(statistic_name).value_or(0);
             const char *statistic = statistic_of_code(trend_options.statistic_code).name;
             if (is_per_value_statistic(trend_options.statistic_code)) {
-                if (intervals->count() == 0) {
-                    throw CLI::RequiredError("--intervals (the most elements of " +
-                                             std::string(statistic) + ")");
-                }
                 if (every->count() != 0) {
                     throw CLI::ValidationError(
                         "--every", std::string(statistic) +

@@ -430,8 +430,8 @@ typedef struct PROCESS_IMPORT_SOURCE {
                                      input"                                   */
     char digest[68];          /* 256 SHA-256 of the input's bytes, 64
                                      lowercase hexadecimal digits             */
-    int64_t rows_read;        /* 324 rows of the input                        */
-    int32_t flags;            /* 332 PROCESS_IMPORT_*                         */
+    int32_t flags;            /* 324 PROCESS_IMPORT_*                         */
+    int64_t rows_read;        /* 328 rows of the input                        */
     int32_t subgroup_seconds; /* 336 > 0: the subgroups are the rows of
                                      periods of this length from
                                      subgroup_origin; 0: not by period       */
@@ -460,8 +460,8 @@ typedef struct PROCESS_IMPORT_RECORD {
 OLMTRD_CHECK_SIZE(PROCESS_IMPORT_SOURCE, 360);
 OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_SOURCE, name, 0);
 OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_SOURCE, digest, 256);
-OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_SOURCE, rows_read, 324);
-OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_SOURCE, flags, 332);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_SOURCE, flags, 324);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_SOURCE, rows_read, 328);
 OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_SOURCE, subgroup_seconds, 336);
 OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_SOURCE, subgroup_origin, 340);
 OLMTRD_CHECK_SIZE(PROCESS_IMPORT_RECORD, 944);
@@ -510,16 +510,16 @@ typedef struct PROCESS_LIMIT_SETTING {
     int32_t characteristic_id; /*   4                                         */
     int32_t given;             /*   8 PROCESS_GIVEN_*: the limits and target
                                       that are set (the unit always is)     */
-    char unit[32];             /*  12                                         */
-    double upper_limit;        /*  44 with PROCESS_GIVEN_UPPER_LIMIT          */
-    double lower_limit;        /*  52 with PROCESS_GIVEN_LOWER_LIMIT          */
-    double target;             /*  60 with PROCESS_GIVEN_TARGET               */
-    char effective_from[20];   /*  68 "YYYY-MM-DDTHH:MM:SS" UTC from which it
+    int32_t reserved_12;       /*  12 0                                       */
+    double upper_limit;        /*  16 with PROCESS_GIVEN_UPPER_LIMIT          */
+    double lower_limit;        /*  24 with PROCESS_GIVEN_LOWER_LIMIT          */
+    double target;             /*  32 with PROCESS_GIVEN_TARGET               */
+    char unit[32];             /*  40                                         */
+    char effective_from[20];   /*  72 "YYYY-MM-DDTHH:MM:SS" UTC from which it
                                       holds; "" from the first subgroup on  */
-    char set_at[20];           /*  88 when it was set; "" unknown (settings
+    char set_at[20];           /*  92 when it was set; "" unknown (settings
                                       that a store held before it kept a
                                       history)                               */
-    int32_t reserved_108;      /* 108 0                                       */
 } PROCESS_LIMIT_SETTING;
 
 #pragma pack(pop)
@@ -528,13 +528,13 @@ OLMTRD_CHECK_SIZE(PROCESS_LIMIT_SETTING, 112);
 OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, setting_id, 0);
 OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, characteristic_id, 4);
 OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, given, 8);
-OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, unit, 12);
-OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, upper_limit, 44);
-OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, lower_limit, 52);
-OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, target, 60);
-OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, effective_from, 68);
-OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, set_at, 88);
-OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, reserved_108, 108);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, reserved_12, 12);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, upper_limit, 16);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, lower_limit, 24);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, target, 32);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, unit, 40);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, effective_from, 72);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, set_at, 92);
 
 /*
  * Adds a setting of the characteristic `characteristic_id` of the store at

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,14 @@ const std::vector<std::vector<std::string>> table_readings = {
      "1w", "--from", "2024-03-04", "--format", "json"},
 };
 
+// The times at which imports were logged, as TIME: two stores imported into a
+// moment apart log times a second apart.
+std::string without_log_times(const std::string &output)
+{
+    static const std::regex logged_at("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2} UTC");
+    return std::regex_replace(output, logged_at, "TIME UTC");
+}
+
 TEST_F(ServerStoreCommands, EveryStoreCommandPrintsWhatItPrintsWithAFile)
 {
     const struct {
@@ -122,7 +131,9 @@ TEST_F(ServerStoreCommands, EveryStoreCommandPrintsWhatItPrintsWithAFile)
         const std::string file = folder_ + "/plant" + std::to_string(&store - stores) + ".db";
         const std::string server = server_store();
         for (const auto &command : store.imports) {
-            EXPECT_EQ(output(command, server), output(command, file)) << command[3];
+            EXPECT_EQ(without_log_times(output(command, server)),
+                      without_log_times(output(command, file)))
+                << command[3];
         }
         for (const auto &command : store.readings) {
             EXPECT_EQ(output(command, server), output(command, file))

@@ -290,4 +290,28 @@ TEST_F(StoreHistory, LimitsSetFromADateChangeTheLimitsAfterItAndNotBefore)
                            "on); its figures use the limits in force at its start\n");
 }
 
+// individuals and subgroup-means take every element unless --intervals
+// limits them, and draw them at their times when the keys count time.
+TEST_F(StoreHistory, PerValueTrendsTakeEveryElementAtItsTime)
+{
+    const std::string table = folder + "/dated.csv";
+    std::ofstream(table) << "t,w\n2024-03-04 08:00,1\n2024-03-04 08:10,3\n2024-03-04 09:00,2\n"
+                            "2024-03-04 09:30,5\n2024-03-04 10:00,4\n";
+    ok(tool("import", {"--table", table, "--time", "t", "--values", "w", "--subgroup-every",
+                       "1h"}));
+    const struct {
+        const char *statistic;
+        std::size_t elements;
+    } cases[] = {{"individuals", 5}, {"subgroup-means", 3}};
+    for (const auto &c : cases) {
+        const std::string chart = folder + "/" + c.statistic + ".svg";
+        const ToolRun run = tool("trend", {"--characteristic", "w", "--statistic", c.statistic,
+                                           "--plot", chart});
+        EXPECT_EQ(ok(run)["elements"].size(), c.elements) << c.statistic;
+        EXPECT_EQ(run.err, "") << c.statistic;
+        EXPECT_NE(read_file(chart).find(">recorded at (UTC)</text>"), std::string::npos)
+            << c.statistic;
+    }
+}
+
 } // namespace

@@ -164,9 +164,13 @@ TEST_F(StoreHistoryTest, SettingsFromATimeOnKeepTheEarlierOnes)
     PROCESS_CHARACTERISTIC_RECORD record{};
     ASSERT_EQ(DescribeCharacteristic(source, "weight", &record), 1);
     EXPECT_STREQ(record.unit, "g");
-    EXPECT_EQ(record.capability_parameters[0], 505.0);
-    EXPECT_EQ(record.capability_parameters[1], 490.0);
-    EXPECT_EQ(record.capability_parameters[2], 500.0);
+    // Copies: the packed record's doubles may lie where no reference may point.
+    const double latest_upper = record.capability_parameters[0];
+    const double latest_lower = record.capability_parameters[1];
+    const double latest_target = record.capability_parameters[2];
+    EXPECT_EQ(latest_upper, 505.0);
+    EXPECT_EQ(latest_lower, 490.0);
+    EXPECT_EQ(latest_target, 500.0);
 }
 
 TEST_F(StoreHistoryTest, SettingsThatDoNotFitAreRefusedAndNothingIsWritten)
@@ -215,21 +219,27 @@ TEST_F(StoreHistoryTest, LimitsInUseChangeOnlyTheRecordsOfThatSource)
     ASSERT_EQ(UseCharacteristicLimits(source, 1, &limits), 1);
     PROCESS_SUBGROUP_ENTRY entry{};
     entry.characteristic_id = 1;
-    auto record_of = [&](int32_t from) {
+    // The flags and the limits U and L of the record that `from` gives.
+    struct Limits {
+        int32_t flags;
+        double upper, lower;
+    };
+    auto limits_of = [&](int32_t from) {
         PROCESS_CHARACTERISTIC_RECORD record{};
         const intptr_t set = OpenCharacteristicRecords(from, &entry, 1, 0);
         EXPECT_NE(set, 0) << GetStoreError();
         EXPECT_EQ(ReadCharacteristicRecord(set, 0, &record), 1);
         CloseCharacteristicRecords(set);
-        return record;
+        return Limits{record.characteristic_flags &
+                          (PROCESS_FLAG_UPPER_LIMIT | PROCESS_FLAG_LOWER_LIMIT),
+                      record.capability_parameters[0], record.capability_parameters[1]};
     };
-    const PROCESS_CHARACTERISTIC_RECORD changed = record_of(source);
-    EXPECT_EQ(changed.capability_parameters[0], 520.0);
-    EXPECT_EQ(changed.characteristic_flags & (PROCESS_FLAG_UPPER_LIMIT | PROCESS_FLAG_LOWER_LIMIT),
-              PROCESS_FLAG_UPPER_LIMIT);
-    EXPECT_EQ(record_of(other).capability_parameters[1], 490.0);
+    const Limits changed = limits_of(source);
+    EXPECT_EQ(changed.upper, 520.0);
+    EXPECT_EQ(changed.flags, PROCESS_FLAG_UPPER_LIMIT);
+    EXPECT_EQ(limits_of(other).lower, 490.0);
     ASSERT_EQ(UseCharacteristicLimits(source, 1, nullptr), 1);
-    EXPECT_EQ(record_of(source).capability_parameters[1], 490.0);
+    EXPECT_EQ(limits_of(source).lower, 490.0);
     EXPECT_EQ(UseCharacteristicLimits(source + 100, 1, nullptr), 0);
 }
 

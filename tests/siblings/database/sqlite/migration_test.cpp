@@ -210,7 +210,8 @@ TEST_F(MigrationTest, Version3OpenedForReadingHasItsSettingsAndNoImportsAndIsUnt
     const int32_t source = open("old3.db", 1);
     std::vector<PROCESS_LIMIT_SETTING> settings(4);
     ASSERT_EQ(ListLimitSettings(source, 0, settings.data(), 4), 3) << GetStoreError();
-    EXPECT_EQ(settings[0].upper_limit, 10.2);
+    const double upper = settings[0].upper_limit;
+    EXPECT_EQ(upper, 10.2);
     EXPECT_STREQ(settings[0].effective_from, "");
     EXPECT_STREQ(settings[2].unit, "g");
     EXPECT_EQ(ListImports(source, nullptr, 0), 0) << GetStoreError();
