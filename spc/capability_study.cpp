@@ -170,6 +170,23 @@ PartsPerMillion observed_ppm(const Specification &spec,
 
 } // namespace
 
+std::optional<WithinSigma> within_sigma_named(const std::string &name)
+{
+    if (name == "pooled") {
+        return WithinSigma::pooled;
+    }
+    if (name == "range") {
+        return WithinSigma::range;
+    }
+    if (name == "sd") {
+        return WithinSigma::sd;
+    }
+    if (name == "mr") {
+        return WithinSigma::moving_range;
+    }
+    return std::nullopt;
+}
+
 const char *within_sigma_text(WithinSigma method)
 {
     switch (method) {

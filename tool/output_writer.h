@@ -8,6 +8,7 @@
 #ifndef ZEPTREND_OUTPUT_WRITER_H
 #define ZEPTREND_OUTPUT_WRITER_H
 
+#include "chart/chart_file.h"
 #include "commands/commands.h"
 #include "replaced_file.h"
 #include "report_format.h"
@@ -46,15 +47,6 @@ OutputFormat chosen_format(const std::string &requested, bool to_terminal);
 
 // The format of the report written to the file at `path`.
 OutputFormat chosen_file_format(const std::string &requested, const std::string &path);
-
-enum class PlotFormat { svg, png };
-
-// The chart format that the extension of `path` names, .svg or .png in any
-// case; nothing for any other.
-std::optional<PlotFormat> plot_format(const std::string &path);
-
-// Why `path` is refused as the name of a chart.
-std::string plot_format_refusal(const std::string &path);
 
 // The report and the chart that a command's options ask for. The files of
 // --output and --plot are created (beside their paths) before the command

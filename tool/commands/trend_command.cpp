@@ -15,7 +15,6 @@
 #include "zepTrend6.h"
 
 #include <cmath>
-#include <iostream>
 #include <string>
 
 namespace zeptrend {
@@ -279,12 +278,10 @@ CommandOutput run_trend(const TrendOptions &options)
 {
     const spc::OpenStore store(options.store_path);
     const spc::TrendAnalysis analysis = spc::analyse_trend(store, request_of(options));
-    for (const std::string &note : analysis.notes) {
-        std::cerr << "zeptrend: " << note << '\n';
-    }
     const spc::StatisticName &statistic = spc::statistic_of_code(options.statistic_code);
     CommandOutput output;
     output.report.tables = {elements_table(analysis, statistic), summary_table(analysis, statistic)};
+    output.notes = analysis.notes;
     TrendChartInput chart = chart_input(analysis, statistic, options.capability_reference);
     output.chart = analysis.chart ? chart_of_analysis(std::move(chart), analysis, options.spec_lines)
                                   : trend_chart(chart, analysis.characteristic);

@@ -25,6 +25,9 @@ int32_t write_limit_setting(sqlite3 *db, const LimitSettingRow &row);
 
 std::vector<SubgroupPeriod> read_subgroup_periods(sqlite3 *db, int32_t id);
 
+std::vector<ImportedPart> read_import_parts(sqlite3 *db, int32_t id);
+void replace_limit_settings(sqlite3 *db, int32_t id, const std::vector<LimitSettingRow> &rows);
+
 } // namespace zep_store
 
 #endif

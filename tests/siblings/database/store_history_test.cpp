@@ -41,16 +41,11 @@ public:
         PROCESS_MEASURED_SUBGROUP subgroups[2] = {{0, 28491840, 0, 2, "2024-03-04T00:00:00"},
                                                   {0, 28501920, 2, 1, "2024-03-11T00:00:00"}};
         const double values[] = {500.0, 501.0, 499.0};
-        return ImportLoggedMeasurements(path("store.db").c_str(), &source, &weight, 1, subgroups,
+        return ImportLoggedMeasurements(locator("store.db").c_str(), &source, &weight, 1, subgroups,
                                         2, values, 3);
     }
 
-    std::string dump(const char *sql) const
-    {
-        return zep_store::sqlite_inspection::Connection(
-                   path("store.db"), zep_store::sqlite_inspection::Access::read_only)
-            .rows(sql);
-    }
+    std::string dump(const char *sql) { return rows_of("store.db", {sql}); }
 
     std::vector<PROCESS_IMPORT_RECORD> imports(int32_t source)
     {
@@ -126,7 +121,7 @@ TEST_F(StoreHistoryTest, SettingsFromATimeOnKeepTheEarlierOnes)
     change.upper_limit = 505.0;
     change.target = 500.0;
     std::strcpy(change.unit, "g");
-    const std::string store = path("store.db");
+    const std::string store = locator("store.db");
     EXPECT_EQ(SetCharacteristicLimits(store.c_str(), 1, "2024-03-11T00:00:00", &change, 0), 2)
         << GetStoreError();
     // A setting dated earlier takes what was in force then, and does not
@@ -181,7 +176,7 @@ TEST_F(StoreHistoryTest, SettingsFromATimeOnKeepTheEarlierOnes)
 TEST_F(StoreHistoryTest, SettingsThatDoNotFitAreRefusedAndNothingIsWritten)
 {
     ASSERT_EQ(import_weights(source_of("weights.csv", digest_a)), 1) << GetStoreError();
-    const std::string store = path("store.db");
+    const std::string store = locator("store.db");
     PROCESS_MEASURED_CHARACTERISTIC upper{};
     upper.given = PROCESS_GIVEN_UPPER_LIMIT;
     upper.upper_limit = 480.0;
