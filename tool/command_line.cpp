@@ -664,7 +664,8 @@ Examples (from the top folder of the source tree, after a build with the default
 studied. The values are those that its value filter accepts; the indices
 Cp, Cpk, Cpu and Cpl use sigma within, Pp, Ppk, Ppu, Ppl, Cpm and Cpmk sigma
 overall. Intervals: chi-square for Cp and Pp, Bissell's for Cpk, Cpu, Cpl and
-their overall forms, Boyles' for Cpm.
+their overall forms, Boyles' for Cpm, the normal approximation with Chen and
+Hsu's asymptotic variance for Cpmk.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend capability --store build/default/data/sample.db --characteristic fill_weight
   zeptrend capability --store build/default/data/sample.db --characteristic fill_weight \
