@@ -64,6 +64,21 @@ std::string plot_format_refusal(const std::string &path)
     return "a chart is written as SVG or PNG, and " + path + " ends in neither .svg nor .png";
 }
 
+std::optional<PageFormat> page_format(const std::string &path)
+{
+    const std::string extension = extension_of(path);
+    if (extension == "html" || extension == "htm") {
+        return PageFormat::html;
+    }
+    if (extension == "svg") {
+        return PageFormat::svg;
+    }
+    if (extension == "png") {
+        return PageFormat::png;
+    }
+    return std::nullopt;
+}
+
 OutputFormat chosen_file_format(const std::string &requested, const std::string &path)
 {
     if (!requested.empty()) {
@@ -139,6 +154,10 @@ OutputFiles::OutputFiles(const OutputOptions &options) : options_(options)
         report_ = std::make_unique<ReplacedFile>(options.output_path);
     }
     if (!options.page_path.empty()) {
+        if (!page_format(options.page_path)) {
+            throw UsageError("--report writes a page as HTML, or a sheet as SVG or PNG, and " +
+                             options.page_path + " ends in none of .html, .htm, .svg and .png");
+        }
         page_ = std::make_unique<ReplacedFile>(options.page_path);
     }
 }
@@ -159,7 +178,12 @@ void OutputFiles::deliver(const CommandOutput &output)
         chart_->put_in_place();
     }
     if (page_ && output.page) {
-        page_->stream() << *output.page;
+        if (*page_format(options_.page_path) == PageFormat::png) {
+            // The sheet is three charts wide: drawn at its own size.
+            write_png(*output.page, page_->stream(), 1.0);
+        } else {
+            page_->stream() << *output.page;
+        }
         page_->put_in_place();
     }
     if (!report_) {

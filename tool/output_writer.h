@@ -22,7 +22,7 @@ struct OutputOptions {
     std::string format;      // "table", "csv", "json", "records", or empty for the default
     std::string output_path; // empty: standard output
     std::string plot_path;   // empty: no chart
-    std::string page_path;   // --report FILE.html: a page of the report; empty: none
+    std::string page_path;   // --report FILE.html, .svg or .png; empty: none
 };
 
 // A file that a command reads, and what it is to the command.
@@ -54,6 +54,10 @@ std::optional<PlotFormat> plot_format(const std::string &path);
 // Why `path` is refused as the name of a chart.
 std::string plot_format_refusal(const std::string &path);
 
+// What the extension of `path` asks --report to write: .html or .htm, .svg
+// or .png in any case; nothing for any other.
+std::optional<PageFormat> page_format(const std::string &path);
+
 // The report and the chart that a command's options ask for. The files of
 // --output and --plot are created (beside their paths) before the command
 // runs, so that a folder that cannot be written fails before an import
@@ -62,7 +66,7 @@ std::string plot_format_refusal(const std::string &path);
 class OutputFiles {
 public:
     // DataError when a file cannot be created, UsageError for a chart that
-    // is neither SVG nor PNG.
+    // is neither SVG nor PNG and a page that is none of HTML, SVG and PNG.
     explicit OutputFiles(const OutputOptions &options);
     ~OutputFiles();
     OutputFiles(const OutputFiles &) = delete;

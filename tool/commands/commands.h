@@ -22,7 +22,7 @@ namespace zeptrend {
 struct CommandOutput {
     Report report;
     std::optional<SvgChart> chart; // for --plot
-    std::optional<std::string> page; // for --report: a self-contained HTML page
+    std::optional<std::string> page; // for --report: an HTML page or an SVG sheet
     std::string stored_in; // the store that the command has changed, if any
 };
 
@@ -59,10 +59,14 @@ struct TrendOptions {
     bool spec_lines = false;            // USL and LSL on charts of means too
 };
 
+// What --report writes: the study's HTML page, or its sheet as SVG or as
+// PNG (the sheet's SVG rendered).
+enum class PageFormat { html, svg, png };
+
 struct CapabilityOptions {
     std::string store_path;
     spc::CapabilityRequest request;
-    bool with_page = false; // --report given: the page of the study
+    std::optional<PageFormat> page; // --report given
 };
 
 struct RegressOptions {
