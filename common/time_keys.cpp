@@ -216,4 +216,36 @@ std::optional<int64_t> parse_period(std::string_view text)
     return std::nullopt;
 }
 
+std::optional<int> find_weekday(std::string_view name)
+{
+    std::string lower;
+    for (const char c : name) {
+        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    for (int day = 0; day < 7; ++day) {
+        const std::string_view full = weekday_names[day];
+        if (lower == full || lower == full.substr(0, 3)) {
+            return day;
+        }
+    }
+    return std::nullopt;
+}
+
+int weekday_of(int64_t seconds)
+{
+    // 1970-01-01 was a Thursday.
+    const int64_t days = floor_divide(seconds, seconds_per_day);
+    return static_cast<int>(((days + 3) % 7 + 7) % 7);
+}
+
+int64_t period_origin(int64_t origin, int64_t period, int week_start)
+{
+    constexpr int64_t seconds_per_week = 7 * seconds_per_day;
+    if (period % seconds_per_week != 0) {
+        return origin;
+    }
+    const int days_back = ((weekday_of(origin) - week_start) % 7 + 7) % 7;
+    return origin - days_back * seconds_per_day;
+}
+
 } // namespace zep_time

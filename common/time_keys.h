@@ -70,6 +70,23 @@ int64_t key_start(const KeyTime &key_time, int32_t key);
 // below 1.
 std::optional<int64_t> parse_period(std::string_view text);
 
+// Weeks begin on Monday, as ISO 8601 counts them, unless another day is
+// chosen: days of the week as 0 (Monday) to 6 (Sunday).
+inline constexpr int monday = 0;
+inline constexpr std::string_view weekday_names[] = {"monday", "tuesday",  "wednesday", "thursday",
+                                                     "friday", "saturday", "sunday"};
+
+// The day called `name` ("monday" or "mon", any case); nothing for another.
+std::optional<int> find_weekday(std::string_view name);
+
+// The day of the week of the time `seconds`.
+int weekday_of(int64_t seconds);
+
+// Where periods of `period` seconds that are to begin at `origin`'s time of
+// day begin: for a whole number of weeks the latest `week_start` day at or
+// before `origin`, at that time of day; `origin` for any other period.
+int64_t period_origin(int64_t origin, int64_t period, int week_start);
+
 } // namespace zep_time
 
 #endif

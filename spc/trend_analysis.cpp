@@ -3,7 +3,9 @@
 #include "analysis_lock.h"
 #include "capability_inputs.h"
 #include "chart_run.h"
+#include "limits_in_force.h"
 #include "spc_errors.h"
+#include "straddling_subgroups.h"
 #include "trend_rules.h"
 #include "statistic_names.h"
 #include "trend_control.h"
@@ -11,6 +13,7 @@
 
 #include "zepTrend6.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace zeptrend::spc {
@@ -113,6 +116,86 @@ std::vector<PointLimits> element_limits(const TrendElements &run, const TrendCon
     return control_limits(points, control.centre, control.sigma.sigma);
 }
 
+// The elements of a per-value statistic there are at most: the stored
+// values or subgroups (the value filter may accept fewer).
+std::int32_t element_count(const OpenStore &store,
+                           const PROCESS_CHARACTERISTIC_RECORD &characteristic,
+                           std::int32_t statistic_code)
+{
+    for (const PROCESS_CHARACTERISTIC_RECORD &counted : store.characteristics()) {
+        if (counted.characteristic_id == characteristic.characteristic_id) {
+            const std::int32_t stored = statistic_code == OLMTRD_STAT_INDIVIDUALS
+                                            ? counted.value_count
+                                            : counted.subgroup_count;
+            return std::max(stored, 1);
+        }
+    }
+    return 1;
+}
+
+// The requests with the piece of each that begins under one setting, in
+// time; in keys and for per-value statistics the requests as they are,
+// under the latest setting.
+LimitedRequests limited_requests(std::vector<KeyRequest> requests,
+                                 const std::optional<KeyTime> &key_time, bool in_time_windows,
+                                 const std::vector<PROCESS_LIMIT_SETTING> &settings,
+                                 const std::string &name)
+{
+    if (in_time_windows && settings.size() > 1) {
+        return split_by_settings(*key_time, requests, settings, name);
+    }
+    LimitedRequests limited;
+    limited.setting_of.assign(requests.size(), settings.size() - 1);
+    limited.padded.assign(requests.size(), false);
+    limited.requests = std::move(requests);
+    return limited;
+}
+
+// The limits in force for each element: at its interval's start, or at its
+// subgroup's time; none for intervals in keys, which use the latest.
+std::vector<SpecificationLimits>
+element_specification(const TrendAnalysis &analysis,
+                      const std::vector<PROCESS_LIMIT_SETTING> &settings)
+{
+    std::vector<SpecificationLimits> limits;
+    const TrendElements &run = analysis.elements;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        std::optional<std::int64_t> at;
+        if (analysis.in_time()) {
+            at = zep_time::key_start(*analysis.key_time, run.starts[i]);
+        } else if (analysis.per_value && i < analysis.control.sources.size()) {
+            at = zep_time::parse_time_stamp(analysis.control.sources[i].recorded_at);
+        }
+        if (!at) {
+            return {};
+        }
+        limits.push_back(limits_of(settings[setting_at(settings, *at)]));
+    }
+    return limits;
+}
+
+// The subgroups whose periods reach beyond the interval of their first
+// value, and a note of them.
+void note_straddling(const OpenStore &store, TrendAnalysis &analysis)
+{
+    analysis.straddling =
+        straddling_subgroups(store, analysis.characteristic, *analysis.key_time,
+                             analysis.elements.starts, analysis.elements.ends);
+    std::int64_t total = 0;
+    for (const std::int32_t count : analysis.straddling) {
+        total += count;
+    }
+    if (total == 0) {
+        analysis.straddling.clear();
+        return;
+    }
+    analysis.notes.push_back(std::to_string(total) + " subgroup" + (total == 1 ? "" : "s") +
+                             " of " + analysis.characteristic.name +
+                             " straddle the bounds of their intervals: their periods, as the "
+                             "import grouped them, reach beyond the interval of their first "
+                             "value, and each counts whole in that interval");
+}
+
 } // namespace
 
 TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
@@ -122,6 +205,12 @@ TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
     analysis.statistic_code = request.statistic_code;
     analysis.per_value = is_per_value_statistic(request.statistic_code);
     analysis.characteristic = store.characteristic(request.characteristic);
+    // The settings by the time they hold from; the last is the record's own.
+    const std::vector<PROCESS_LIMIT_SETTING> settings =
+        settings_with(store, analysis.characteristic, request.overrides);
+    if (request.overrides.any()) {
+        analysis.characteristic = with_limits(analysis.characteristic, settings.back());
+    }
     const PROCESS_CHARACTERISTIC_RECORD &characteristic = analysis.characteristic;
     const bool per_value = analysis.per_value;
     const StatisticName &statistic = statistic_of_code(request.statistic_code);
@@ -142,15 +231,49 @@ TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
     const std::int32_t last_key = in_time_windows
                                       ? last_stored_key(store, characteristic.characteristic_id)
                                       : std::numeric_limits<std::int32_t>::max();
-    const std::vector<KeyRequest> requests =
-        requests_of(request, characteristic, analysis.key_time, last_key);
+    // A per-value statistic without a count asks for every element there is.
+    const bool every_element = per_value && request.interval_count == 0;
+    TrendRequest asked = request;
+    if (every_element) {
+        const std::int32_t stored = element_count(store, characteristic, request.statistic_code);
+        asked.interval_count = std::min(stored, largest_trend);
+        if (stored > largest_trend) {
+            analysis.notes.push_back("the first " + std::to_string(largest_trend) + " of the " +
+                                     std::to_string(stored) + " elements of " + name +
+                                     ", the most a trend has");
+        }
+    }
+    const LimitedRequests limited = limited_requests(
+        requests_of(asked, characteristic, analysis.key_time, last_key), analysis.key_time,
+        in_time_windows, settings, name);
+    const std::vector<KeyRequest> &requests = limited.requests;
+    const bool history = settings.size() > 1;
+    if (history && !in_time_windows && is_capability_statistic(request.statistic_code)) {
+        analysis.notes.push_back("the limits of " + name +
+                                 " changed over time; intervals in keys use the latest, "
+                                 "intervals in time (--every) those in force for each");
+    }
 
     std::optional<IntervalMeansWatch> means;
     if (request.statistic_code == OLMTRD_STAT_MEAN) {
         means.emplace(characteristic, requests);
     }
-    analysis.elements = run_trend_requests(store, characteristic.characteristic_id, name,
-                                           request.statistic_code, requests, last_key);
+    {
+        // The records carry each piece's limits, or those of the request.
+        std::optional<LimitsInUse> in_use;
+        if (request.overrides.any() || history) {
+            in_use.emplace(store, characteristic.characteristic_id);
+        }
+        const auto before = [&](std::size_t piece) {
+            if (in_use) {
+                in_use->use(settings[limited.setting_of[piece]]);
+            }
+        };
+        analysis.elements =
+            run_trend_requests(store, characteristic.characteristic_id, name,
+                               request.statistic_code, requests, last_key, before, limited.padded);
+    }
+    analysis.notes.insert(analysis.notes.end(), limited.notes.begin(), limited.notes.end());
     const TrendElements &run = analysis.elements;
     const std::size_t delivered = run.size();
     for (std::size_t i = 0; i < delivered; ++i) {
@@ -160,7 +283,7 @@ TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
         throw DataError(no_result_message(run, statistic, name, store.path(), requests,
                                           analysis.key_time));
     }
-    if (delivered < run.asked) {
+    if (delivered < run.asked && !every_element) {
         const std::int32_t stored_last_key =
             per_value || in_time_windows
                 ? last_key
@@ -177,6 +300,13 @@ TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
     analysis.control = means ? means->control()
                              : trend_control(store, characteristic, request.statistic_code,
                                              static_cast<std::int64_t>(delivered));
+    means.reset();
+    if (history) {
+        analysis.specification = element_specification(analysis, settings);
+    }
+    if (analysis.in_time()) {
+        note_straddling(store, analysis);
+    }
     analysis.limits = element_limits(run, analysis.control);
     if (analysis.control.charted && analysis.limits.empty()) {
         analysis.notes.push_back("no control limits for " + name + ": " +

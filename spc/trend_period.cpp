@@ -11,7 +11,23 @@ namespace {
 
 using zep_time::KeyTime;
 
-constexpr const char *calendar_month = "1mo";
+// Calendar periods of --every: months, quarters and years, by their months.
+struct CalendarPeriod {
+    const char *every;
+    unsigned months;
+    const char *what;  // "calendar months"
+    const char *first; // where --from must lie: "the first of a month"
+    const char *one;   // "month"
+};
+
+constexpr CalendarPeriod calendar_periods[] = {
+    {"1mo", 1, "calendar months", "the first of a month", "month"},
+    {"3mo", 3, "calendar quarters", "the first of January, April, July or October",
+     "quarter"},
+    {"1y", 12, "calendar years", "the first of January", "year"},
+};
+
+constexpr std::int64_t seconds_per_week = 7 * 86400;
 
 // Months are one extraction each, a pass over the characteristic's stored
 // data: ten years' worth at most.
@@ -77,13 +93,21 @@ KeyRequest equal_intervals(const KeyTime &key_time, const TimeWindow &window, st
         throw UsageError("--every " + window.every +
                          " is not a period; give a count and s, min, h, d or w "
                          "(1h, 8h, 1d, 1w), "
-                         "or 1mo for calendar months");
+                         "or 1mo, 3mo or 1y for calendar months, quarters or years");
     }
     if (*every % key_time.unit.seconds != 0) {
         throw UsageError("--every " + window.every + " is not a whole number of the keys' " +
                          std::string(key_time.unit.name) + "s");
     }
     const std::int64_t from = time_of("--from", window.from);
+    if (*every % seconds_per_week == 0 &&
+        (from % 86400 != 0 || zep_time::weekday_of(from) != window.week_start)) {
+        std::string day(zep_time::weekday_names[window.week_start]);
+        day[0] = static_cast<char>(day[0] - 'a' + 'A');
+        throw UsageError("--every " + window.every + " counts weeks from " + day +
+                         " (--week-start names another day), so --from " + window.from +
+                         " must be a " + day + " at 00:00:00 UTC");
+    }
     KeyRequest request;
     request.first_start = key_at(key_time, from, "--from " + window.from);
     const std::int64_t width = *every / key_time.unit.seconds;
@@ -116,25 +140,29 @@ std::int64_t seconds_of(std::chrono::sys_days day)
     return std::chrono::sys_seconds{day}.time_since_epoch().count();
 }
 
-// One request per calendar month from --from, the first of a month.
-std::vector<KeyRequest> calendar_months(const KeyTime &key_time, const TimeWindow &window,
-                                        std::int32_t last_key, std::int32_t most)
+// One request per calendar period from --from, where one begins.
+std::vector<KeyRequest> calendar_intervals(const KeyTime &key_time, const CalendarPeriod &period,
+                                           const TimeWindow &window, std::int32_t last_key,
+                                           std::int32_t most)
 {
     using namespace std::chrono;
     const std::int64_t from = time_of("--from", window.from);
     const sys_days from_day{days{from / 86400}};
     const year_month_day first{from_day};
-    if (from % 86400 != 0 || first.day() != day{1}) {
-        throw UsageError("--every 1mo counts calendar months, so --from " + window.from +
-                         " must be the first of a month at 00:00:00 UTC");
+    if (from % 86400 != 0 || first.day() != day{1} ||
+        (static_cast<unsigned>(first.month()) - 1) % period.months != 0) {
+        throw UsageError(std::string("--every ") + period.every + " counts " + period.what +
+                         ", so --from " + window.from + " must be " + period.first +
+                         " at 00:00:00 UTC");
     }
     const std::int64_t to =
         window.to.empty() ? std::numeric_limits<std::int64_t>::max() : time_of("--to", window.to);
     const std::int64_t data_end = end_of_data(key_time, last_key);
     std::vector<KeyRequest> requests;
-    for (year_month month = first.year() / first.month();; month += months{1}) {
+    const months step{period.months};
+    for (year_month month = first.year() / first.month();; month += step) {
         const std::int64_t start = seconds_of(sys_days{month / 1});
-        const std::int64_t end = seconds_of(sys_days{(month + months{1}) / 1});
+        const std::int64_t end = seconds_of(sys_days{(month + step) / 1});
         const bool enough = window.count > 0
                                 ? static_cast<std::int32_t>(requests.size()) == window.count
                             : !window.to.empty() ? start >= to
@@ -144,15 +172,17 @@ std::vector<KeyRequest> calendar_months(const KeyTime &key_time, const TimeWindo
         }
         check_count(static_cast<std::int64_t>(requests.size()) + 1, most);
         if (requests.size() == most_calendar_months) {
-            throw UsageError("--every 1mo reads the stored data once per month, and a trend "
-                             "reads them at most " + std::to_string(most_calendar_months) +
+            throw UsageError(std::string("--every ") + period.every +
+                             " reads the stored data once per " + period.one +
+                             ", and a trend reads them at most " + std::to_string(most_calendar_months) +
                              " times; give a later --from than " + window.from +
                              ", an earlier --to or --intervals " +
                              std::to_string(most_calendar_months) + ", or a period such as 1w");
         }
         const std::string month_text = zep_time::format_time_stamp(start).value_or("?");
-        const std::int32_t start_key = key_at(key_time, start, "the month from " + month_text);
-        const std::int32_t end_key = key_at(key_time, end, "the month after " + month_text);
+        const std::string one = period.one;
+        const std::int32_t start_key = key_at(key_time, start, "the " + one + " from " + month_text);
+        const std::int32_t end_key = key_at(key_time, end, "the " + one + " after " + month_text);
         requests.push_back({start_key, end_key - start_key, 1});
     }
     if (requests.empty()) {
@@ -190,8 +220,10 @@ std::string key_time_text(const KeyTime &key_time, std::int32_t key)
 std::vector<KeyRequest> time_requests(const KeyTime &key_time, const TimeWindow &window,
                                       std::int32_t last_key, std::int32_t most)
 {
-    if (window.every == calendar_month) {
-        return calendar_months(key_time, window, last_key, most);
+    for (const CalendarPeriod &period : calendar_periods) {
+        if (window.every == period.every) {
+            return calendar_intervals(key_time, period, window, last_key, most);
+        }
     }
     return {equal_intervals(key_time, window, last_key, most)};
 }

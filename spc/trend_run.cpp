@@ -39,7 +39,9 @@ bool TrendElements::has_result(std::size_t element) const
 
 TrendElements run_trend_requests(const OpenStore &store, std::int32_t characteristic_id,
                                  const std::string &name, std::int32_t statistic_code,
-                                 const std::vector<KeyRequest> &requests, std::int32_t last_key)
+                                 const std::vector<KeyRequest> &requests, std::int32_t last_key,
+                                 const std::function<void(std::size_t)> &before,
+                                 const std::vector<bool> &padded)
 {
     TrendElements joined;
     joined.statistic_code = statistic_code;
@@ -51,6 +53,10 @@ TrendElements run_trend_requests(const OpenStore &store, std::int32_t characteri
         // the requests after the first end there too.
         if (&key_request != &requests.front() && key_request.first_start > last_key) {
             continue;
+        }
+        const std::size_t index = static_cast<std::size_t>(&key_request - requests.data());
+        if (before) {
+            before(index);
         }
         std::vector<double> results(size, 0.0);
         std::vector<std::int32_t> counts(size, 0);
@@ -88,8 +94,15 @@ TrendElements run_trend_requests(const OpenStore &store, std::int32_t characteri
         joined.subgroups_read = request.subgroups_read;
         joined.values_read = request.values_read;
         joined.value_total += summary.value_total;
+        // Padded only where the next piece is made: beyond the data the
+        // trend ends as an unsplit one does.
+        const bool pad = index < padded.size() && padded[index] && index + 1 < requests.size() &&
+                         requests[index + 1].first_start <= last_key;
         const auto delivered = std::min(size, static_cast<std::size_t>(request.interval_count));
-        for (std::size_t i = 0; i < delivered; ++i) {
+        for (std::size_t i = delivered; pad && i < size; ++i) {
+            ends[i] = key_request.first_start + static_cast<std::int32_t>(i + 1) * key_request.width;
+        }
+        for (std::size_t i = 0; i < (pad ? size : delivered); ++i) {
             if (counts[i] < 0) {
                 throw DataError("the count of element " + std::to_string(joined.size() + 1) +
                                 wrapped);

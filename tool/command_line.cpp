@@ -188,6 +188,7 @@ struct CommandLine {
     OutputOptions output;
     ImportOptions import_options;
     ListOptions list_options;
+    SetOptions set_options;
     ExportOptions export_options;
     TrendOptions trend_options;
     CapabilityOptions capability_options;
@@ -213,6 +214,26 @@ struct CommandLine {
         define_regress();
         define_autocorrelation();
         define_ellipse();
+        define_set();
+    }
+
+    // --week-start: the day on which periods of whole weeks begin.
+    static CLI::Option *add_week_start_option(CLI::App &command, int &week_start)
+    {
+        return command
+            .add_option_function<std::string>(
+                "--week-start",
+                [&week_start](const std::string &name) {
+                    week_start = *zep_time::find_weekday(name);
+                },
+                "the day weeks begin on: monday (default, as ISO 8601 weeks) to sunday")
+            ->type_name("DAY")
+            ->check(CLI::Validator(
+                [](std::string &name) {
+                    return zep_time::find_weekday(name) ? std::string()
+                                                        : "not a day of the week: " + name;
+                },
+                ""));
     }
 
     void define_import()
@@ -274,6 +295,12 @@ Examples (from the top folder of the source tree):
         table_only(command.add_option("--time", table.time_column, "column of the time stamps")
                        ->type_name("COL"));
         table_only(command
+                       .add_option("--time-format", table.time_format,
+                                   "the form of times that are not ISO 8601, in strftime's "
+                                   "conversions: \"%d/%m/%Y %H:%M\" day first, \"%m/%d/%Y\" "
+                                   "month first; UTC unless it has %z")
+                       ->type_name("FORMAT"));
+        table_only(command
                        .add_option("--values", value_lists,
                                    "value columns, each a characteristic of its name, listed as "
                                    "a header row lists them (\"a,b\" for a name with a comma); "
@@ -300,8 +327,13 @@ Examples (from the top folder of the source tree):
                        ->check(CLI::Range(1, std::numeric_limits<int32_t>::max())));
         table_only(command
                        .add_option("--subgroup-every", table.subgroup_every,
-                                   "one subgroup per period: 30s, 15min, 1h, 8h, 1d, 1w")
+                                   "one subgroup per period: 30s, 15min, 1h, 8h, 1d, 1w (weeks "
+                                   "from Monday)")
                        ->type_name("PERIOD"));
+        table_only(add_week_start_option(command, table.week_start));
+        table_only(command.add_flag("--again", import_options.again,
+                                    "import a table whose bytes the store's import log holds "
+                                    "already"));
         table_only(command
                        .add_option("--key-unit", table.key_unit,
                                    "what interval keys count: second, minute (default), hour, "
@@ -315,11 +347,11 @@ Examples (from the top folder of the source tree):
                        ->type_name("TIME"));
         table_only(command.add_option("--unit", table.settings.unit, "unit of the values")
                        ->type_name("TEXT"));
-        table_only(command.add_option("--lower-limit", table.settings.lower_limit,
+        table_only(command.add_option("--lower-limit,--lsl", table.settings.lower_limit,
                                       "lower specification limit")
                        ->type_name("L")
                        ->check(finite_check("the lower specification limit")));
-        table_only(command.add_option("--upper-limit", table.settings.upper_limit,
+        table_only(command.add_option("--upper-limit,--usl", table.settings.upper_limit,
                                       "upper specification limit")
                        ->type_name("U")
                        ->check(finite_check("the upper specification limit")));
@@ -355,8 +387,60 @@ count.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend list --store build/default/data/sample.db
   zeptrend list --store build/default/data/sample.db --format json
+  zeptrend list --store build/default/data/sample.db --imports
 )");
+        auto *imports = command->add_flag("--imports", list_options.imports,
+                                          "the import log: each import, what it read and when");
+        command
+            ->add_flag("--history", list_options.history,
+                       "every limit setting of every characteristic, with the time it holds "
+                       "from")
+            ->excludes(imports);
         command->callback([this] { run = [this] { return run_list(list_options); }; });
+    }
+
+    void define_set()
+    {
+        auto *command = app.add_subcommand(
+            "set", "a stored characteristic's unit, limits and target from a time on, keeping "
+                   "the earlier ones");
+        add_store_option(*command, set_options.store_path);
+        command
+            ->add_option("--characteristic", set_options.characteristic,
+                         "the characteristic's name or id")
+            ->required()
+            ->type_name("NAME|ID");
+        command
+            ->add_option("--from", set_options.from,
+                         "the time from which the settings hold, or start (default: now)")
+            ->type_name("TIME");
+        auto *unit = command->add_option("--unit", set_options.unit, "unit of the values")
+                         ->type_name("TEXT");
+        auto *lower = command
+                          ->add_option("--lsl,--lower-limit", set_options.lower_limit,
+                                       "lower specification limit, or none")
+                          ->type_name("L");
+        auto *upper = command
+                          ->add_option("--usl,--upper-limit", set_options.upper_limit,
+                                       "upper specification limit, or none")
+                          ->type_name("U");
+        auto *target = command->add_option("--target", set_options.target, "target, or none")
+                           ->type_name("T");
+        add_output_options(*command, output, false);
+        command->footer(R"(What is not given is taken from the settings in force at --from. Trends,
+their charts and capability indices use the settings in force for each
+interval; list shows the latest, list --history every one.
+Examples (from the top folder of the source tree, after the examples of import --help):
+  zeptrend set --store line2.db --characteristic fill_weight --from 2024-03-18 --lsl 495 \
+      --usl 505
+  zeptrend list --store line2.db --history
+)");
+        command->callback([this, unit, lower, upper, target] {
+            if (unit->count() + lower->count() + upper->count() + target->count() == 0) {
+                throw CLI::ValidationError("set", "give --unit, --lsl, --usl or --target");
+            }
+            run = [this] { return run_set(set_options); };
+        });
     }
 
     void define_export()
@@ -483,17 +567,19 @@ Examples (from the top folder of the source tree, after a build with the default
         auto *intervals = command
                               ->add_option("--intervals", trend_options.interval_count,
                                            "number of intervals (for individuals and "
-                                           "subgroup-means: the most elements)")
+                                           "subgroup-means: the most elements, default all)")
                               ->type_name("N")
                               ->check(CLI::Range(1, largest_array));
         auto *every = command
                           ->add_option("--every", trend_options.window.every,
                                        "intervals in time, for keys that count time: 1h, 8h, "
-                                       "1d, 1w (any count of s, min, h, d or w), or 1mo for "
-                                       "calendar months, each from the 1st")
+                                       "1d, 1w (any count of s, min, h, d or w; weeks from "
+                                       "Monday), or 1mo, 3mo and 1y for calendar months, "
+                                       "quarters and years")
                           ->type_name("PERIOD")
                           ->excludes(start)
                           ->excludes(width);
+        add_week_start_option(*command, trend_options.window.week_start)->needs(every);
         auto *from = command
                          ->add_option("--from", trend_options.window.from,
                                       "with --every: the start of the first interval, a date "
@@ -509,6 +595,22 @@ Examples (from the top folder of the source tree, after a build with the default
             ->needs(every)
             ->excludes(intervals);
         command
+            ->add_option("--lsl", trend_options.overrides.lower_limit,
+                         "a lower specification limit to look at in place of the stored ones, "
+                         "not stored")
+            ->type_name("L")
+            ->check(finite_check("the lower specification limit"));
+        command
+            ->add_option("--usl", trend_options.overrides.upper_limit,
+                         "an upper specification limit to look at, not stored")
+            ->type_name("U")
+            ->check(finite_check("the upper specification limit"));
+        command
+            ->add_option("--target", trend_options.overrides.target,
+                         "a target to look at, not stored")
+            ->type_name("T")
+            ->check(finite_check("the target"));
+        command
             ->add_option("--capability-reference", trend_options.capability_reference,
                          "level of the reference line on charts of a capability index")
             ->capture_default_str()
@@ -519,7 +621,12 @@ Examples (from the top folder of the source tree, after a build with the default
         command->footer(R"(The intervals are given in keys (--start, --width and --intervals) or, for a
 characteristic whose keys count time, in time (--every and --from, then --to
 or --intervals or neither: up to the last stored subgroup). For individuals
-and subgroup-means intervals play no part: --intervals is the most elements.
+and subgroup-means intervals play no part: --intervals is the most elements,
+every one by default.
+Intervals in time use the limits in force at each one's start (zeptrend set);
+a note names an interval within which they changed, and subgroups whose
+period (--subgroup-every) reaches beyond the interval of their first value,
+where each counts whole.
 Ctrl-C stops a long extraction.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend trend --store build/default/data/sample.db --characteristic fill_weight --statistic mean \
@@ -533,10 +640,6 @@ Examples (from the top folder of the source tree, after a build with the default
             trend_options.statistic_code = statistic_code_named(statistic_name).value_or(0);
             const char *statistic = statistic_of_code(trend_options.statistic_code).name;
             if (is_per_value_statistic(trend_options.statistic_code)) {
-                if (intervals->count() == 0) {
-                    throw CLI::RequiredError("--intervals (the most elements of " +
-                                             std::string(statistic) + ")");
-                }
                 if (every->count() != 0) {
                     throw CLI::ValidationError(
                         "--every", std::string(statistic) +
@@ -579,6 +682,8 @@ Examples (from the top folder of the source tree, after a build with the default
             }
         } else if (app.got_subcommand("list")) {
             files = store_files(list_options.store_path);
+        } else if (app.got_subcommand("set")) {
+            files = store_files(set_options.store_path);
         } else if (app.got_subcommand("export")) {
             files = store_files(export_options.store_path);
         } else if (app.got_subcommand("trend")) {
@@ -702,6 +807,18 @@ Examples (from the top folder of the source tree, after a build with the default
                "; the statistics are " + statistic_name_list();
     }
 
+    // --na: a further token for a missing value, as import takes it.
+    static void add_missing_option(CLI::App &command, std::vector<std::string> &tokens)
+    {
+        command
+            .add_option("--na", tokens,
+                        "a further token for a missing value (repeatable), besides NA, NaN and "
+                        "the empty field")
+            ->type_name("TOKEN")
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    }
+
     void define_regress()
     {
         auto *command = app.add_subcommand(
@@ -721,8 +838,11 @@ Examples (from the top folder of the source tree, after a build with the default
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         command->add_flag("--residuals", regress_options.with_residuals,
                           "list the residual of every included row");
+        add_missing_option(*command, regress_options.missing_tokens);
         add_output_options(*command, output, true);
-        command->footer(R"(Examples (from the top folder of the source tree):
+        command->footer(R"(A row with a missing value (NA, NaN, an empty field, a token of --na) in
+--x or --y is left out, as R's lm leaves it out, and counted.
+Examples (from the top folder of the source tree):
   zeptrend regress data/sample/fill_weight_hourly.csv --x hour --y mean --plot fit.svg
   zeptrend regress data/sample/fill_weight_hourly.csv --x hour --y mean --exclude-where nozzle=new \
       --residuals
@@ -747,8 +867,14 @@ Examples (from the top folder of the source tree, after a build with the default
             ->required()
             ->type_name("L")
             ->check(CLI::Range(1, largest_array));
+        add_missing_option(*command, autocorrelation_options.missing_tokens);
+        command->add_flag("--drop-missing", autocorrelation_options.drop_missing,
+                          "leave the missing values out, closing the series up over them");
         add_output_options(*command, output, true);
-        command->footer(R"(Examples (from the top folder of the source tree):
+        command->footer(R"(A series with missing values (NA, NaN, an empty field, a token of --na) is
+refused, as R's acf refuses one by default: fill them in the file, or give
+--drop-missing to leave them out.
+Examples (from the top folder of the source tree):
   zeptrend autocorrelation data/sample/fill_weight_hourly.csv --column mean --max-lag 24 \
       --plot acf.svg
 )");
@@ -784,6 +910,7 @@ Examples (from the top folder of the source tree, after a build with the default
                          "correlation coefficient to use instead of the data's own")
             ->type_name("R")
             ->check(number_check(-1.0, 1.0, "the correlation coefficient is from -1 to 1"));
+        add_missing_option(*command, ellipse_options.missing_tokens);
         add_output_options(*command, output, true);
         command->footer(R"(The outline is the prediction ellipse of a further pair: where a pair from the
 same bivariate normal population falls with the given confidence. In units of
@@ -791,7 +918,8 @@ the standard deviations of x and y, about their means, it is z' R^-1 z = c,
 R the correlation matrix of r, with the scale c = 2 (n^2 - 1) F / (n (n - 2)),
 F the quantile of the F distribution with 2 and n - 2 degrees of freedom at
 the confidence. Its semi-axes are sqrt((1 + r) c) along the rising diagonal
-and sqrt((1 - r) c) along the falling one.
+and sqrt((1 - r) c) along the falling one. A pair with a missing value (NA,
+NaN, an empty field, a token of --na) is left out and counted.
 Examples (from the top folder of the source tree):
   zeptrend ellipse data/sample/fill_weight_hourly.csv --x fill_2 --y fill_4 --confidence 0.95 \
       --points 100 --plot ellipse.svg

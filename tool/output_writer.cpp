@@ -30,6 +30,20 @@ std::string extension_of(const std::string &path)
     return extension;
 }
 
+// Whether the extension of `path` names a format that programs other than
+// this one write (spreadsheets, documents, charts, data files of other
+// tools): a report written there would not be what its name says. Other
+// extensions (.data, .out, ...) claim no format and get CSV.
+bool names_another_format(const std::string &path)
+{
+    static const char *const others[] = {"xlsx", "xlsm", "xls",  "ods",  "odt",    "docx", "doc",
+                                         "pdf",  "html", "htm",  "xml",  "tsv",    "tab",  "parquet",
+                                         "feather", "rds", "rdata", "sav", "dta", "db", "sqlite",
+                                         "svg",  "png",  "jpg",  "jpeg", "gif"};
+    const std::string extension = extension_of(path);
+    return std::find(std::begin(others), std::end(others), extension) != std::end(others);
+}
+
 bool same_file(const std::string &a, const std::string &b)
 {
     std::error_code error;
@@ -144,6 +158,12 @@ OutputFormat chosen_format(const std::string &requested, bool to_terminal)
 
 OutputFiles::OutputFiles(const OutputOptions &options) : options_(options)
 {
+    if (options.format.empty() && names_another_format(options.output_path)) {
+        throw UsageError("--output: a report is written as CSV (.csv or another name), JSON "
+                         "(.json) or a text table (.txt), and " +
+                         options.output_path +
+                         " names another format; give --format to write one under that name");
+    }
     if (!options.plot_path.empty()) {
         if (!plot_format(options.plot_path)) {
             throw UsageError(plot_format_refusal(options.plot_path));

@@ -2,7 +2,9 @@
 // --output FILE in the --format asked for, the chart to --plot FILE.svg or
 // FILE.png. Without --format the report is a text table when it goes to a
 // terminal, JSON, CSV or a text table in a file named .json, .csv or .txt,
-// and CSV otherwise (another file, or a pipe).
+// and CSV otherwise (another file, or a pipe); a file whose extension names
+// another program's format (.xlsx, .pdf, .png, ...) is refused unless
+// --format names the format.
 #ifndef ZEPTREND_OUTPUT_WRITER_H
 #define ZEPTREND_OUTPUT_WRITER_H
 

@@ -400,6 +400,190 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetSubgroupSpan(int32_t source, int32_t ch
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCountedKeys(int32_t source, int32_t characteristic_id,
                                                       int32_t *keys, int32_t capacity);
 
+/* ---- The import log ---------------------------------------------------- */
+
+/* Bits of PROCESS_IMPORT_SOURCE.flags. */
+enum {
+    PROCESS_IMPORT_AGAIN = 1 /* import input whose digest the log holds already */
+};
+
+#pragma pack(push, 4)
+
+/* What a logged import reads: its input as the caller names and digests it. */
+typedef struct PROCESS_IMPORT_SOURCE {
+    char name[256];           /*   0 the input's name: a file name, "standard
+                                     input"                                   */
+    char digest[68];          /* 256 SHA-256 of the input's bytes, 64
+                                     lowercase hexadecimal digits             */
+    int32_t flags;            /* 324 PROCESS_IMPORT_*                         */
+    int64_t rows_read;        /* 328 rows of the input                        */
+    int32_t subgroup_seconds; /* 336 > 0: the subgroups are the rows of
+                                     periods of this length from
+                                     subgroup_origin; 0: not by period       */
+    char subgroup_origin[20]; /* 340 "YYYY-MM-DDTHH:MM:SS" UTC; ""            */
+} PROCESS_IMPORT_SOURCE;
+
+/* One import of the log. */
+typedef struct PROCESS_IMPORT_RECORD {
+    int32_t import_id;        /*   0 1, 2, ... in the order of the imports    */
+    char name[256];           /*   4 as the import's source named it          */
+    char digest[68];          /* 260                                          */
+    int64_t rows_read;        /* 328                                          */
+    char first_time[20];      /* 336 the earliest and latest time stamp of   */
+    char last_time[20];       /* 356 its subgroups; "" without any           */
+    char imported_at[20];     /* 376 when it was imported, UTC                */
+    int32_t subgroup_seconds; /* 396 as in its source                         */
+    char subgroup_origin[20]; /* 400                                          */
+    int32_t subgroup_count;   /* 420 subgroups it added                       */
+    int64_t value_count;      /* 424 values it added                          */
+    char characteristics[512];/* 432 the names of its characteristics, joined
+                                     by ", ", cut with "..." when longer      */
+} PROCESS_IMPORT_RECORD;
+
+#pragma pack(pop)
+
+OLMTRD_CHECK_SIZE(PROCESS_IMPORT_SOURCE, 360);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_SOURCE, name, 0);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_SOURCE, digest, 256);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_SOURCE, flags, 324);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_SOURCE, rows_read, 328);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_SOURCE, subgroup_seconds, 336);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_SOURCE, subgroup_origin, 340);
+OLMTRD_CHECK_SIZE(PROCESS_IMPORT_RECORD, 944);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_RECORD, import_id, 0);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_RECORD, name, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_RECORD, digest, 260);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_RECORD, rows_read, 328);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_RECORD, first_time, 336);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_RECORD, last_time, 356);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_RECORD, imported_at, 376);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_RECORD, subgroup_seconds, 396);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_RECORD, subgroup_origin, 400);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_RECORD, subgroup_count, 420);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_RECORD, value_count, 424);
+OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_RECORD, characteristics, 432);
+
+/*
+ * ImportMeasurements with the import recorded in the store's import log, in
+ * the same transaction: the source's name, digest, rows and subgroup
+ * period, the time span of the subgroups, the time of the import, and per
+ * characteristic the subgroups and values it added. When the log holds the
+ * source's digest already and flags lack PROCESS_IMPORT_AGAIN, nothing is
+ * written and 0 is returned, GetStoreError() naming the earlier import.
+ * Returns the new import's id (> 0), or 0 as ImportMeasurements fails, the
+ * store then as it was.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportLoggedMeasurements(
+    const char *store_path, const PROCESS_IMPORT_SOURCE *source,
+    const PROCESS_MEASURED_CHARACTERISTIC *characteristics, int32_t characteristic_count,
+    const PROCESS_MEASURED_SUBGROUP *subgroups, int32_t subgroup_count, const double *values,
+    int32_t value_count);
+
+/* Writes the first min(capacity, total) imports of the log of the store of
+ * `source`, oldest first, and returns the total; -1 for an unknown handle
+ * or a store that cannot be read. */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListImports(int32_t source, PROCESS_IMPORT_RECORD *records,
+                                                  int32_t capacity);
+
+/* ---- Limits that change: the history of a characteristic's settings ----- */
+
+#pragma pack(push, 4)
+
+/* A characteristic's unit, limits and target from a time on. */
+typedef struct PROCESS_LIMIT_SETTING {
+    int32_t setting_id;        /*   0 1, 2, ... in the order they were set   */
+    int32_t characteristic_id; /*   4                                         */
+    int32_t given;             /*   8 PROCESS_GIVEN_*: the limits and target
+                                      that are set (the unit always is)     */
+    int32_t reserved_12;       /*  12 0                                       */
+    double upper_limit;        /*  16 with PROCESS_GIVEN_UPPER_LIMIT          */
+    double lower_limit;        /*  24 with PROCESS_GIVEN_LOWER_LIMIT          */
+    double target;             /*  32 with PROCESS_GIVEN_TARGET               */
+    char unit[32];             /*  40                                         */
+    char effective_from[20];   /*  72 "YYYY-MM-DDTHH:MM:SS" UTC from which it
+                                      holds; "" from the first subgroup on  */
+    char set_at[20];           /*  92 when it was set; "" unknown (settings
+                                      that a store held before it kept a
+                                      history)                               */
+} PROCESS_LIMIT_SETTING;
+
+#pragma pack(pop)
+
+OLMTRD_CHECK_SIZE(PROCESS_LIMIT_SETTING, 112);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, setting_id, 0);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, characteristic_id, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, given, 8);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, reserved_12, 12);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, upper_limit, 16);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, lower_limit, 24);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, target, 32);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, unit, 40);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, effective_from, 72);
+OLMTRD_CHECK_OFFSET(PROCESS_LIMIT_SETTING, set_at, 92);
+
+/*
+ * Adds a setting of the characteristic `characteristic_id` of the store at
+ * `store_path` that holds from `effective_from` on (a time stamp; "" from
+ * the start), in one transaction, keeping the earlier ones. `change->given`
+ * says which of unit, limits and target it sets, `cleared` (PROCESS_GIVEN_*)
+ * which limits and target it removes; the rest it takes from the setting in
+ * force at that time. The characteristic's record carries its latest
+ * setting. Returns the new setting's id (> 0), or 0 with GetStoreError()
+ * saying why (no such characteristic, a time that is no time stamp, limits
+ * that do not fit together), the store as it was.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL SetCharacteristicLimits(
+    const char *store_path, int32_t characteristic_id, const char *effective_from,
+    const PROCESS_MEASURED_CHARACTERISTIC *change, int32_t cleared);
+
+/* Writes the first min(capacity, total) settings of the characteristic
+ * `characteristic_id` (of every one for 0) of the store of `source`, by
+ * characteristic, then effective time ("" first), then setting id, and
+ * returns the total; -1 for an unknown handle or a store that cannot be
+ * read. */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListLimitSettings(int32_t source, int32_t characteristic_id,
+                                                        PROCESS_LIMIT_SETTING *records,
+                                                        int32_t capacity);
+
+/*
+ * From now on, the characteristic records that OpenCharacteristicRecords
+ * gives for the store of `source` carry, for characteristic
+ * `characteristic_id`, the unit, limits and target of `limits` (those of
+ * its `given` bits; the others not set) in place of the stored ones: so a
+ * trend is made with the limits in force for its intervals, or with limits
+ * that are not stored. A null `limits` gives the stored ones again. Only
+ * those records change: ListCharacteristics and DescribeCharacteristic
+ * describe the store. Returns 1, 0 for an unknown handle.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL UseCharacteristicLimits(int32_t source,
+                                                              int32_t characteristic_id,
+                                                              const PROCESS_LIMIT_SETTING *limits);
+
+/* ---- Subgroups that cover a period -------------------------------------- */
+
+/* A run of a characteristic's subgroups that an import grouped by period:
+ * subgroup ids first to last, each covering [origin + k * seconds,
+ * origin + (k + 1) * seconds) for the k of its first value. */
+typedef struct PROCESS_SUBGROUP_PERIOD {
+    int32_t first_subgroup_id; /*  0                                        */
+    int32_t last_subgroup_id;  /*  4                                        */
+    int32_t seconds;           /*  8                                        */
+    char origin[20];           /* 12 "YYYY-MM-DDTHH:MM:SS" UTC               */
+} PROCESS_SUBGROUP_PERIOD;
+
+OLMTRD_CHECK_SIZE(PROCESS_SUBGROUP_PERIOD, 32);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_PERIOD, first_subgroup_id, 0);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_PERIOD, last_subgroup_id, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_PERIOD, seconds, 8);
+OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_PERIOD, origin, 12);
+
+/* Writes the first min(capacity, total) runs of the characteristic's
+ * subgroups that imports grouped by period, by subgroup id, and returns the
+ * total; -1 for an unknown handle or characteristic. */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListSubgroupPeriods(int32_t source, int32_t characteristic_id,
+                                                          PROCESS_SUBGROUP_PERIOD *periods,
+                                                          int32_t capacity);
+
 #ifdef __cplusplus
 #include <cstring>
 

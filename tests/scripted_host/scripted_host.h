@@ -88,6 +88,8 @@ struct StoreScript {
     std::vector<PROCESS_CHARACTERISTIC_RECORD> characteristics; // found by name or decimal id
     PROCESS_KEY_TIME key_time{};                                // unit_seconds 0: keys are no times
     std::optional<PROCESS_SUBGROUP_SPAN> span;                  // none: no subgroups
+    std::vector<PROCESS_LIMIT_SETTING> limit_settings;          // ListLimitSettings' answer
+    std::vector<PROCESS_SUBGROUP_PERIOD> subgroup_periods;      // ListSubgroupPeriods' answer
     int32_t cancel_requested = 0;                               // WasCancelRequested's answer
 };
 

@@ -91,6 +91,55 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetSubgroupSpan(int32_t source, int32_t ch
     return scripted ? 1 : 0;
 }
 
+namespace
+{
+
+template <typename Record>
+int32_t copy_listed(const std::vector<Record> &scripted, Record *records, int32_t capacity)
+{
+    for (size_t i = 0; records != nullptr && i < scripted.size() && i < size_t(capacity); ++i) {
+        records[i] = scripted[i];
+    }
+    return static_cast<int32_t>(scripted.size());
+}
+
+} // namespace
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListLimitSettings(int32_t source, int32_t characteristic_id,
+                                                        PROCESS_LIMIT_SETTING *records,
+                                                        int32_t capacity)
+{
+    host().record("ListLimitSettings", {num(source), num(characteristic_id)});
+    return copy_listed(host().store.limit_settings, records, capacity);
+}
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListSubgroupPeriods(int32_t source, int32_t characteristic_id,
+                                                          PROCESS_SUBGROUP_PERIOD *periods,
+                                                          int32_t capacity)
+{
+    host().record("ListSubgroupPeriods", {num(source), num(characteristic_id)});
+    return copy_listed(host().store.subgroup_periods, periods, capacity);
+}
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL UseCharacteristicLimits(int32_t source,
+                                                              int32_t characteristic_id,
+                                                              const PROCESS_LIMIT_SETTING *limits)
+{
+    host().record("UseCharacteristicLimits",
+                  {num(source), num(characteristic_id),
+                   Arg{limits == nullptr ? int64_t{0} : int64_t{limits->given}}});
+    return 1;
+}
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListImports(int32_t source, PROCESS_IMPORT_RECORD *records,
+                                                  int32_t capacity)
+{
+    host().record("ListImports", {num(source)});
+    static_cast<void>(records);
+    static_cast<void>(capacity);
+    return 0;
+}
+
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL WatchSelectedEntries(ZEP_ENTRY_WATCHER watcher,
                                                            void *context)
 {

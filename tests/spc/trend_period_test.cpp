@@ -71,6 +71,12 @@ TEST(TimeRequests, PeriodsFromAStartBecomeKeyIntervals)
         {{"1mo", "2024-02-01", "", 2}, {{-768, 696, 1}, {-72, 744, 1}}},
         // Ten years of months, the most that one trend reads.
         {{"1mo", "2014-03-01", "2024-03-01", 0}, ten_years_of_months()},
+        // Calendar quarters of 91 days each in 2024, and the leap year.
+        {{"3mo", "2024-01-01", "2024-07-01", 0}, {{-1512, 2184, 1}, {672, 2184, 1}}},
+        {{"1y", "2024-01-01", "", 0}, {{-1512, 8784, 1}}},
+        // Weeks from another first day.
+        {{"1w", "2024-03-06", "", 0, 2}, {{48, 168, 4}}},
+        {{"2w", "2024-03-03", "", 0, 6}, {{-24, 336, 3}}},
     };
     for (const auto &c : cases) {
         const std::string name = c.window.every + " from " + c.window.from + " to " + c.window.to;
@@ -89,9 +95,22 @@ TEST(TimeRequests, RefuseWhatKeysCannotSay)
         TimeWindow window;
         std::string message;
     } cases[] = {
-        {{"1y", "2024-03-04", "", 0},
-         "--every 1y is not a period; give a count and s, min, h, d or w (1h, 8h, 1d, 1w), or "
-         "1mo for calendar months"},
+        {{"2y", "2024-03-04", "", 0},
+         "--every 2y is not a period; give a count and s, min, h, d or w (1h, 8h, 1d, 1w), or "
+         "1mo, 3mo or 1y for calendar months, quarters or years"},
+        // Weeks begin on Monday unless --week-start names another day.
+        {{"1w", "2024-03-06", "", 0},
+         "--every 1w counts weeks from Monday (--week-start names another day), so --from "
+         "2024-03-06 must be a Monday at 00:00:00 UTC"},
+        {{"2w", "2024-03-04", "", 0, 6},
+         "--every 2w counts weeks from Sunday (--week-start names another day), so --from "
+         "2024-03-04 must be a Sunday at 00:00:00 UTC"},
+        {{"3mo", "2024-02-01", "", 0},
+         "--every 3mo counts calendar quarters, so --from 2024-02-01 must be the first of "
+         "January, April, July or October at 00:00:00 UTC"},
+        {{"1y", "2024-03-01", "", 0},
+         "--every 1y counts calendar years, so --from 2024-03-01 must be the first of January "
+         "at 00:00:00 UTC"},
         {{"90min", "2024-03-04", "", 0}, "--every 90min is not a whole number of the keys' hours"},
         {{"1d", "2024-03-04 00:30", "", 0},
          "--from 2024-03-04 00:30 does not begin an interval key: the keys count hours since "

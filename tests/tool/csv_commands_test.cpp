@@ -482,6 +482,12 @@ TEST(Commands, BadUsageExitsWith2AndHelpAndVersionWith0)
          2,
          "zeptrend: --plot: a chart is written as SVG or PNG, and fit.pdf ends in neither .svg "
          "nor .png\n"},
+        // It used to write CSV text into cars.xlsx.
+        {{"regress", data_file("anscombe1.csv"), "--x", "x", "--y", "y", "--output", "cars.xlsx"},
+         2,
+         "zeptrend: --output: a report is written as CSV (.csv or another name), JSON (.json) or "
+         "a text table (.txt), and cars.xlsx names another format; give --format to write one "
+         "under that name\n"},
         {{"--help"}, 0, "Exit codes: 0 success"},
         {{"regress", "--help"}, 0, "Examples"},
         {{"--version"}, 0, "zeptrend " ZEPTREND_VERSION "\n"},

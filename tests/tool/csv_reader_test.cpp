@@ -83,6 +83,40 @@ TEST(CsvReader, RefusesMalformedTextNamingLineAndColumn)
     }
 }
 
+// A header that the delimiter leaves whole, or a quote error in it, is
+// mostly the wrong delimiter's: the message names the one used.
+TEST(CsvReader, HeaderErrorsOfTheWrongDelimiterNameIt)
+{
+    const std::string guessed =
+        "; the fields were split at ',' (guessed from the header row); --delimiter names the "
+        "file's delimiter: ',', ';' or tab";
+    const struct {
+        const char *text;
+        CsvDialect dialect;
+        std::string message;
+    } cases[] = {
+        {"\"a\" x,b\n1,2\n", {}, "in.csv, line 1, column 1: text after the closing quote" + guessed},
+        {"a;b\n1;2\n", {',', false},
+         "in.csv: no column \"a\"; the columns are a;b; the fields were split at ',' "
+         "(--delimiter); --delimiter names the file's delimiter: ',', ';' or tab"},
+        {"a b\tc d\n1\t2\n", {';', false},
+         "in.csv: no column \"a\"; the columns are a b\\x09c d; the fields were split at ';' "
+         "(--delimiter); --delimiter names the file's delimiter: ',', ';' or tab"},
+        // Two columns: the delimiter split the header, and the name is just missing.
+        {"x,y\n1,2\n", {}, "in.csv: no column \"a\"; the columns are x, y"},
+    };
+    for (const auto &c : cases) {
+        try {
+            std::istringstream in(c.text);
+            CsvReader reader(in, "in.csv", c.dialect);
+            read_numeric_columns(reader, {{"a"}, {}});
+            ADD_FAILURE() << c.text << ": no error";
+        } catch (const DataError &error) {
+            EXPECT_EQ(error.what(), c.message) << c.text;
+        }
+    }
+}
+
 TEST(CsvReader, ReadsTheDialectsOfSpreadsheetsRAndPandas)
 {
     using Rows = std::vector<std::vector<std::string>>;

@@ -674,7 +674,8 @@ TEST_F(TableImportFiles, SettingsThatDifferFromTheStoreAreRefused)
     const std::string table = write("table.csv", "w\n1\n");
     ASSERT_EQ(import({"--table", table, "--values", "w", "--unit", "g"}).exit_code, 0);
     const std::string before = read_file(store);
-    const ToolRun run = import({"--table", table, "--values", "w", "--unit", "kg"});
+    // The same bytes once more, meant: the settings are what refuses them.
+    const ToolRun run = import({"--table", table, "--values", "w", "--unit", "kg", "--again"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err,
               "zeptrend: characteristic 'w' is stored with unit 'g'; the import gives 'kg'\n");

@@ -18,6 +18,7 @@ constexpr double plot_left = 80.0;
 constexpr double plot_right = 670.0; // room for the labels of levels on the right
 constexpr double plot_top = 70.0;    // room for the title and the legend
 constexpr double plot_bottom = 430.0;
+constexpr double caption_line = 18.0; // height of a line of the caption
 
 struct Stroke {
     const char *colour;
@@ -493,7 +494,9 @@ void SvgChart::add_labelled_lines(std::vector<std::vector<ChartPoint>> runs, Cha
 
 void SvgChart::write(std::ostream &out) const
 {
-    const double height = chart_height * static_cast<double>(1 + panels_below_.size());
+    // Each caption line, under the panels, makes the chart taller by one line.
+    const double panels_height = chart_height * static_cast<double>(1 + panels_below_.size());
+    const double height = panels_height + caption_line * static_cast<double>(captions_.size());
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << number(chart_width)
         << "\" height=\"" << number(height) << "\" viewBox=\"0 0 " << number(chart_width)
@@ -506,6 +509,11 @@ void SvgChart::write(std::ostream &out) const
             << number(chart_width) << "\" height=\"" << number(chart_height) << "\">\n";
         panels_below_[i].write_panel(out);
         out << "</svg>\n";
+    }
+    for (std::size_t i = 0; i < captions_.size(); ++i) {
+        out << "<text class=\"caption\" x=\"" << number(plot_left) << "\" y=\""
+            << number(panels_height - 4 + caption_line * static_cast<double>(i))
+            << "\" font-size=\"12\">" << escaped_xml_text(captions_[i]) << "</text>\n";
     }
     out << "</svg>\n";
 }

@@ -65,6 +65,9 @@ public:
     // axis is ticked at round hours, days, weeks, months or years.
     void use_time_axis() { time_axis_ = true; }
 
+    // A line of text under the chart that says how to read it, one per call.
+    void add_caption(std::string line) { captions_.push_back(std::move(line)); }
+
     // A second chart drawn below this one, on an axis of its own (the
     // dispersion panel of a paired control chart).
     void add_panel_below(SvgChart panel) { panels_below_.push_back(std::move(panel)); }
@@ -89,6 +92,7 @@ private:
     std::string x_label_;
     std::string y_label_;
     std::vector<Element> elements_;
+    std::vector<std::string> captions_;
     bool time_axis_ = false;
     std::vector<SvgChart> panels_below_;
 };

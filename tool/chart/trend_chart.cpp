@@ -70,6 +70,35 @@ void add_results(SvgChart &chart, const TrendChartInput &input)
     }
 }
 
+// One specification limit in force per element, as steps over each
+// element's width, broken where it is not set; labelled with its last value.
+void add_specification_steps(SvgChart &chart, const TrendChartInput &input,
+                             std::optional<double> spc::SpecificationLimits::*limit,
+                             ChartStyle style, const char *name)
+{
+    std::vector<std::vector<ChartPoint>> runs(1);
+    std::optional<double> last;
+    for (std::size_t i = 0; i < input.points.size(); ++i) {
+        const std::optional<double> y = input.specification[i].*limit;
+        if (!y) {
+            if (!runs.back().empty()) {
+                runs.emplace_back();
+            }
+            continue;
+        }
+        const double half = input.half_widths[i];
+        runs.back().push_back({input.points[i].x - half, *y});
+        runs.back().push_back({input.points[i].x + half, *y});
+        last = y;
+    }
+    if (runs.back().empty()) {
+        runs.pop_back();
+    }
+    if (last) {
+        chart.add_labelled_lines(std::move(runs), style, labelled(name, *last));
+    }
+}
+
 void add_specification(SvgChart &chart, const PROCESS_CHARACTERISTIC_RECORD &characteristic)
 {
     const int32_t flags = characteristic.characteristic_flags;
@@ -124,8 +153,19 @@ SvgChart trend_chart(const TrendChartInput &input,
     if (input.time_axis) {
         chart.use_time_axis();
     }
-    if (input.with_specification) {
+    if (input.with_specification && input.specification.empty()) {
         add_specification(chart, characteristic);
+    } else if (input.with_specification) {
+        using spc::SpecificationLimits;
+        add_specification_steps(chart, input, &SpecificationLimits::upper_limit,
+                                ChartStyle::specification, "USL");
+        add_specification_steps(chart, input, &SpecificationLimits::target, ChartStyle::target,
+                                "Target");
+        add_specification_steps(chart, input, &SpecificationLimits::lower_limit,
+                                ChartStyle::specification, "LSL");
+    }
+    for (const std::string &caption : input.captions) {
+        chart.add_caption(caption);
     }
     if (input.reference) {
         chart.add_level(*input.reference, ChartStyle::reference,

@@ -7,6 +7,7 @@
 #define ZEPTREND_TREND_CHART_H
 
 #include "spc/control_limits.h"
+#include "spc/limits_in_force.h"
 #include "process_store.h"
 #include "svg_chart.h"
 
@@ -28,6 +29,10 @@ struct TrendChartInput {
     std::optional<double> centre;     // CL; none: not a control chart
     std::vector<spc::PointLimits> limits; // per element; empty: no limits
     bool with_specification = false;  // draw the characteristic's USL, LSL and Target
+    // Per element, the limits in force for it, drawn in steps; empty: the
+    // characteristic's, as levels.
+    std::vector<spc::SpecificationLimits> specification;
+    std::vector<std::string> captions; // lines under the chart: notes on how to read it
     std::optional<double> reference;  // a capability index's reference level
     std::string reference_name;       // "Cpk"
     // Charts beyond the statistic's own: a centre line that steps with the

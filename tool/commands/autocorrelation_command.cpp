@@ -15,8 +15,18 @@ namespace zeptrend {
 
 CommandOutput run_autocorrelation(const AutocorrelationOptions &options)
 {
-    const std::vector<double> values =
-        std::move(read_numeric_csv_file(options.csv_path, options.dialect, {{options.column}, {}}).values.front());
+    NumericColumns columns =
+        read_numeric_csv_file(options.csv_path, options.dialect,
+                              {{options.column}, {}, false, MissingValues::left_out,
+                               options.missing_tokens});
+    if (columns.rows_with_missing > 0 && !options.drop_missing) {
+        throw DataError(columns.first_missing + ": a missing value, one of " +
+                        std::to_string(columns.rows_with_missing) +
+                        "; the autocorrelation of a series with gaps is refused, as R's acf "
+                        "refuses it: fill them in the file, or give --drop-missing to leave "
+                        "them out");
+    }
+    const std::vector<double> values = std::move(columns.values.front());
     const auto n = static_cast<int32_t>(values.size());
     const int32_t lag_limit = std::max(1, std::min(options.max_lag, n - 1));
 
@@ -55,6 +65,8 @@ CommandOutput run_autocorrelation(const AutocorrelationOptions &options)
          {{"values", "Values"}, {"max_lag", "Largest lag"}, {"bound", "Bounds +-2/sqrt(n)"}},
          {{std::int64_t{n}, std::int64_t{lag_limit}, bound}}},
         std::move(lags)};
+    add_missing_count(output.report.tables.front(), "Missing values left out",
+                      columns.rows_with_missing);
 
     SvgChart chart("Autocorrelation of " + options.column, "lag", "coefficient");
     chart.add_bars(std::move(bars), ChartStyle::data, "coefficient");

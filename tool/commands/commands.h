@@ -9,6 +9,7 @@
 #include "report.h"
 #include "chart/svg_chart.h"
 #include "spc/capability_analysis.h"
+#include "spc/store_access.h"
 #include "spc/trend_analysis.h"
 #include "spc/trend_period.h"
 
@@ -30,10 +31,23 @@ struct ImportOptions {
     std::string store_path;
     std::vector<std::string> csv_paths; // the store's own record format
     TableImportOptions table;           // a plain table, when table.table_path is set
+    bool again = false;                 // import a table whose bytes the store holds already
 };
 
 struct ListOptions {
     std::string store_path;
+    bool imports = false; // the import log instead of the characteristics
+    bool history = false; // every limit setting instead of the characteristics
+};
+
+struct SetOptions {
+    std::string store_path;
+    std::string characteristic; // name or id
+    std::string from;           // a time stamp, "start", or empty: now
+    std::optional<std::string> unit;
+    std::optional<std::string> lower_limit; // a number, or "none" to remove it
+    std::optional<std::string> upper_limit;
+    std::optional<std::string> target;
 };
 
 struct ExportOptions {
@@ -55,6 +69,7 @@ struct TrendOptions {
     int32_t interval_count = 0;
     spc::TimeWindow window;     // --every, --from, --to: intervals in time
     double capability_reference = 1.33; // reference level on charts of a capability index
+    spc::LimitOverrides overrides;      // --lsl, --usl, --target: limits not stored
     spc::ChartRequest chart;            // --chart, --rules, --limits-from, ...
     bool spec_lines = false;            // USL and LSL on charts of means too
 };
@@ -77,6 +92,7 @@ struct RegressOptions {
     std::vector<std::string> exclude_conditions; // COLUMN=VALUE
     bool with_residuals = false;
     bool with_chart = false; // --plot given: the chart holds every included point
+    std::vector<std::string> missing_tokens; // --na, besides NA, NaN and the empty field
 };
 
 struct AutocorrelationOptions {
@@ -84,6 +100,8 @@ struct AutocorrelationOptions {
     CsvDialect dialect;
     std::string column;
     int32_t max_lag = 0;
+    std::vector<std::string> missing_tokens; // --na
+    bool drop_missing = false;               // leave missing values out instead of refusing
 };
 
 struct EllipseOptions {
@@ -94,10 +112,17 @@ struct EllipseOptions {
     double confidence = 0.0;
     int32_t point_count = 0;
     std::optional<double> correlation;
+    std::vector<std::string> missing_tokens; // --na
 };
 
 CommandOutput run_import(const ImportOptions &options);
 CommandOutput run_list(const ListOptions &options);
+CommandOutput run_set(const SetOptions &options);
+
+// The store's import log, and the limit settings of characteristic `id`
+// (of every one for 0).
+Table imports_table(const spc::OpenStore &store);
+Table limit_history_table(const spc::OpenStore &store, std::int32_t characteristic_id);
 CommandOutput run_export(const ExportOptions &options);
 CommandOutput run_trend(const TrendOptions &options);
 CommandOutput run_capability(const CapabilityOptions &options);

@@ -55,8 +55,10 @@ EllipseScale ellipse_scale(std::int32_t n, double confidence)
 
 CommandOutput run_ellipse(const EllipseOptions &options)
 {
-    NumericColumns columns = read_numeric_csv_file(options.csv_path, options.dialect,
-                                                   {{options.x_column, options.y_column}, {}});
+    NumericColumns columns = read_numeric_csv_file(
+        options.csv_path, options.dialect,
+        {{options.x_column, options.y_column}, {}, false, MissingValues::left_out,
+         options.missing_tokens});
     const std::vector<double> x = std::move(columns.values[0]);
     const std::vector<double> y = std::move(columns.values[1]);
     const auto n = static_cast<int32_t>(x.size());
@@ -101,6 +103,8 @@ CommandOutput run_ellipse(const EllipseOptions &options)
                              {{std::int64_t{n}, r, options.confidence, scale.f_critical,
                                scale.scale, static_cast<std::int64_t>(written)}}},
                             std::move(outline)};
+    add_missing_count(output.report.tables.front(), "Pairs left out, missing values",
+                      columns.rows_with_missing);
 
     std::vector<ChartPoint> pairs;
     for (std::size_t i = 0; i < x.size(); ++i) {

@@ -1,13 +1,17 @@
 // zeptrend import: creates or extends a process store, in one transaction,
 // from CSV files of the store's own record format through the database
 // library's ImportProcessData, or from a plain table of measurements through
-// its ImportMeasurements.
+// its ImportLoggedMeasurements, which records the table in the store's
+// import log and refuses a table whose bytes it holds already.
 #include "commands.h"
+#include "content_digest.h"
 #include "progress_bar.h"
 #include "spc/store_access.h"
+#include "spc/store_history.h"
 #include "time_keys.h"
 #include "tool_errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -99,9 +103,10 @@ std::string import_time()
     return zep_time::format_time_stamp(std::time(nullptr)).value_or("1970-01-01T00:00:00");
 }
 
-MeasurementBatch read_batch(const TableImportOptions &options)
+// The table of `options`, read from the file `read_path`.
+MeasurementBatch read_batch(const TableImportOptions &options, const std::string &read_path)
 {
-    std::ifstream file = open_csv_file(options.table_path);
+    std::ifstream file = open_csv_file(read_path);
     CsvReader reader(file, csv_source_name(options.table_path), options.dialect);
     MeasurementBatch batch = read_measurement_table(reader, options, import_time());
     if (!options.characteristics_path.empty()) {
@@ -137,14 +142,118 @@ Table imported_table(const MeasurementBatch &batch)
     return table;
 }
 
+PROCESS_IMPORT_SOURCE import_source(const ImportOptions &options, const std::string &read_path,
+                                    const MeasurementBatch &batch)
+{
+    PROCESS_IMPORT_SOURCE source{};
+    const std::string name = csv_source_name(options.table.table_path);
+    if (name.size() >= sizeof source.name) {
+        throw UsageError("the table's name is longer than the " +
+                         std::to_string(sizeof source.name - 1) +
+                         " bytes that the import log keeps");
+    }
+    std::memcpy(source.name, name.c_str(), name.size() + 1);
+    const std::optional<std::string> digest = zep_digest::file_sha256(read_path);
+    if (!digest) {
+        throw DataError("cannot read " + name + " again to make its digest");
+    }
+    std::memcpy(source.digest, digest->c_str(), digest->size() + 1);
+    source.rows_read = batch.rows;
+    source.flags = options.again ? PROCESS_IMPORT_AGAIN : 0;
+    source.subgroup_seconds = batch.subgroup_seconds;
+    std::memcpy(source.subgroup_origin, batch.subgroup_origin.c_str(),
+                std::min(batch.subgroup_origin.size() + 1, sizeof source.subgroup_origin));
+    return source;
+}
+
+// The earliest and latest time stamp of each characteristic's subgroups in
+// the batch; "" for one without subgroups.
+std::vector<std::pair<std::string, std::string>> batch_spans(const MeasurementBatch &batch)
+{
+    std::vector<std::pair<std::string, std::string>> spans(batch.characteristics.size());
+    for (const auto &subgroup : batch.subgroups) {
+        auto &[first, last] = spans[static_cast<std::size_t>(subgroup.characteristic)];
+        const std::string at = subgroup.recorded_at;
+        first = first.empty() ? at : std::min(first, at);
+        last = std::max(last, at);
+    }
+    return spans;
+}
+
+// A note for each characteristic whose new subgroups fall within the time
+// span that the store holds of it already: late data are normal, doubled
+// data are not, and the user is the one who can tell them apart.
+std::vector<std::string> overlap_notes(const std::string &store_path,
+                                       const MeasurementBatch &batch)
+{
+    std::vector<std::string> notes;
+    std::error_code ignored;
+    if (!std::filesystem::exists(store_path, ignored)) {
+        return notes;
+    }
+    const spc::OpenStore store(store_path);
+    const auto spans = batch_spans(batch);
+    for (std::size_t c = 0; c < batch.characteristics.size(); ++c) {
+        const auto &[first, last] = spans[c];
+        const char *name = batch.characteristics[c].name;
+        const int32_t id = FindCharacteristic(store.source(), name);
+        if (first.empty() || id == 0) {
+            continue;
+        }
+        const std::optional<PROCESS_SUBGROUP_SPAN> stored = store.subgroup_span(id);
+        if (stored && first <= stored->last_recorded_at && last >= stored->first_recorded_at) {
+            notes.push_back(std::string("the subgroups of ") + name + " from " + first + " to " +
+                            last + " fall within the time span the store holds of it already (" +
+                            stored->first_recorded_at + " to " + stored->last_recorded_at +
+                            "); they are added beside the stored ones");
+        }
+    }
+    return notes;
+}
+
+// The refusal of a table whose bytes the store holds already, with how to
+// import it all the same.
+std::string import_refusal(const ImportOptions &options, const PROCESS_IMPORT_SOURCE &source)
+{
+    const std::string message = GetStoreError();
+    std::error_code ignored;
+    if (options.again || !std::filesystem::exists(options.store_path, ignored)) {
+        return message;
+    }
+    const spc::OpenStore store(options.store_path);
+    for (const PROCESS_IMPORT_RECORD &earlier : spc::stored_imports(store)) {
+        if (std::strcmp(earlier.digest, source.digest) == 0) {
+            return message + "; --again imports it once more";
+        }
+    }
+    return message;
+}
+
+Table notes_table(const std::vector<std::string> &notes)
+{
+    Table table{"notes", "Notes", TableLayout::rows, {{"note", "Note"}}, {}};
+    for (const std::string &note : notes) {
+        table.rows.push_back({note});
+    }
+    return table;
+}
+
 CommandOutput run_table_import(const ImportOptions &options)
 {
-    const MeasurementBatch batch = read_batch(options.table);
-    if (ImportMeasurements(options.store_path.c_str(), batch.characteristics.data(),
-                           static_cast<int32_t>(batch.characteristics.size()),
-                           batch.subgroups.data(), static_cast<int32_t>(batch.subgroups.size()),
-                           batch.values.data(), static_cast<int32_t>(batch.values.size())) == 0) {
-        throw DataError(GetStoreError());
+    std::optional<StandardInputCopy> input;
+    if (options.table.table_path == "-") {
+        input.emplace();
+    }
+    const std::string read_path = input ? input->path() : options.table.table_path;
+    const MeasurementBatch batch = read_batch(options.table, read_path);
+    const PROCESS_IMPORT_SOURCE source = import_source(options, read_path, batch);
+    const std::vector<std::string> notes = overlap_notes(options.store_path, batch);
+    if (ImportLoggedMeasurements(
+            options.store_path.c_str(), &source, batch.characteristics.data(),
+            static_cast<int32_t>(batch.characteristics.size()), batch.subgroups.data(),
+            static_cast<int32_t>(batch.subgroups.size()), batch.values.data(),
+            static_cast<int32_t>(batch.values.size())) == 0) {
+        throw DataError(import_refusal(options, source));
     }
     const spc::OpenStore store(options.store_path);
     CommandOutput output;
@@ -158,6 +267,9 @@ CommandOutput run_table_import(const ImportOptions &options)
                              {{options.store_path, csv_source_name(options.table.table_path),
                                batch.rows}}},
                             imported_table(batch), characteristic_table(store)};
+    if (!notes.empty()) {
+        output.report.tables.push_back(notes_table(notes));
+    }
     return output;
 }
 

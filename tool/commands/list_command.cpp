@@ -1,5 +1,6 @@
-// zeptrend list: every characteristic of a store with its settings, its
-// counts, and the span of its subgroups in time and in interval keys.
+// zeptrend list: every characteristic of a store with its current settings,
+// its counts, and the span of its subgroups in time and in interval keys;
+// or the store's import log, or every limit setting.
 #include "commands.h"
 #include "spc/store_access.h"
 
@@ -20,6 +21,12 @@ Cell text_or_empty(const char *text) { return *text != '\0' ? Cell(std::string(t
 CommandOutput run_list(const ListOptions &options)
 {
     const spc::OpenStore store(options.store_path);
+    if (options.imports || options.history) {
+        CommandOutput output;
+        output.report.tables = {options.imports ? imports_table(store)
+                                                : limit_history_table(store, 0)};
+        return output;
+    }
     Table table{"characteristics",
                 "Characteristics in " + options.store_path,
                 TableLayout::rows,

@@ -154,7 +154,11 @@ CommandOutput run_regress(const RegressOptions &options)
 {
     NumericColumns columns = read_numeric_csv_file(
         options.csv_path, options.dialect,
-        {{options.x_column, options.y_column}, options.exclude_conditions, true});
+        {{options.x_column, options.y_column},
+         options.exclude_conditions,
+         true,
+         MissingValues::left_out,
+         options.missing_tokens});
     for (const std::string &condition : columns.unmatched_conditions) {
         std::cerr << "zeptrend: --exclude-where " << condition << " matched no row of "
                   << options.csv_path << '\n';
@@ -185,6 +189,8 @@ CommandOutput run_regress(const RegressOptions &options)
     CommandOutput output;
     output.report.tables = {coefficient_table(fit.result), anova_table(fit.result),
                             fit_table(fit.result, n, spc::durbin_watson_d(fit.residuals, flags))};
+    add_missing_count(output.report.tables.back(), "Rows left out, missing values",
+                      columns.rows_with_missing);
     if (options.with_residuals) {
         output.report.tables.push_back(residual_table(columns.lines, x, y, flags, fit.residuals));
     }

@@ -14,6 +14,7 @@
 
 #include "zepTrend6.h"
 
+#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -39,6 +40,7 @@ spc::TrendRequest request_of(const TrendOptions &options)
     request.interval_width = options.interval_width;
     request.interval_count = options.interval_count;
     request.window = options.window;
+    request.overrides = options.overrides;
     request.chart = options.chart;
     return request;
 }
@@ -51,6 +53,27 @@ std::string trend_title(const spc::TrendAnalysis &analysis, const spc::Statistic
            (spc::is_capability_statistic(statistic.code)
                 ? " (sigma: each interval's own standard deviation)"
                 : "");
+}
+
+Cell optional_cell(const std::optional<double> &value) { return value ? Cell(*value) : Cell(); }
+
+// Where the limits changed over time, the limits in force for each element;
+// where subgroups straddle their intervals, how many did in each.
+void add_history_columns(Table &elements, const spc::TrendAnalysis &analysis)
+{
+    if (!analysis.specification.empty()) {
+        elements.columns.insert(elements.columns.end(), {{"lsl", "LSL"}, {"usl", "USL"}});
+        for (std::size_t i = 0; i < elements.rows.size(); ++i) {
+            elements.rows[i].push_back(optional_cell(analysis.specification[i].lower_limit));
+            elements.rows[i].push_back(optional_cell(analysis.specification[i].upper_limit));
+        }
+    }
+    if (!analysis.straddling.empty()) {
+        elements.columns.push_back({"straddling", "Straddling"});
+        for (std::size_t i = 0; i < elements.rows.size(); ++i) {
+            elements.rows[i].push_back(std::int64_t{analysis.straddling[i]});
+        }
+    }
 }
 
 Table elements_table(const spc::TrendAnalysis &analysis, const spc::StatisticName &statistic)
@@ -114,6 +137,7 @@ Table elements_table(const spc::TrendAnalysis &analysis, const spc::StatisticNam
         }
         elements.rows.push_back(std::move(row));
     }
+    add_history_columns(elements, analysis);
     if (analysis.chart) {
         add_chart_columns(elements, analysis);
     }
@@ -163,6 +187,41 @@ Table summary_table(const spc::TrendAnalysis &analysis, const spc::StatisticName
 // The chart's elements: interval statistics at their intervals' starts, in
 // keys or in time, with limits held over each interval's width; per-value
 // statistics at their element numbers.
+// The time stamps of a per-value statistic's elements in seconds, when the
+// keys count time and every element has one; empty otherwise, and the chart
+// numbers its elements.
+std::vector<double> recorded_times(const spc::TrendAnalysis &analysis)
+{
+    std::vector<double> times;
+    const auto &sources = analysis.control.sources;
+    if (!analysis.key_time || sources.size() < analysis.elements.size()) {
+        return {};
+    }
+    for (std::size_t i = 0; i < analysis.elements.size(); ++i) {
+        const std::optional<std::int64_t> seconds =
+            zep_time::parse_time_stamp(sources[i].recorded_at);
+        if (!seconds) {
+            return {};
+        }
+        times.push_back(static_cast<double>(*seconds));
+    }
+    return times;
+}
+
+// Half the distance from element `i` to the nearest element at another
+// time: the width over which its limits are drawn.
+double half_gap(const std::vector<double> &times, std::size_t i)
+{
+    double gap = 0.0;
+    for (std::size_t j = i + 1; j < times.size() && gap == 0.0; ++j) {
+        gap = times[j] - times[i];
+    }
+    for (std::size_t j = i; j-- > 0 && gap == 0.0;) {
+        gap = times[i] - times[j];
+    }
+    return std::abs(gap) / 2.0;
+}
+
 TrendChartInput chart_input(const spc::TrendAnalysis &analysis,
                             const spc::StatisticName &statistic, double capability_reference)
 {
@@ -171,16 +230,21 @@ TrendChartInput chart_input(const spc::TrendAnalysis &analysis,
     const bool in_time = analysis.in_time();
     TrendChartInput chart;
     chart.title = trend_title(analysis, statistic);
-    chart.x_label = per_value ? "element"
-                    : in_time ? "interval start (UTC)"
-                              : "interval start (interval key)";
+    const std::vector<double> recorded = per_value ? recorded_times(analysis) : std::vector<double>{};
+    chart.x_label = !recorded.empty() ? "recorded at (UTC)"
+                    : per_value       ? "element"
+                    : in_time         ? "interval start (UTC)"
+                                      : "interval start (interval key)";
     chart.y_label = axis_label(statistic, analysis.characteristic);
     chart.legend = statistic.meaning;
-    chart.time_axis = in_time;
+    chart.time_axis = in_time || !recorded.empty();
     for (std::size_t i = 0; i < run.size(); ++i) {
         double x = static_cast<double>(i + 1);
         double half_width = 0.5;
-        if (in_time) {
+        if (!recorded.empty()) {
+            x = recorded[i];
+            half_width = half_gap(recorded, i);
+        } else if (in_time) {
             const zep_time::KeyTime &key_time = *analysis.key_time;
             const auto from = static_cast<double>(zep_time::key_start(key_time, run.starts[i]));
             const auto to = static_cast<double>(zep_time::key_start(key_time, run.ends[i]));
@@ -204,6 +268,8 @@ TrendChartInput chart_input(const spc::TrendAnalysis &analysis,
         chart.reference = capability_reference;
         chart.reference_name = statistic.meaning;
     }
+    chart.specification = analysis.specification;
+    chart.captions = analysis.notes;
     return chart;
 }
 

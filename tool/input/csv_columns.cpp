@@ -5,6 +5,7 @@
 #include "safe_text.h"
 #include "tool_errors.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -21,7 +22,7 @@ std::size_t column_index(const CsvReader &reader, const std::string &name)
         }
     }
     throw DataError(reader.source() + ": no column \"" + zep_text::excerpt(name) +
-                    "\"; the columns are " + column_list(header));
+                    "\"; the columns are " + column_list(header) + reader.delimiter_hint());
 }
 
 struct Condition {
@@ -77,8 +78,7 @@ bool is_excluded(const CsvRow &row, std::vector<Condition> &conditions, const Cs
 
 std::string field_location(const CsvReader &reader, const CsvRow &row, std::size_t column)
 {
-    return reader.source() + ", line " + std::to_string(row.line) + ", column " +
-           std::to_string(column + 1) + " (\"" + zep_text::excerpt(reader.header()[column]) + "\")";
+    return reader.field_location(row.line, column);
 }
 
 double number_in(const CsvReader &reader, const CsvRow &row, std::size_t column)
@@ -114,7 +114,21 @@ NumericColumns read_numeric_columns(CsvReader &reader, const ColumnRequest &requ
             throw DataError(reader.source() + ": too many rows");
         }
         ++row_count;
-        const bool excluded = is_excluded(row, conditions, reader.dialect());
+        bool excluded = is_excluded(row, conditions, reader.dialect());
+        if (!excluded && request.missing == MissingValues::left_out) {
+            const auto missing = std::find_if(columns.begin(), columns.end(), [&](std::size_t c) {
+                return is_missing_value(zep_csv::trimmed(row.fields[c]), request.missing_tokens);
+            });
+            if (missing != columns.end()) {
+                if (table.rows_with_missing++ == 0) {
+                    table.first_missing = field_location(reader, row, *missing);
+                }
+                if (!request.row_details) {
+                    continue;
+                }
+                excluded = true;
+            }
+        }
         for (std::size_t i = 0; i < columns.size(); ++i) {
             table.values[i].push_back(excluded ? 0.0 : number_in(reader, row, columns[i]));
         }
@@ -137,6 +151,14 @@ NumericColumns read_numeric_csv_file(const std::string &path, const CsvDialect &
     std::ifstream file = open_csv_file(path);
     CsvReader reader(file, csv_source_name(path), dialect);
     return read_numeric_columns(reader, request);
+}
+
+void add_missing_count(Table &fields, const std::string &label, std::int64_t rows)
+{
+    if (rows > 0) {
+        fields.columns.push_back({"missing", label});
+        fields.rows.front().emplace_back(std::in_place_type<std::int64_t>, rows);
+    }
 }
 
 } // namespace zeptrend

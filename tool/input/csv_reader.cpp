@@ -64,6 +64,37 @@ std::optional<double> number_in_field(std::string_view field, const CsvDialect &
     return zep_csv::finite_number(with_point);
 }
 
+std::string CsvReader::delimiter_named_hint() const
+{
+    std::string hint = "; the fields were split at ";
+    if (dialect_.delimiter == '\t') {
+        hint += "tab";
+    } else {
+        hint.append(1, '\'').append(1, dialect_.delimiter).append(1, '\'');
+    }
+    hint += delimiter_guessed_ ? " (guessed from the header row)" : " (--delimiter)";
+    hint += "; --delimiter names the file's delimiter: ',', ';' or tab";
+    return hint;
+}
+
+std::string CsvReader::delimiter_hint() const
+{
+    return header_.size() == 1 ? delimiter_named_hint() : "";
+}
+
+std::string CsvReader::field_location(int line, std::size_t column) const
+{
+    return source_ + ", line " + std::to_string(line) + ", column " +
+           std::to_string(column + 1 + (row_names_ ? 1 : 0)) + " (\"" +
+           zep_text::excerpt(header_[column]) + "\")";
+}
+
+bool is_missing_value(std::string_view field, const std::vector<std::string> &tokens)
+{
+    return field.empty() || field == "NA" || field == "NaN" ||
+           std::find(tokens.begin(), tokens.end(), field) != tokens.end();
+}
+
 std::string decimal_form_hint(std::string_view field, const CsvDialect &dialect)
 {
     CsvDialect other = dialect;
@@ -90,12 +121,22 @@ CsvReader::CsvReader(std::istream &in, std::string source, CsvDialect dialect)
     }
     if (dialect_.delimiter == 0) {
         dialect_.delimiter = detect_delimiter(line);
+        delimiter_guessed_ = true;
     }
     if (dialect_.decimal_comma && dialect_.delimiter == ',') {
         throw UsageError(source_ + ": --decimal-comma is ambiguous in a file whose fields are "
                                    "separated by commas; give --delimiter ';' or tab");
     }
-    CsvRow header = read_row(std::move(line));
+    CsvRow header;
+    try {
+        header = read_row(std::move(line));
+    } catch (const DataError &error) {
+        // A quote error in the header row is often the wrong delimiter's.
+        if (std::string_view(error.what()).find("quote") == std::string_view::npos) {
+            throw;
+        }
+        throw DataError(error.what() + delimiter_named_hint());
+    }
     // R's write.csv and pandas' to_csv write row names under an empty name.
     row_names_ = header.fields.size() > 1 && header.fields.front().empty();
     if (row_names_) {

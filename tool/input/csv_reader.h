@@ -39,6 +39,10 @@ std::optional<double> number_in_field(std::string_view field, const CsvDialect &
 // one in the other decimal form ("; ..."), "" when it is none.
 std::string decimal_form_hint(std::string_view field, const CsvDialect &dialect);
 
+// Whether a field (trimmed) stands for a missing value, as R and pandas
+// write one: empty, NA or NaN, or one of `tokens` (--na).
+bool is_missing_value(std::string_view field, const std::vector<std::string> &tokens);
+
 struct CsvRow {
     int line = 0; // line of the text on which the row starts, from 1
     std::vector<std::string> fields;
@@ -55,6 +59,14 @@ public:
     const std::vector<std::string> &header() const { return header_; }
     const CsvDialect &dialect() const { return dialect_; }
 
+    // "SOURCE, line N, column C ("NAME")" of the header's column `column`,
+    // C counted as the file counts its fields, a column of row names too.
+    std::string field_location(int line, std::size_t column) const;
+
+    // For a message about the header: when it split into one column, which
+    // delimiter split it and how to name another ("; ..."); "" otherwise.
+    std::string delimiter_hint() const;
+
     // Reads the next row into `row`; false after the last one. Throws
     // DataError.
     bool next(CsvRow &row);
@@ -63,11 +75,13 @@ private:
     bool next_line(std::string &line);
     bool only_blank_lines_follow();
     CsvRow read_row(std::string first_line);
+    std::string delimiter_named_hint() const;
 
     std::istream &in_;
     std::string source_;
     CsvDialect dialect_;
     bool row_names_ = false; // the first column holds row names and is left out
+    bool delimiter_guessed_ = false;
     std::vector<std::string> header_;
     int line_number_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "measurement_table.h"
 
 #include "column_list.h"
+#include "time_format.h"
 #include "time_keys.h"
 #include "tool_errors.h"
 
@@ -21,15 +22,10 @@ std::size_t column_of(const CsvReader &reader, const std::string &name, const ch
     const auto found = std::find(header.begin(), header.end(), name);
     if (found == header.end()) {
         throw DataError(reader.source() + ": no column \"" + zep_text::excerpt(name) + "\" for " +
-                        option + "; the columns are " + column_list(header));
+                        option + "; the columns are " + column_list(header) +
+                        reader.delimiter_hint());
     }
     return static_cast<std::size_t>(found - header.begin());
-}
-
-std::string location(const CsvReader &reader, int line, std::size_t column)
-{
-    return reader.source() + ", line " + std::to_string(line) + ", column " +
-           std::to_string(column + 1) + " (\"" + zep_text::excerpt(reader.header()[column]) + "\")";
 }
 
 void put_text(char *field, std::size_t size, const std::string &text, const std::string &what)
@@ -152,6 +148,12 @@ public:
                 throw UsageError("--subgroup-every \"" + options.subgroup_every +
                                  "\" is not a period such as 30s, 15min, 1h, 8h, 1d or 1w");
             }
+            // Weeks begin on the week's first day at the origin's time of day.
+            origin_ = zep_time::period_origin(origin_, *period_, options.week_start);
+            if (*period_ <= INT32_MAX) {
+                batch_.subgroup_seconds = static_cast<int32_t>(*period_);
+                batch_.subgroup_origin = zep_time::format_time_stamp(origin_).value_or("");
+            }
         }
         if (options.value_columns.empty()) {
             characteristic_column_ =
@@ -223,22 +225,15 @@ private:
         return batch_.characteristics.size() - 1;
     }
 
-    bool is_missing(std::string_view field) const
-    {
-        return field.empty() || field == "NA" || field == "NaN" ||
-               std::find(options_.missing_tokens.begin(), options_.missing_tokens.end(), field) !=
-                   options_.missing_tokens.end();
-    }
-
     std::optional<double> value_in(const CsvRow &row, std::size_t column) const
     {
         const std::string_view field = zep_csv::trimmed(row.fields[column]);
-        if (is_missing(field)) {
+        if (is_missing_value(field, options_.missing_tokens)) {
             return std::nullopt;
         }
         const auto number = number_in_field(field, reader_.dialect());
         if (!number) {
-            throw DataError(location(reader_, row.line, column) + ": \"" +
+            throw DataError(reader_.field_location(row.line, column) + ": \"" +
                             zep_text::excerpt(field) +
                             "\" is not a finite number nor a missing value (NA, NaN, empty" +
                             (options_.missing_tokens.empty() ? "" : " or a token of --na") + ")" +
@@ -250,12 +245,15 @@ private:
     int64_t time_in(const CsvRow &row) const
     {
         const std::string_view field = zep_csv::trimmed(row.fields[*time_column_]);
-        const auto seconds = zep_time::parse_time_stamp(field);
+        const std::string &format = options_.time_format;
+        const auto seconds = format.empty() ? zep_time::parse_time_stamp(field)
+                                            : parse_time_in_format(field, format);
         if (!seconds) {
-            throw DataError(location(reader_, row.line, *time_column_) + ": \"" +
-                            zep_text::excerpt(field) +
-                            "\" is not a time stamp; the accepted forms are " +
-                            std::string(zep_time::accepted_time_forms));
+            throw DataError(reader_.field_location(row.line, *time_column_) + ": \"" +
+                            zep_text::excerpt(field) + "\" is not a time stamp; " +
+                            (format.empty() ? "the accepted forms are " +
+                                                  std::string(zep_time::accepted_time_forms)
+                                            : "--time-format is \"" + format + "\""));
         }
         return *seconds;
     }
@@ -269,7 +267,7 @@ private:
         if (value_columns_.empty()) {
             const std::string name(zep_csv::trimmed(row.fields[characteristic_column_]));
             if (name.empty()) {
-                throw DataError(location(reader_, row.line, characteristic_column_) +
+                throw DataError(reader_.field_location(row.line, characteristic_column_) +
                                 ": no characteristic name");
             }
             const auto known = characteristic_ids_.find(name);
@@ -277,7 +275,7 @@ private:
                 known != characteristic_ids_.end()
                     ? known->second
                     : add_characteristic(
-                          name, location(reader_, row.line, characteristic_column_) + ": ");
+                          name, reader_.field_location(row.line, characteristic_column_) + ": ");
             found.push_back({id, value_in(row, value_column_)});
         }
         return found;
@@ -336,7 +334,7 @@ private:
         if (time_column_) {
             const auto text = zep_time::format_time_stamp(subgroup.seconds);
             if (!text) {
-                throw DataError(location(reader_, subgroup.line, *time_column_) +
+                throw DataError(reader_.field_location(subgroup.line, *time_column_) +
                                 ": the time lies outside the years 0000 to 9999");
             }
             recorded_at = *text;
@@ -344,7 +342,7 @@ private:
         if (key_time_) {
             const auto key = zep_time::interval_key(*key_time_, subgroup.seconds);
             if (!key) {
-                throw DataError(location(reader_, subgroup.line, *time_column_) +
+                throw DataError(reader_.field_location(subgroup.line, *time_column_) +
                                 ": the time lies beyond the 32-bit interval keys of " +
                                 std::string(key_time_->unit.name) + "s since " +
                                 *zep_time::format_time_stamp(key_time_->origin) +
@@ -389,7 +387,7 @@ std::optional<double> optional_number(const CsvReader &reader, const CsvRow &row
     }
     const auto number = number_in_field(field, reader.dialect());
     if (!number) {
-        throw DataError(location(reader, row.line, *column) + ": \"" + zep_text::excerpt(field) +
+        throw DataError(reader.field_location(row.line, *column) + ": \"" + zep_text::excerpt(field) +
                         "\" is not a finite number" + decimal_form_hint(field, reader.dialect()));
     }
     return number;

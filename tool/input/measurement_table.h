@@ -8,6 +8,7 @@
 
 #include "csv_reader.h"
 #include "process_store.h"
+#include "time_keys.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,12 +33,14 @@ struct TableImportOptions {
     std::string table_path;               // "-": standard input
     CsvDialect dialect;
     std::string time_column;              // "": subgroups keyed by their order
+    std::string time_format;              // strptime's form of the times; "": ISO 8601
     std::vector<std::string> value_columns;
     std::string characteristic_column;    // the long form, with value_column
     std::string value_column;
     std::string subgroup_column;          // subgroups by label,
     int32_t subgroup_size = 0;            // or by n consecutive rows,
     std::string subgroup_every;           // or by period ("1h"); else one value each
+    int week_start = zep_time::monday;    // periods of whole weeks begin on this day
     std::string key_unit = "minute";      // or order_keys
     std::string key_origin = "1970-01-01T00:00:00Z";
     CharacteristicSettings settings;      // for every characteristic of the table
@@ -51,6 +54,8 @@ struct MeasurementBatch {
     std::vector<double> values;
     std::vector<int64_t> missing; // per characteristic, the missing values skipped
     int64_t rows = 0;
+    int32_t subgroup_seconds = 0; // > 0: subgroups by periods of this length
+    std::string subgroup_origin;  // from this time stamp (UTC)
 };
 
 // The table of `reader` as subgroups. A subgroup's time stamp and interval key

@@ -9,6 +9,7 @@
 
 #include "chart_analysis.h"
 #include "control_limits.h"
+#include "limits_in_force.h"
 #include "sigma_estimate.h"
 #include "store_access.h"
 #include "trend_period.h"
@@ -32,6 +33,7 @@ struct TrendRequest {
     std::int32_t interval_count = 0; // intervals or elements asked for; in time 0: as far as
                                      // window.to or the stored data reach
     TimeWindow window;               // intervals in time when window.every is set
+    LimitOverrides overrides;        // limits to look at in place of the stored ones
     ChartRequest chart;              // a chart beyond the statistic's own
 };
 
@@ -81,6 +83,12 @@ struct TrendAnalysis {
     std::vector<PointLimits> limits; // per element; empty: no limits (none charted, or sigma 0)
     std::int64_t points_beyond_limits = 0;
     std::int64_t points_ending_run = 0;
+    // Per element, the specification limits in force for it, when they
+    // changed over time; empty: the characteristic's own for every element.
+    std::vector<SpecificationLimits> specification;
+    // Per interval in time, the subgroups counted in it whose periods reach
+    // beyond it; empty when there are none.
+    std::vector<std::int32_t> straddling;
     // Why fewer elements than asked for came back, why a chart has no
     // limits: one sentence each, for the caller to show.
     std::vector<std::string> notes;

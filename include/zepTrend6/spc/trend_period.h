@@ -15,10 +15,12 @@
 namespace zeptrend::spc {
 
 struct TimeWindow {
-    std::string every;      // "1h", "8h", "1d", "1w", ..., or "1mo" for calendar months
+    std::string every;      // "1h", "8h", "1d", "1w", ..., or "1mo", "3mo", "1y" for calendar
+                            // months, quarters and years
     std::string from;       // a time stamp: the first interval's start
     std::string to;         // a time stamp, or empty: the end of the last interval
     std::int32_t count = 0; // intervals asked for, 0: as --to or the stored data say
+    int week_start = zep_time::monday; // whole weeks begin on this day
 };
 
 // One trend request in keys: `count` intervals of `width` keys from

@@ -33,8 +33,9 @@ intptr_t last_record_handle = 0;
 // Reads the record of each characteristic that the subgroups name, once;
 // the trend library reads no counts, so the records carry none. Subgroups
 // come in runs of one characteristic, so a run looks its record up once.
-RecordSet open_record_set(StoreBackend &store, const void *subgroups, int32_t subgroup_count)
+RecordSet open_record_set(OpenStore &open, const void *subgroups, int32_t subgroup_count)
 {
+    StoreBackend &store = *open.backend;
     RecordSet set;
     set.record_of_subgroup.reserve(static_cast<size_t>(subgroup_count));
     std::map<int32_t, int32_t> record_of_characteristic;
@@ -45,6 +46,13 @@ RecordSet open_record_set(StoreBackend &store, const void *subgroups, int32_t su
         }
         if (std::optional<CharacteristicRow> row =
                 store.characteristic(characteristic_id, StoredCounts::left_out)) {
+            if (auto in_use = open.limits_in_use.find(characteristic_id);
+                in_use != open.limits_in_use.end()) {
+                row->unit = in_use->second.unit;
+                row->upper_limit = in_use->second.upper_limit;
+                row->lower_limit = in_use->second.lower_limit;
+                row->target = in_use->second.target;
+            }
             found->second = static_cast<int32_t>(set.records.size());
             set.records.push_back(record_of(*row));
         }
@@ -80,7 +88,7 @@ ZEP_HOST_EXTERN intptr_t ZEP_HOST_CALL OpenCharacteristicRecords(int32_t source,
             throw StoreError("no subgroup entries to open characteristic records for");
         }
         StoreInUse store = find_store(source);
-        RecordSet set = open_record_set(*store->backend, subgroups, subgroup_count);
+        RecordSet set = open_record_set(*store, subgroups, subgroup_count);
         std::lock_guard lock(record_sets_mutex);
         record_sets.emplace(++last_record_handle, std::move(set));
         return last_record_handle;

@@ -1,5 +1,6 @@
 /* ImportMeasurements: subgroups of plain measurements appended to their
  * characteristics, which are created when the store lacks them. */
+#include "measurement_import.h"
 #include "process_store.h"
 #include "store_message.h"
 #include "store_error.h"
@@ -146,8 +147,9 @@ public:
         return {id, given.key_unit.has_value(), found->largest_interval_key + 1};
     }
 
-    void subgroup(const Target &target, int32_t interval_key, const std::string &recorded_at,
-                  const double *values, int32_t value_count)
+    // Adds the subgroup; its id.
+    int64_t subgroup(const Target &target, int32_t interval_key, const std::string &recorded_at,
+                     const double *values, int32_t value_count)
     {
         if (next_subgroup_id_ > INT32_MAX) {
             throw StoreError("the store has no subgroup id left below 2^31");
@@ -162,6 +164,7 @@ public:
         for (int32_t position = 1; position <= value_count; ++position) {
             store_.add_value({id, position, 0, values[position - 1]});
         }
+        return id;
     }
 
 private:
@@ -202,14 +205,21 @@ private:
     int64_t definition_key_ = 0;
 };
 
-void import_measurements(StoreWriter &store, const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
-                         int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
-                         int32_t subgroup_count, const double *values, int32_t value_count)
+} // namespace
+
+ImportedMeasurements import_measurements(StoreWriter &store,
+                                         const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
+                                         int32_t characteristic_count,
+                                         const PROCESS_MEASURED_SUBGROUP *subgroups,
+                                         int32_t subgroup_count, const double *values,
+                                         int32_t value_count)
 {
     MeasurementImport import(store);
     std::vector<MeasurementImport::Target> targets;
+    ImportedMeasurements imported;
     for (int32_t i = 0; i < characteristic_count; ++i) {
         targets.push_back(import.characteristic(characteristics[i]));
+        imported.parts.push_back({targets.back().id, 0, 0, 0, 0});
     }
     for (int32_t i = 0; i < subgroup_count; ++i) {
         const PROCESS_MEASURED_SUBGROUP &s = subgroups[i];
@@ -227,9 +237,19 @@ void import_measurements(StoreWriter &store, const PROCESS_MEASURED_CHARACTERIST
             }
         }
         try {
-            import.subgroup(target, static_cast<int32_t>(key),
-                            text_of(s.recorded_at, sizeof s.recorded_at, "a time stamp"),
-                            values + s.first_value, s.value_count);
+            const std::string recorded_at =
+                text_of(s.recorded_at, sizeof s.recorded_at, "a time stamp");
+            const int64_t id = import.subgroup(target, static_cast<int32_t>(key), recorded_at,
+                                               values + s.first_value, s.value_count);
+            ImportedPart &part = imported.parts[static_cast<size_t>(s.characteristic)];
+            part.first_subgroup_id = part.subgroups == 0 ? id : part.first_subgroup_id;
+            part.last_subgroup_id = id;
+            ++part.subgroups;
+            part.values += s.value_count;
+            if (imported.first_time.empty() || recorded_at < imported.first_time) {
+                imported.first_time = recorded_at;
+            }
+            imported.last_time = std::max(imported.last_time, recorded_at);
         } catch (const StoreError &failure) {
             // A store that cannot be written (a full disk) is no fault of the subgroup.
             if (!failure.rejects_row()) {
@@ -238,9 +258,19 @@ void import_measurements(StoreWriter &store, const PROCESS_MEASURED_CHARACTERIST
             throw StoreError(where + "rejected by the store: " + failure.what(), failure.kind());
         }
     }
+    return imported;
 }
 
-} // namespace
+void check_measurement_arguments(const char *store_path, int32_t characteristic_count,
+                                 const void *characteristics, int32_t subgroup_count,
+                                 const void *subgroups, int32_t value_count, const void *values)
+{
+    if (store_path == nullptr || characteristic_count < 0 || subgroup_count < 0 ||
+        value_count < 0 || (characteristics == nullptr && characteristic_count > 0) ||
+        (subgroups == nullptr && subgroup_count > 0) || (values == nullptr && value_count > 0)) {
+        throw StoreError("no store path, or no characteristics, subgroups or values, given");
+    }
+}
 
 } // namespace zep_store
 
@@ -252,12 +282,8 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportMeasurements(
     int32_t subgroup_count, const double *values, int32_t value_count)
 {
     return at_boundary<int32_t>(0, [&] {
-        if (store_path == nullptr || characteristic_count < 0 || subgroup_count < 0 ||
-            value_count < 0 || (characteristics == nullptr && characteristic_count > 0) ||
-            (subgroups == nullptr && subgroup_count > 0) ||
-            (values == nullptr && value_count > 0)) {
-            throw StoreError("no store path, or no characteristics, subgroups or values, given");
-        }
+        check_measurement_arguments(store_path, characteristic_count, characteristics,
+                                    subgroup_count, subgroups, value_count, values);
         write_in_one_transaction(store_path, [&](StoreWriter &store) {
             import_measurements(store, characteristics, characteristic_count, subgroups,
                                 subgroup_count, values, value_count);

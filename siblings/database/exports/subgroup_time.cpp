@@ -1,6 +1,7 @@
-/* GetKeyTime, GetSubgroupSpan and ListCountedKeys: what a characteristic's
- * interval keys count, the first and last of its stored subgroups, and the
- * value keys that its percentages count. */
+/* GetKeyTime, GetSubgroupSpan, ListCountedKeys and ListSubgroupPeriods: what
+ * a characteristic's interval keys count, the first and last of its stored
+ * subgroups, the value keys that its percentages count, and the periods that
+ * its subgroups cover. */
 #include "field_helpers.h"
 #include "process_store.h"
 #include "store_message.h"
@@ -85,5 +86,28 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCountedKeys(int32_t source, int32_t ch
         }
         copy_entries(*counted, 0, keys, capacity);
         return static_cast<int32_t>(counted->size());
+    });
+}
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListSubgroupPeriods(int32_t source, int32_t characteristic_id,
+                                                          PROCESS_SUBGROUP_PERIOD *periods,
+                                                          int32_t capacity)
+{
+    return at_boundary<int32_t>(-1, [&] {
+        StoreInUse store = find_store(source);
+        if (!store->backend->key_time(characteristic_id)) {
+            throw no_characteristic(*store->backend, characteristic_id);
+        }
+        const std::vector<SubgroupPeriod> stored =
+            store->backend->subgroup_periods(characteristic_id);
+        for (size_t i = 0; periods != nullptr && i < stored.size() && i < size_t(capacity); ++i) {
+            PROCESS_SUBGROUP_PERIOD &period = periods[i];
+            period = PROCESS_SUBGROUP_PERIOD{};
+            period.first_subgroup_id = static_cast<int32_t>(stored[i].first_subgroup_id);
+            period.last_subgroup_id = static_cast<int32_t>(stored[i].last_subgroup_id);
+            period.seconds = static_cast<int32_t>(stored[i].seconds);
+            put_text(period.origin, sizeof period.origin, stored[i].origin);
+        }
+        return static_cast<int32_t>(stored.size());
     });
 }

@@ -5,6 +5,7 @@
 #include "characteristics.h"
 #include "sqlite_selection.h"
 #include "store_file.h"
+#include "store_history.h"
 
 #include <string>
 #include <utility>
@@ -95,6 +96,18 @@ public:
     std::unique_ptr<SelectionCursor> select(int32_t id, int32_t latest) override
     {
         return select_from_sqlite(db_.get(), path_, id, latest);
+    }
+
+    std::vector<ImportLogRow> imports() override { return read_imports(db_.get()); }
+
+    std::vector<LimitSettingRow> limit_settings(int32_t id) override
+    {
+        return read_limit_settings(db_.get(), id);
+    }
+
+    std::vector<SubgroupPeriod> subgroup_periods(int32_t id) override
+    {
+        return read_subgroup_periods(db_.get(), id);
     }
 
 private:

@@ -116,9 +116,83 @@ INSERT INTO stored_value_key
     FROM value v JOIN subgroup s ON s.subgroup_id = v.subgroup_id;
 )sql";
 
+// Version 4: the import log and the history of each characteristic's
+// settings. An import records what it read (the SHA-256 of the input's
+// bytes, its name, rows, the time span of its subgroups, when, and the
+// period of its subgroups when it grouped rows by one) and, per
+// characteristic, the range of subgroup ids it added. A limit setting holds
+// a characteristic's unit, limits and target from `effective_from` on (NULL:
+// from its first subgroup on); the characteristic's own columns hold the
+// latest setting, which is what its records carry. A store of version 3
+// gets one setting from the start for each characteristic, of unknown date.
+constexpr const char *version_4_step_sql = R"sql(
+CREATE TABLE import_log (
+    import_id INTEGER PRIMARY KEY
+        CONSTRAINT import_id_range CHECK (import_id BETWEEN 1 AND 2147483647),
+    digest TEXT NOT NULL
+        CONSTRAINT digest_is_sha256_hex CHECK (length(digest) = 64 AND digest NOT GLOB '*[^0-9a-f]*'),
+    source_name TEXT NOT NULL
+        CONSTRAINT source_name_of_at_most_255_bytes CHECK (length(CAST(source_name AS BLOB)) <= 255),
+    rows_read INTEGER NOT NULL CONSTRAINT rows_read_not_negative CHECK (rows_read >= 0),
+    first_time TEXT
+        CONSTRAINT first_time_is_yyyy_mm_ddThh_mm_ss
+        CHECK (first_time IS strftime('%Y-%m-%dT%H:%M:%S', julianday(first_time))),
+    last_time TEXT
+        CONSTRAINT last_time_is_yyyy_mm_ddThh_mm_ss
+        CHECK (last_time IS strftime('%Y-%m-%dT%H:%M:%S', julianday(last_time))),
+    imported_at TEXT NOT NULL
+        CONSTRAINT imported_at_is_yyyy_mm_ddThh_mm_ss
+        CHECK (imported_at IS strftime('%Y-%m-%dT%H:%M:%S', julianday(imported_at))),
+    subgroup_seconds INTEGER
+        CONSTRAINT subgroup_seconds_range CHECK (subgroup_seconds BETWEEN 1 AND 2147483647),
+    subgroup_origin TEXT
+        CONSTRAINT subgroup_origin_is_yyyy_mm_ddThh_mm_ss
+        CHECK (subgroup_origin IS strftime('%Y-%m-%dT%H:%M:%S', julianday(subgroup_origin)))
+        CONSTRAINT subgroup_origin_given_with_seconds
+        CHECK ((subgroup_origin IS NULL) = (subgroup_seconds IS NULL))
+) STRICT;
+CREATE INDEX import_log_by_digest ON import_log (digest);
+
+CREATE TABLE import_characteristic (
+    import_id INTEGER NOT NULL REFERENCES import_log (import_id),
+    characteristic_id INTEGER NOT NULL REFERENCES characteristic (characteristic_id),
+    subgroups INTEGER NOT NULL CONSTRAINT subgroups_not_negative CHECK (subgroups >= 0),
+    value_total INTEGER NOT NULL CONSTRAINT value_total_not_negative CHECK (value_total >= 0),
+    first_subgroup_id INTEGER,
+    last_subgroup_id INTEGER,
+    CONSTRAINT subgroup_ids_in_order CHECK (first_subgroup_id <= last_subgroup_id),
+    PRIMARY KEY (import_id, characteristic_id)
+) STRICT, WITHOUT ROWID;
+
+CREATE TABLE limit_setting (
+    setting_id INTEGER PRIMARY KEY
+        CONSTRAINT setting_id_range CHECK (setting_id BETWEEN 1 AND 2147483647),
+    characteristic_id INTEGER NOT NULL REFERENCES characteristic (characteristic_id),
+    effective_from TEXT
+        CONSTRAINT effective_from_is_yyyy_mm_ddThh_mm_ss
+        CHECK (effective_from IS strftime('%Y-%m-%dT%H:%M:%S', julianday(effective_from))),
+    unit TEXT NOT NULL DEFAULT ''
+        CONSTRAINT setting_unit_of_at_most_31_bytes CHECK (length(CAST(unit AS BLOB)) <= 31),
+    upper_limit REAL CONSTRAINT setting_upper_limit_finite CHECK (abs(upper_limit) <= 1.7976931348623157e308),
+    lower_limit REAL CONSTRAINT setting_lower_limit_finite CHECK (abs(lower_limit) <= 1.7976931348623157e308),
+    target REAL CONSTRAINT setting_target_finite CHECK (abs(target) <= 1.7976931348623157e308),
+    set_at TEXT
+        CONSTRAINT set_at_is_yyyy_mm_ddThh_mm_ss
+        CHECK (set_at IS strftime('%Y-%m-%dT%H:%M:%S', julianday(set_at))),
+    CONSTRAINT setting_lower_limit_not_above_upper_limit CHECK (lower_limit <= upper_limit),
+    CONSTRAINT setting_target_within_limits CHECK (target >= lower_limit AND target <= upper_limit)
+) STRICT;
+CREATE INDEX limit_setting_in_force_order
+    ON limit_setting (characteristic_id, effective_from, setting_id);
+INSERT INTO limit_setting (characteristic_id, effective_from, unit, upper_limit, lower_limit, target)
+    SELECT characteristic_id, NULL, unit, upper_limit, lower_limit, target FROM characteristic
+    ORDER BY characteristic_id;
+)sql";
+
 // The steps from each version to the next: schema_steps[v - 1] makes version
 // v + 1 of version v.
-constexpr const char *schema_steps[] = {version_2_step_sql, version_3_step_sql};
+constexpr const char *schema_steps[] = {version_2_step_sql, version_3_step_sql,
+                                        version_4_step_sql};
 static_assert(std::size(schema_steps) == store_schema_version - 1);
 
 // A store of an older version opened for reading only cannot be migrated;
@@ -138,6 +212,19 @@ CREATE TEMP VIEW subgroup AS
 CREATE TEMP VIEW stored_value_key AS
     SELECT DISTINCT s.characteristic_id, v.value_key
     FROM main.value v JOIN main.subgroup s ON s.subgroup_id = v.subgroup_id;
+)sql",
+    R"sql(
+CREATE TEMP TABLE import_log (
+    import_id INTEGER PRIMARY KEY, digest TEXT, source_name TEXT, rows_read INTEGER,
+    first_time TEXT, last_time TEXT, imported_at TEXT, subgroup_seconds INTEGER,
+    subgroup_origin TEXT);
+CREATE TEMP TABLE import_characteristic (
+    import_id INTEGER, characteristic_id INTEGER, subgroups INTEGER, value_total INTEGER,
+    first_subgroup_id INTEGER, last_subgroup_id INTEGER);
+CREATE TEMP VIEW limit_setting AS
+    SELECT characteristic_id AS setting_id, characteristic_id, NULL AS effective_from, unit,
+           upper_limit, lower_limit, target, NULL AS set_at
+    FROM characteristic;
 )sql"};
 static_assert(std::size(read_views) == std::size(schema_steps));
 

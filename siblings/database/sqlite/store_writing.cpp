@@ -6,6 +6,7 @@
 #include "characteristics.h"
 #include "sqlite_store.h"
 #include "store_file.h"
+#include "store_history.h"
 #include "store_schema.h"
 
 namespace zep_store
@@ -49,6 +50,9 @@ public:
             characteristic_.bind(9, *row.key_unit).bind(10, *row.key_origin);
         }
         characteristic_.run();
+        // Its first setting holds from the start.
+        first_setting_.bind(1, row.id);
+        first_setting_.run();
     }
 
     void add_definition(int32_t key, int32_t counting_mode, std::string_view name) override
@@ -161,6 +165,26 @@ public:
         return largest(db_, "SELECT max(definition_key) FROM definition");
     }
 
+    std::optional<ImportLogRow> import_with_digest(std::string_view digest) override
+    {
+        return read_import_with_digest(db_, digest);
+    }
+
+    int32_t add_import(const ImportLogRow &row, const std::vector<ImportedPart> &parts) override
+    {
+        return write_import(db_, row, parts);
+    }
+
+    std::optional<LimitSettingRow> setting_in_force(int32_t id, std::string_view at) override
+    {
+        return read_setting_in_force(db_, id, at);
+    }
+
+    int32_t add_limit_setting(const LimitSettingRow &row) override
+    {
+        return write_limit_setting(db_, row);
+    }
+
 private:
     sqlite3 *db_;
     CharacteristicFinder finder_;
@@ -168,6 +192,13 @@ private:
         INSERT INTO characteristic (characteristic_id, name, unit, upper_bound, lower_bound,
                                     upper_limit, lower_limit, target, key_unit, key_origin)
         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10))sql"};
+    Statement first_setting_{db_, R"sql(
+        INSERT INTO limit_setting (setting_id, characteristic_id, effective_from, unit,
+                                   upper_limit, lower_limit, target, set_at)
+        SELECT (SELECT coalesce(max(setting_id), 0) + 1 FROM limit_setting), characteristic_id,
+               NULL, unit, upper_limit, lower_limit, target,
+               strftime('%Y-%m-%dT%H:%M:%S', 'now')
+        FROM characteristic WHERE characteristic_id = ?1)sql"};
     Statement definition_{db_, R"sql(
         INSERT INTO definition (definition_key, counting_mode, name) VALUES (?1, ?2, ?3))sql"};
     Statement counted_key_{db_, R"sql(

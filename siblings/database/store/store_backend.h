@@ -67,6 +67,13 @@ public:
     // The latest `latest` subgroups of characteristic `id`, all of them for
     // 0, with their values; refuses an unknown characteristic.
     virtual std::unique_ptr<SelectionCursor> select(int32_t id, int32_t latest) = 0;
+    // The import log, oldest first, and the limit settings of characteristic
+    // `id` (of every one for 0) by characteristic, effective time and id.
+    virtual std::vector<ImportLogRow> imports() = 0;
+    virtual std::vector<LimitSettingRow> limit_settings(int32_t id) = 0;
+    // The periods of the characteristic's subgroups that imports grouped by
+    // one, by subgroup id.
+    virtual std::vector<SubgroupPeriod> subgroup_periods(int32_t id) = 0;
 };
 
 // Writing a store, inside one write transaction. Rows that the schema
@@ -93,6 +100,18 @@ public:
     virtual int64_t largest_subgroup_id() = 0;
     virtual int64_t largest_characteristic_id() = 0;
     virtual int64_t largest_definition_key() = 0;
+    // The earliest import of that digest, when there is one.
+    virtual std::optional<ImportLogRow> import_with_digest(std::string_view digest) = 0;
+    // Adds an import to the log with its parts; row.id is assigned, and
+    // returned. row.characteristics, subgroups and values are not stored:
+    // the parts say them.
+    virtual int32_t add_import(const ImportLogRow &row, const std::vector<ImportedPart> &parts) = 0;
+    // The characteristic's settings at the time `at` ("" the start), as the
+    // history has them: the latest setting effective at or before it.
+    virtual std::optional<LimitSettingRow> setting_in_force(int32_t id, std::string_view at) = 0;
+    // Adds a setting to the history (row.id is assigned, and returned) and
+    // gives the characteristic's own columns the latest setting.
+    virtual int32_t add_limit_setting(const LimitSettingRow &row) = 0;
 };
 
 } // namespace zep_store

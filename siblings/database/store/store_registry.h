@@ -10,6 +10,7 @@
 #include "store_error.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +21,9 @@ namespace zep_store
 struct OpenStore {
     std::unique_ptr<StoreBackend> backend;
     std::mutex in_use;
+    // Per characteristic id, the unit, limits and target that its records
+    // carry in place of the stored ones (UseCharacteristicLimits).
+    std::map<int32_t, LimitSettingRow> limits_in_use;
 };
 
 // A store that an operation works on: kept alive and locked until the end

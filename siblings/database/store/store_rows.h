@@ -107,6 +107,59 @@ struct StoreKeyCounts {
     int64_t value_keys = 0;
 };
 
+// What an import read, as the import log keeps it. Time stamps are
+// "YYYY-MM-DDTHH:MM:SS" UTC; first_time and last_time "" when the import
+// added no subgroup; subgroup_seconds 0 (origin "") when its subgroups were
+// not rows grouped by a period.
+struct ImportLogRow {
+    int32_t id = 0;
+    std::string digest; // SHA-256 of the input's bytes, lowercase hexadecimal
+    std::string source_name;
+    int64_t rows_read = 0;
+    std::string first_time;
+    std::string last_time;
+    std::string imported_at;
+    int64_t subgroup_seconds = 0;
+    std::string subgroup_origin;
+    std::string characteristics; // their names, joined by ", "
+    int64_t subgroups = 0;
+    int64_t values = 0;
+};
+
+// One characteristic's part of an import: the subgroups it added, with
+// their ids first_subgroup_id to last_subgroup_id (both 0 without any).
+struct ImportedPart {
+    int32_t characteristic_id = 0;
+    int64_t subgroups = 0;
+    int64_t values = 0;
+    int64_t first_subgroup_id = 0;
+    int64_t last_subgroup_id = 0;
+};
+
+// A characteristic's unit, limits and target from effective_from on (""
+// from its first subgroup on), set at set_at ("" when the store does not
+// know: the settings it held before it kept a history).
+struct LimitSettingRow {
+    int32_t id = 0;
+    int32_t characteristic_id = 0;
+    std::string effective_from;
+    std::string unit;
+    std::optional<double> upper_limit;
+    std::optional<double> lower_limit;
+    std::optional<double> target;
+    std::string set_at;
+};
+
+// The subgroups of a characteristic that an import grouped by a period:
+// ids first_subgroup_id to last_subgroup_id, each covering
+// [origin + k * seconds, origin + (k + 1) * seconds) for its k.
+struct SubgroupPeriod {
+    int64_t first_subgroup_id = 0;
+    int64_t last_subgroup_id = 0;
+    int64_t seconds = 0;
+    std::string origin;
+};
+
 } // namespace zep_store
 
 #endif

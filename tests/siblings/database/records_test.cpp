@@ -171,7 +171,9 @@ TEST_F(StoreTest, ACharacteristicIdBeyond32BitsRefusesTheStore)
 {
     const std::string csv = std::string(two_characteristics_csv) + "characteristic,3,depth,mm,,,,,\n";
     CloseProcessStore(store_with(csv.c_str()));
+    // The history of its settings refers to it too.
     ASSERT_TRUE(run_sql(path("store.db"), "PRAGMA ignore_check_constraints = ON;"
+                                        "PRAGMA foreign_keys = OFF;"
                                         "UPDATE characteristic SET characteristic_id = 4294967299"
                                         " WHERE characteristic_id = 3"));
     const int32_t source = open("store.db");

@@ -1,8 +1,9 @@
-// A store of version 1 is migrated in place, in one transaction, when it is
-// opened for writing or imported into; opened for reading only, it is read
-// as it is and left untouched. Also what the versions add: the key time of a
-// characteristic and the span of its subgroups (2), each subgroup's number
-// of values and each characteristic's value keys (3).
+// A store of version 1 or 3 is migrated in place, in one transaction, when
+// it is opened for writing or imported into; opened for reading only, it is
+// read as it is and left untouched. Also what the versions add: the key time
+// of a characteristic and the span of its subgroups (2), each subgroup's
+// number of values and each characteristic's value keys (3), the import log
+// and the history of limit settings (4).
 #include "store_fixture.h"
 
 namespace
@@ -16,6 +17,13 @@ public:
     {
         const std::string file = path("old.db");
         EXPECT_TRUE(run_sql(file, read_bytes(VERSION_1_STORE_SQL) + more_sql));
+        return file;
+    }
+
+    std::string version_3_store(const std::string &more_sql = "")
+    {
+        const std::string file = path("old3.db");
+        EXPECT_TRUE(run_sql(file, read_bytes(VERSION_3_STORE_SQL) + more_sql));
         return file;
     }
 
@@ -62,7 +70,7 @@ TEST_F(MigrationTest, OpenForWritingMigratesInPlaceAndKeepsEveryRow)
     ASSERT_EQ(number(file, user_version), 1);
 
     open("old.db", 0);
-    EXPECT_EQ(number(file, user_version), 3);
+    EXPECT_EQ(number(file, user_version), 4);
     EXPECT_EQ(rows(file), before);
     EXPECT_EQ(number(file, "SELECT count(*) FROM characteristic "
                            "WHERE key_unit IS NULL AND key_origin IS NULL"),
@@ -112,7 +120,7 @@ TEST_F(MigrationTest, ImportMigratesInsideItsOwnTransaction)
 
     const std::string good = write_file("good.csv", "definition,5,1,more\n");
     ASSERT_EQ(import("old.db", {good}), 1) << GetStoreError();
-    EXPECT_EQ(number(file, user_version), 3);
+    EXPECT_EQ(number(file, user_version), 4);
     EXPECT_EQ(number(file, "SELECT count(*) FROM definition"), 3);
 }
 
@@ -124,7 +132,7 @@ TEST_F(MigrationTest, AStepThatFailsLeavesTheStoreAtVersion1)
         version_1_store("ALTER TABLE characteristic ADD COLUMN key_origin TEXT;");
     EXPECT_EQ(OpenProcessStore(file.c_str(), 0), 0);
     const std::string message = GetStoreError();
-    EXPECT_NE(message.find("cannot migrate store '" + file + "' from schema version 1 to 3"),
+    EXPECT_NE(message.find("cannot migrate store '" + file + "' from schema version 1 to 4"),
               std::string::npos)
         << message;
     EXPECT_NE(message.find("key_origin"), std::string::npos) << message;
@@ -169,6 +177,54 @@ TEST_F(MigrationTest, KeyTimeAndSubgroupSpan)
     EXPECT_STREQ(GetStoreError(), ("store '" + path("old.db") + "' has no characteristic 9").c_str());
     EXPECT_EQ(GetKeyTime(source + 100, 1, &key_time), -1);
     EXPECT_EQ(GetKeyTime(source, 1, nullptr), -1);
+}
+
+TEST_F(MigrationTest, Version3GetsAnEmptyLogAndItsSettingsAsTheFirstOfTheirHistory)
+{
+    const std::string file = version_3_store();
+    const std::string before = rows(file);
+    ASSERT_EQ(number(file, user_version), 3);
+
+    open("old3.db", 0);
+    EXPECT_EQ(number(file, user_version), 4);
+    EXPECT_EQ(rows(file), before);
+    EXPECT_EQ(number(file, "SELECT count(*) FROM import_log"), 0);
+    EXPECT_EQ(query_lines(file, "SELECT setting_id, characteristic_id, effective_from, unit, "
+                                "upper_limit, lower_limit, target, set_at FROM limit_setting "
+                                "ORDER BY 1"),
+              "1|1||mm|10.2|9.8|10.0|\n2|2||||||\n3|3||g||||\n");
+    ASSERT_EQ(import("new.db", {}), 1) << GetStoreError();
+    EXPECT_EQ(schema(file), schema(path("new.db")));
+}
+
+TEST_F(MigrationTest, Version3OpenedForReadingHasItsSettingsAndNoImportsAndIsUntouched)
+{
+    const std::string file = version_3_store();
+    const std::string bytes = read_bytes(file);
+    const int32_t source = open("old3.db", 1);
+    std::vector<PROCESS_LIMIT_SETTING> settings(4);
+    ASSERT_EQ(ListLimitSettings(source, 0, settings.data(), 4), 3) << GetStoreError();
+    const double upper = settings[0].upper_limit;
+    EXPECT_EQ(upper, 10.2);
+    EXPECT_STREQ(settings[0].effective_from, "");
+    EXPECT_STREQ(settings[2].unit, "g");
+    EXPECT_EQ(ListImports(source, nullptr, 0), 0) << GetStoreError();
+    PROCESS_SUBGROUP_PERIOD period{};
+    EXPECT_EQ(ListSubgroupPeriods(source, 1, &period, 1), 0) << GetStoreError();
+    CloseProcessStore(source);
+    EXPECT_EQ(read_bytes(file), bytes);
+}
+
+TEST_F(MigrationTest, AFourthStepThatFailsLeavesTheStoreAtVersion3)
+{
+    // A tampered store already has the limit_setting table: the tables made
+    // before it in the step must go with the rollback.
+    const std::string file = version_3_store("CREATE TABLE limit_setting (x INTEGER);");
+    EXPECT_EQ(OpenProcessStore(file.c_str(), 0), 0);
+    const std::string message = GetStoreError();
+    EXPECT_NE(message.find("from schema version 3 to 4"), std::string::npos) << message;
+    EXPECT_EQ(number(file, user_version), 3);
+    EXPECT_EQ(number(file, "SELECT count(*) FROM sqlite_schema WHERE name = 'import_log'"), 0);
 }
 
 } // namespace

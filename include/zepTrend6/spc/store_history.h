@@ -1,0 +1,27 @@
+// What a process store keeps of its own history, read through the database
+// library's operations: the import log, the limit settings of its
+// characteristics, and the periods of subgroups that imports grouped by one.
+#ifndef ZEPTREND_STORE_HISTORY_H
+#define ZEPTREND_STORE_HISTORY_H
+
+#include "store_access.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zeptrend::spc {
+
+// Each throws DataError with the library's message when the store cannot
+// be read.
+std::vector<PROCESS_IMPORT_RECORD> stored_imports(const OpenStore &store);
+
+// By characteristic (every one for 0), effective time and setting id.
+std::vector<PROCESS_LIMIT_SETTING> stored_limit_settings(const OpenStore &store,
+                                                         std::int32_t characteristic_id);
+
+std::vector<PROCESS_SUBGROUP_PERIOD> stored_subgroup_periods(const OpenStore &store,
+                                                             std::int32_t characteristic_id);
+
+} // namespace zeptrend::spc
+
+#endif
