@@ -6,6 +6,7 @@
 #include "chart/chart_file.h"
 #include "commands/commands.h"
 #include "replaced_file.h"
+#include "report/page_file.h"
 #include "spc/capability_study.h"
 #include "spc/run_rules.h"
 #include "spc/statistic_names.h"
@@ -406,14 +407,21 @@ spc::CapabilityRequest capability_request(const std::string &characteristic,
 py::object capability(const Store &store, const std::string &characteristic,
                       const CapabilityKeywords &keywords)
 {
+    const std::string page_path = keywords.report.is_none() ? "" : text_of(keywords.report);
     CapabilityOptions options{store.locator, capability_request(characteristic, keywords),
-                              !keywords.report.is_none()};
-    const std::string page_path = options.with_page ? text_of(keywords.report) : "";
+                              std::nullopt};
+    if (!page_path.empty()) {
+        options.page = page_format(page_path);
+        if (!options.page) {
+            throw py::value_error("report= writes a page as HTML, or a sheet as SVG or PNG, and " +
+                                  page_path + " ends in none of .html, .htm, .svg and .png");
+        }
+    }
     const CommandOutput output = without_lock([&] {
         CommandOutput out = run_capability(options);
         if (out.page) {
             ReplacedFile page(page_path);
-            page.stream() << *out.page;
+            write_page(page.stream(), *out.page, *options.page);
             page.put_in_place();
         }
         return out;

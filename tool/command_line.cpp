@@ -787,13 +787,15 @@ Examples (from the top folder of the source tree, after a build with the default
         command
             ->add_option("--report", output.page_path,
                          "write the study's page to FILE.html: six panels in one self-contained "
-                         "file")
-            ->type_name("FILE.html");
+                         "file; or its sheet to FILE.svg or FILE.png: the six panels, the "
+                         "indices and the PPM as one picture")
+            ->type_name("FILE.html|FILE.svg|FILE.png");
         command->footer(R"(Without --from or --start every stored subgroup of the characteristic is
 studied. The values are those that its value filter accepts; the indices
 Cp, Cpk, Cpu and Cpl use sigma within, Pp, Ppk, Ppu, Ppl, Cpm and Cpmk sigma
 overall. Intervals: chi-square for Cp and Pp, Bissell's for Cpk, Cpu, Cpl and
-their overall forms, Boyles' for Cpm.
+their overall forms, Boyles' for Cpm, the normal approximation with Chen and
+Hsu's asymptotic variance for Cpmk.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend capability --store build/default/data/sample.db --characteristic fill_weight
   zeptrend capability --store build/default/data/sample.db --characteristic fill_weight \
@@ -802,7 +804,7 @@ Examples (from the top folder of the source tree, after a build with the default
       --confidence 0.99 --report fill_weight.html
 )");
         command->callback([this] {
-            capability_options.with_page = !output.page_path.empty();
+            capability_options.page = page_format(output.page_path);
             run = [this] { return run_capability(capability_options); };
         });
     }

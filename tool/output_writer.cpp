@@ -124,6 +124,10 @@ OutputFiles::OutputFiles(const OutputOptions &options) : options_(options)
         report_ = std::make_unique<ReplacedFile>(options.output_path);
     }
     if (!options.page_path.empty()) {
+        if (!page_format(options.page_path)) {
+            throw UsageError("--report writes a page as HTML, or a sheet as SVG or PNG, and " +
+                             options.page_path + " ends in none of .html, .htm, .svg and .png");
+        }
         page_ = std::make_unique<ReplacedFile>(options.page_path);
     }
 }
@@ -137,7 +141,7 @@ void OutputFiles::deliver(const CommandOutput &output)
         chart_->put_in_place();
     }
     if (page_ && output.page) {
-        page_->stream() << *output.page;
+        write_page(page_->stream(), *output.page, *page_format(options_.page_path));
         page_->put_in_place();
     }
     if (!report_) {

@@ -11,6 +11,7 @@
 #include "chart/chart_file.h"
 #include "commands/commands.h"
 #include "replaced_file.h"
+#include "report/page_file.h"
 #include "report_format.h"
 
 #include <memory>
@@ -25,7 +26,7 @@ struct OutputOptions {
     std::string format;      // "table", "csv", "json", "records", or empty for the default
     std::string output_path; // empty: standard output
     std::string plot_path;   // empty: no chart
-    std::string page_path;   // --report FILE.html: a page of the report; empty: none
+    std::string page_path;   // --report FILE.html, .svg or .png; empty: none
 };
 
 // A file that a command reads, and what it is to the command.
@@ -56,7 +57,7 @@ OutputFormat chosen_file_format(const std::string &requested, const std::string 
 class OutputFiles {
 public:
     // DataError when a file cannot be created, UsageError for a chart that
-    // is neither SVG nor PNG.
+    // is neither SVG nor PNG and a page that is none of HTML, SVG and PNG.
     explicit OutputFiles(const OutputOptions &options);
     ~OutputFiles();
     OutputFiles(const OutputFiles &) = delete;

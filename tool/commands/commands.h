@@ -23,7 +23,7 @@ namespace zeptrend {
 struct CommandOutput {
     Report report;
     std::optional<SvgChart> chart; // for --plot
-    std::optional<std::string> page; // for --report: a self-contained HTML page
+    std::optional<std::string> page; // for --report: an HTML page or an SVG sheet
     std::string stored_in; // the store that the command has changed, if any
     // What came back short of the request, one sentence each: the tool
     // writes them to standard error, the Python module gives them as
@@ -83,10 +83,14 @@ struct TrendOptions {
     spc::LimitOverrides overrides;      // --lsl, --usl, --target: limits not stored
 };
 
+// What --report writes: the study's HTML page, or its sheet as SVG or as
+// PNG (the sheet's SVG rendered).
+enum class PageFormat { html, svg, png };
+
 struct CapabilityOptions {
     std::string store_path;
     spc::CapabilityRequest request;
-    bool with_page = false; // --report given: the page of the study
+    std::optional<PageFormat> page; // --report given
 };
 
 struct RegressOptions {
