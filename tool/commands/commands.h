@@ -72,6 +72,7 @@ struct TrendOptions {
     spc::LimitOverrides overrides;      // --lsl, --usl, --target: limits not stored
     spc::ChartRequest chart;            // --chart, --rules, --limits-from, ...
     bool spec_lines = false;            // USL and LSL on charts of means too
+    bool store_limits = false;          // keep the chart's limits with the characteristic
 };
 
 struct CapabilityOptions {

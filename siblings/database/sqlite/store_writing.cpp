@@ -185,6 +185,11 @@ public:
         return write_limit_setting(db_, row);
     }
 
+    int32_t add_chart_limits(const ChartLimitsRow &row) override
+    {
+        return write_chart_limits(db_, row);
+    }
+
 private:
     sqlite3 *db_;
     CharacteristicFinder finder_;
