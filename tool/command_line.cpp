@@ -394,7 +394,7 @@ Examples (from the top folder of the source tree, after a build with the default
         command
             ->add_flag("--history", list_options.history,
                        "every limit setting of every characteristic, with the time it holds "
-                       "from")
+                       "from, and the control limits kept with them")
             ->excludes(imports);
         command->callback([this] { run = [this] { return run_list(list_options); }; });
     }

@@ -195,6 +195,18 @@ TEST_F(PistonRingCharts, KeptLimitsHoldForLaterTrendsUntilReplaced)
             EXPECT_EQ(replaced[i][field], expected[field]) << "element " << i + 1 << " " << field;
         }
     }
+    // Both kept, with what they came from.
+    const ToolRun history = run_tool({"list", "--store", store, "--history", "--format", "json"});
+    ASSERT_EQ(history.exit_code, 0) << history.err;
+    const json kept_limits = json::parse(history.out)["chart_limits"];
+    ASSERT_EQ(kept_limits.size(), 2u) << history.out;
+    EXPECT_EQ(kept_limits[0]["chart"], "xbar-r");
+    EXPECT_EQ(kept_limits[0]["from"], "2024-01-01T00:00:00");
+    EXPECT_EQ(kept_limits[0]["baseline_elements"], 10);
+    EXPECT_EQ(kept_limits[1]["from"], "2024-01-01T10:00:00");
+    EXPECT_EQ(kept_limits[1]["baseline_elements"], 15);
+    expect_agrees(kept_limits[1]["centre"], json::parse(from_11.out)["summary"]["chart_centre"],
+                  "the second baseline's centre");
 }
 
 TEST_F(PistonRingCharts, KeptLimitsOfTheStatisticsOwnChart)

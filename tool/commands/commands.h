@@ -120,6 +120,8 @@ CommandOutput run_set(const SetOptions &options);
 // (of every one for 0).
 Table imports_table(const spc::OpenStore &store);
 Table limit_history_table(const spc::OpenStore &store, std::int32_t characteristic_id);
+// The control limits kept in the store, when there are any.
+std::optional<Table> chart_limits_table(const spc::OpenStore &store);
 CommandOutput run_export(const ExportOptions &options);
 CommandOutput run_trend(const TrendOptions &options);
 CommandOutput run_capability(const CapabilityOptions &options);
