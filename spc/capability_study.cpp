@@ -107,8 +107,8 @@ std::optional<double> target_of(const Specification &spec)
     return std::nullopt;
 }
 
-// Cpm with Boyles' interval, and Cpmk, about the target T with s =
-// sigma_overall.
+// Cpm with Boyles' interval, and Cpmk with Chen and Hsu's, about the
+// target T with s = sigma_overall.
 void add_taguchi_indices(CapabilityFigures &figures, const ValueSummary &values)
 {
     const Specification &spec = figures.specification;
@@ -123,9 +123,12 @@ void add_taguchi_indices(CapabilityFigures &figures, const ValueSummary &values)
         const double nu = boyles_degrees_of_freedom(values.n, values.mean, values.s, *target);
         figures.cpm = with_interval(cpm, chi_square_interval(cpm, nu, figures.confidence));
     }
-    const double nearer = std::min(spec.upper ? *spec.upper - values.mean : HUGE_VAL,
-                                   spec.lower ? values.mean - *spec.lower : HUGE_VAL);
-    figures.cpmk.value = nearer / (3.0 * tau);
+    const double to_upper = spec.upper ? *spec.upper - values.mean : HUGE_VAL;
+    const double to_lower = spec.lower ? values.mean - *spec.lower : HUGE_VAL;
+    const bool upper_side = to_upper <= to_lower;
+    const double cpmk = std::min(to_upper, to_lower) / (3.0 * tau);
+    figures.cpmk = with_interval(cpmk, cpmk_interval(cpmk, values.n, values.mean, values.s,
+                                                     *target, upper_side, figures.confidence));
 }
 
 // Parts per million below LSL and above USL of the normal distribution
@@ -169,6 +172,23 @@ PartsPerMillion observed_ppm(const Specification &spec,
 }
 
 } // namespace
+
+std::optional<WithinSigma> within_sigma_named(const std::string &name)
+{
+    if (name == "pooled") {
+        return WithinSigma::pooled;
+    }
+    if (name == "range") {
+        return WithinSigma::range;
+    }
+    if (name == "sd") {
+        return WithinSigma::sd;
+    }
+    if (name == "mr") {
+        return WithinSigma::moving_range;
+    }
+    return std::nullopt;
+}
 
 const char *within_sigma_text(WithinSigma method)
 {

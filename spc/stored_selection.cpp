@@ -46,7 +46,7 @@ private:
         entries_.resize(static_cast<std::size_t>(std::max(wanted, 0)));
         const int32_t got = wanted <= 0 ? 0 : FetchSelectedEntries(entries_.data(), wanted, kind);
         if (got < 0) {
-            throw DataError(GetStoreError());
+            throw StoreError(GetStoreError());
         }
         entries_.resize(static_cast<std::size_t>(std::min(got, wanted)));
         done_ = got < block_entries;
@@ -77,7 +77,7 @@ void for_each_stored_subgroup(const OpenStore &store,
     const int32_t size = SelectStoredData(0, store.source(), characteristic.characteristic_id, 0,
                                           PROCESS_SELECT_SUBGROUPS_WITH_VALUES);
     if (size < 0) {
-        throw DataError(GetStoreError());
+        throw StoreError(GetStoreError());
     }
     EntryWindow<PROCESS_SUBGROUP_ENTRY, PROCESS_ENTRY_SUBGROUPS> subgroups(size);
     EntryWindow<PROCESS_VALUE_ENTRY, PROCESS_ENTRY_VALUES> values(size);

@@ -1,6 +1,8 @@
 #include "trend_analysis.h"
 
 #include "analysis_lock.h"
+#include "store_locator_text.h"
+
 #include "capability_inputs.h"
 #include "chart_run.h"
 #include "limits_in_force.h"
@@ -71,7 +73,7 @@ std::string no_result_message(const TrendElements &run, const StatisticName &sta
                               const std::optional<KeyTime> &key_time)
 {
     if (is_per_value_statistic(run.statistic_code)) {
-        return "no accepted value of " + name + " in " + store_path;
+        return "no accepted value of " + name + " in " + zep_text::shown_locator(store_path);
     }
     if (needs_three_values(run.statistic_code)) {
         return "no interval of " + name + " holds the " +

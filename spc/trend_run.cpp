@@ -1,5 +1,7 @@
 #include "trend_run.h"
 
+#include "store_locator_text.h"
+
 #include "statistic_names.h"
 #include "spc_errors.h"
 
@@ -20,9 +22,10 @@ std::string no_data_message(const std::string &name, const std::string &store_pa
 {
     const std::string store_message = GetStoreError();
     if (!store_message.empty()) {
-        return "no trend of " + name + " from " + store_path + ": " + store_message;
+        return "no trend of " + name + " from " + zep_text::shown_locator(store_path) + ": " +
+               store_message;
     }
-    return "no stored data for " + name + " in " + store_path;
+    return "no stored data for " + name + " in " + zep_text::shown_locator(store_path);
 }
 
 // The library adds stored counts in 32 bits, as a 32-bit host does; stored

@@ -188,6 +188,7 @@ struct CommandLine {
     OutputOptions output;
     ImportOptions import_options;
     ListOptions list_options;
+    CopyOptions copy_options;
     SetOptions set_options;
     ExportOptions export_options;
     TrendOptions trend_options;
@@ -215,6 +216,7 @@ struct CommandLine {
         define_autocorrelation();
         define_ellipse();
         define_set();
+        define_copy();
     }
 
     // --week-start: the day on which periods of whole weeks begin.
@@ -397,6 +399,26 @@ Examples (from the top folder of the source tree, after a build with the default
                        "from, and the control limits kept with them")
             ->excludes(imports);
         command->callback([this] { run = [this] { return run_list(list_options); }; });
+    }
+
+    void define_copy()
+    {
+        auto *command = app.add_subcommand(
+            "copy", "copy everything a store holds into a new store, a file or a server's");
+        command->add_option("--from", copy_options.from, "the store to copy")
+            ->required()
+            ->type_name("STORE");
+        command->add_option("--to", copy_options.to, "the new store, created or empty")
+            ->required()
+            ->type_name("STORE");
+        add_output_options(*command, output, false);
+        command->footer(R"(Either store may be a file or a PostgreSQL URI (postgresql://...); the copy
+keeps ids, keys, positions and settings, in one transaction of the new store.
+Examples (from the top folder of the source tree, after a build with the default preset):
+  zeptrend copy --from build/default/data/sample.db --to postgresql://plant@db.example/spc
+  zeptrend copy --from postgresql://plant@db.example/spc --to backup.db
+)");
+        command->callback([this] { run = [this] { return run_copy(copy_options); }; });
     }
 
     void define_set()
@@ -689,6 +711,8 @@ Examples (from the top folder of the source tree, after a build with the default
             }
         } else if (app.got_subcommand("list")) {
             files = store_files(list_options.store_path);
+        } else if (app.got_subcommand("copy")) {
+            files = store_files(copy_options.from);
         } else if (app.got_subcommand("set")) {
             files = store_files(set_options.store_path);
         } else if (app.got_subcommand("export")) {
@@ -761,7 +785,7 @@ Examples (from the top folder of the source tree, after a build with the default
         command
             ->add_option_function<std::string>(
                 "--sigma",
-                [&request](const std::string &name) { request.sigma = within_sigma_named(name); },
+                [&request](const std::string &name) { request.sigma = spc::within_sigma_named(name); },
                 "sigma within: pooled (s / c4, the default), range (R-bar / d2), sd "
                 "(S-bar / c4) or mr (MR-bar / d2, the default for single values)")
             ->type_name("METHOD")
@@ -770,13 +794,15 @@ Examples (from the top folder of the source tree, after a build with the default
         command
             ->add_option("--report", output.page_path,
                          "write the study's page to FILE.html: six panels in one self-contained "
-                         "file")
-            ->type_name("FILE.html");
+                         "file; or its sheet to FILE.svg or FILE.png: the six panels, the "
+                         "indices and the PPM as one picture")
+            ->type_name("FILE.html|FILE.svg|FILE.png");
         command->footer(R"(Without --from or --start every stored subgroup of the characteristic is
 studied. The values are those that its value filter accepts; the indices
 Cp, Cpk, Cpu and Cpl use sigma within, Pp, Ppk, Ppu, Ppl, Cpm and Cpmk sigma
 overall. Intervals: chi-square for Cp and Pp, Bissell's for Cpk, Cpu, Cpl and
-their overall forms, Boyles' for Cpm.
+their overall forms, Boyles' for Cpm, the normal approximation with Chen and
+Hsu's asymptotic variance for Cpmk.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend capability --store build/default/data/sample.db --characteristic fill_weight
   zeptrend capability --store build/default/data/sample.db --characteristic fill_weight \
@@ -785,17 +811,9 @@ Examples (from the top folder of the source tree, after a build with the default
       --confidence 0.99 --report fill_weight.html
 )");
         command->callback([this] {
-            capability_options.with_page = !output.page_path.empty();
+            capability_options.page = page_format(output.page_path);
             run = [this] { return run_capability(capability_options); };
         });
-    }
-
-    static spc::WithinSigma within_sigma_named(const std::string &name)
-    {
-        return name == "range" ? spc::WithinSigma::range
-               : name == "sd"  ? spc::WithinSigma::sd
-               : name == "mr"  ? spc::WithinSigma::moving_range
-                               : spc::WithinSigma::pooled;
     }
 
     // Why `text` names no statistic, with the nearest name; "" when it names one.
@@ -1038,6 +1056,9 @@ int run_command_line(int argc, char **argv)
         refuse_outputs_over_inputs(command_line.output, command_line.inputs());
         OutputFiles outputs(command_line.output);
         const CommandOutput output = command_line.run();
+        for (const std::string &note : output.notes) {
+            std::cerr << "zeptrend: " << note << '\n';
+        }
         try {
             outputs.deliver(output);
         } catch (const DataError &error) {

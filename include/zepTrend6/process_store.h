@@ -152,6 +152,21 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportMeasurements(
     int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
     int32_t subgroup_count, const double *values, int32_t value_count);
 
+/* ---- Moving a store ---------------------------------------------------- */
+
+/* Copies everything that the store `from` holds (characteristics with their
+ * settings and key time, definitions, counted keys, subgroups with their ids,
+ * values with their positions and keys, the import log and every limit
+ * setting) into the store `to`, in one
+ * transaction of `to`; either may be a file or a server's URI. `to` is
+ * created when it is missing and must hold no characteristic and no
+ * definition.
+ * Returns 1 on success. Returns 0, with GetStoreError() saying why, when a
+ * locator is null, `from` is refused as OpenProcessStore refuses it, `to`
+ * holds data or refuses a row; `to` is then as it was.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CopyProcessStore(const char *from, const char *to);
+
 /* ---- Watching what a selection delivers ------------------------------- */
 
 /* Sees the `count` (> 0) entries of `kind` (PROCESS_ENTRY_SUBGROUPS or

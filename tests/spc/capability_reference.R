@@ -91,7 +91,16 @@ study <- function(groups, lsl, usl, target, method, level) {
       v <- (usl - lsl) / (6 * tau)
       cpm <- c(v, chi_interval(v, nu, level))
     }
-    cpmk <- c(min(usl - m, m - lsl, na.rm = TRUE) / (3 * tau), NA, NA)
+    # Cpmk's normal interval with Chen and Hsu's asymptotic variance over
+    # n - 1, expanded: its side h = +1 where the upper limit is the nearer.
+    to_upper <- if (is.na(usl)) Inf else usl - m
+    to_lower <- if (is.na(lsl)) Inf else m - lsl
+    h <- if (to_upper <= to_lower) 1 else -1
+    v <- min(to_upper, to_lower) / (3 * tau)
+    xi <- (m - t) / s
+    var_cpmk <- (1 / (9 * (1 + xi^2)) + 2 * h * xi * v / (3 * (1 + xi^2)^1.5) +
+                 v^2 * (2 * xi^2 + 1) / (2 * (1 + xi^2)^2)) / (n - 1)
+    cpmk <- c(v, v + c(-1, 1) * qnorm(1 - (1 - level) / 2) * sqrt(var_cpmk))
   }
   ppm <- function(sigma) {
     below <- if (is.na(lsl)) NA else 1e6 * pnorm((lsl - m) / sigma)
@@ -149,4 +158,6 @@ emit("ToothGrowth len in six groups, midpoint target", tooth, 5, 35, NA, NULL, 0
 emit("Nile, one value per subgroup, upper limit and target", nile, NA, 1300, 900, NULL, 0.95)
 emit("generated N(10, 0.5), 25 subgroups of 5", generated, 8.5, 11.2, 10, NULL, 0.95)
 emit("generated N(10, 0.5), lower limit only, far away", generated, 6.5, NA, NA, NULL, 0.95)
+emit("generated N(10, 0.5), lower limit and a target below the mean", generated, 8.5, NA, 9.8,
+     NULL, 0.95)
 cat("};\n")

@@ -1,7 +1,8 @@
 // zeptrend capability end to end: R's airquality temperatures imported as a
 // plain table in subgroups by month, studied over every subgroup, a window
 // in time and a range of keys, against the figures computed in R
-// (tests/spc/capability_reference.R); the JSON's keys; the page's panels.
+// (tests/spc/capability_reference.R); the JSON's keys; the page's and the
+// sheet's panels.
 #include "capability_reference_case.h"
 #include "run_tool.h"
 
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -165,6 +167,37 @@ TEST_F(CapabilityCommand, PageHoldsSixPanelsAndNothingFetched)
     EXPECT_EQ(html.find("@import"), std::string::npos);
 }
 
+// The sheet: the six panels of the page as one SVG, three charts wide, with
+// the indices and the PPM below them; as PNG the same sheet rendered.
+TEST_F(CapabilityCommand, SheetHoldsTheSixPanelsAsSvgAndPng)
+{
+    const std::string svg_path = folder + "/temp.svg";
+    const ToolRun svg_run = run_tool({"capability", "--store", store, "--characteristic", "temp",
+                                      "--format", "csv", "--report", svg_path});
+    ASSERT_EQ(svg_run.exit_code, 0) << svg_run.err;
+    const std::string svg = read_file(svg_path);
+    EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 40);
+    EXPECT_EQ(svg.find("<?xml", 1), std::string::npos) << "a panel's declaration inside";
+    for (const char *id : {"location-chart", "dispersion-chart", "recent-values", "histogram",
+                           "probability-plot", "capability-plot"}) {
+        EXPECT_NE(svg.find(std::string("<g id=\"") + id + "\""), std::string::npos) << id;
+    }
+    EXPECT_NE(svg.find("width=\"2400\""), std::string::npos);
+    for (const char *text : {">Ppk</text>", ">Expected overall</text>", ">Capability study of temp</text>"}) {
+        EXPECT_NE(svg.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(svg.find(">Cp</text>"), std::string::npos) << "no LSL: Cp is not formed";
+
+    const std::string png_path = folder + "/temp.PNG";
+    const ToolRun png_run = run_tool({"capability", "--store", store, "--characteristic", "temp",
+                                      "--format", "csv", "--report", png_path});
+    ASSERT_EQ(png_run.exit_code, 0) << png_run.err;
+    const std::string png = read_file(png_path);
+    ASSERT_GT(png.size(), 24U);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png.substr(16, 4), std::string("\0\0\x09\x60", 4)) << "2400 pixels wide";
+}
+
 TEST_F(CapabilityCommand, RefusesWhatCannotBeStudied)
 {
     const ToolRun time_without_keys = run_tool(
@@ -177,6 +210,12 @@ TEST_F(CapabilityCommand, RefusesWhatCannotBeStudied)
     const ToolRun half_range = run_tool(
         {"capability", "--store", store, "--characteristic", "temp", "--start", "0"});
     EXPECT_EQ(half_range.exit_code, 2);
+    const ToolRun pdf = run_tool({"capability", "--store", store, "--characteristic", "temp",
+                                  "--report", folder + "/temp.pdf"});
+    EXPECT_EQ(pdf.exit_code, 2);
+    EXPECT_NE(pdf.err.find("ends in none of .html, .htm, .svg and .png"), std::string::npos)
+        << pdf.err;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/temp.pdf"));
 }
 
 } // namespace

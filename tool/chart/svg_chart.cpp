@@ -14,8 +14,6 @@ namespace zeptrend {
 
 namespace {
 
-constexpr double chart_width = 800.0;
-constexpr double chart_height = 500.0;
 constexpr double plot_left = 80.0;
 constexpr double plot_right = 670.0; // room for the labels of levels on the right
 constexpr double plot_top = 70.0;    // room for the title and the legend

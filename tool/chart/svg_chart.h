@@ -11,6 +11,10 @@
 
 namespace zeptrend {
 
+// The size of a chart in pixels, and of each panel drawn below it.
+inline constexpr double chart_width = 800.0;
+inline constexpr double chart_height = 500.0;
+
 struct ChartPoint {
     double x = 0.0;
     double y = 0.0;

@@ -2,10 +2,11 @@
 // process store over a key range or a window in time, analysed by the SPC
 // library: the study's figures, each index with its confidence interval, the
 // parts per million out of specification and the normality test, and, for
-// --report, its page.
+// --report, its page or its sheet.
 #include "chart/number_text.h"
 #include "commands.h"
 #include "report/capability_page.h"
+#include "report/capability_sheet.h"
 #include "spc/capability_analysis.h"
 
 #include <string>
@@ -116,8 +117,9 @@ CommandOutput run_capability(const CapabilityOptions &options)
     CommandOutput output;
     output.report.tables = {study_table(study), index_table(study.figures),
                             ppm_table(study.figures), normality_table(study.figures)};
-    if (options.with_page) {
-        output.page = capability_page(study);
+    if (options.page) {
+        output.page = *options.page == PageFormat::html ? capability_page(study)
+                                                        : capability_sheet(study);
     }
     return output;
 }

@@ -3,6 +3,7 @@
 // or the store's import log, or every limit setting.
 #include "commands.h"
 #include "spc/store_access.h"
+#include "store_locator_text.h"
 
 namespace zeptrend {
 
@@ -33,7 +34,7 @@ CommandOutput run_list(const ListOptions &options)
         return output;
     }
     Table table{"characteristics",
-                "Characteristics in " + options.store_path,
+                "Characteristics in " + zep_text::shown_locator(options.store_path),
                 TableLayout::rows,
                 {{"id", "Id"},
                  {"name", "Name"},

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "spc/store_access.h"
 #include "spc/store_history.h"
+#include "store_locator_text.h"
 #include "time_keys.h"
 #include "tool_errors.h"
 
@@ -91,7 +92,7 @@ CommandOutput run_set(const SetOptions &options)
     }
     const spc::OpenStore store(options.store_path);
     CommandOutput output;
-    output.stored_in = options.store_path;
+    output.stored_in = zep_text::shown_locator(options.store_path);
     output.report.tables = {limit_history_table(store, id)};
     return output;
 }

@@ -17,7 +17,6 @@
 #include "zepTrend6.h"
 
 #include <cmath>
-#include <iostream>
 #include <string>
 
 namespace zeptrend {
@@ -309,12 +308,10 @@ CommandOutput run_trend(const TrendOptions &options)
     if (options.store_limits) {
         keep_limits(options.store_path, analysis);
     }
-    for (const std::string &note : analysis.notes) {
-        std::cerr << "zeptrend: " << note << '\n';
-    }
     const spc::StatisticName &statistic = spc::statistic_of_code(options.statistic_code);
     CommandOutput output;
     output.report.tables = {elements_table(analysis, statistic), summary_table(analysis, statistic)};
+    output.notes = analysis.notes;
     TrendChartInput chart = chart_input(analysis, statistic, options.capability_reference);
     output.chart = analysis.chart ? chart_of_analysis(std::move(chart), analysis, options.spec_lines)
                                   : trend_chart(chart, analysis.characteristic);

@@ -1,16 +1,11 @@
 #include "capability_page.h"
 
 #include "capability_panels.h"
-#include "chart/number_text.h"
-#include <cstdint>
-#include <limits>
-#include <sstream>
+#include "capability_tables.h"
 
 namespace zeptrend {
 
 namespace {
-
-constexpr int page_digits = 4;
 
 constexpr const char *page_style = R"(
 body { font-family: sans-serif; color: #222; margin: 1.2em; }
@@ -30,101 +25,35 @@ th:first-child, td:first-child { text-align: left; }
 }
 )";
 
-std::string text_of(double value) { return rounded_number_text(value, page_digits); }
-
-std::string text_of(const std::optional<double> &value)
-{
-    return value ? text_of(*value) : "-";
-}
-
-// Parts per million: in scientific form below 1, never rounded to 0.
-std::string ppm_text(const std::optional<double> &value)
-{
-    if (!value) {
-        return "-";
-    }
-    return *value != 0.0 && *value < 1.0 ? scientific_number_text(*value, page_digits)
-                                         : text_of(*value);
-}
-
-std::string inline_svg(const SvgChart &chart)
-{
-    std::ostringstream svg;
-    chart.write(svg);
-    std::string text = svg.str();
-    // The XML declaration belongs to a file of its own, not to a page.
-    if (text.starts_with("<?xml")) {
-        text.erase(0, text.find('\n') + 1);
-    }
-    return text;
-}
-
-std::string cell(const std::string &text, const char *tag = "td")
+std::string cell(const std::string &text, const char *tag)
 {
     return std::string("<") + tag + ">" + escaped_xml_text(text) + "</" + tag + ">";
 }
 
-std::string index_table(const spc::CapabilityFigures &f)
+std::string html_table(const char *css_class, const TextTable &table)
 {
-    const struct {
-        const char *name;
-        const spc::IndexEstimate &index;
-        const char *sigma;
-    } rows[] = {{"Cp", f.cp, "within"},     {"Cpk", f.cpk, "within"},   {"Cpu", f.cpu, "within"},
-                {"Cpl", f.cpl, "within"},   {"Cpm", f.cpm, "overall"},  {"Cpmk", f.cpmk, "overall"},
-                {"Pp", f.pp, "overall"},    {"Ppk", f.ppk, "overall"},  {"Ppu", f.ppu, "overall"},
-                {"Ppl", f.ppl, "overall"}};
-    const std::string level = rounded_number_text(100.0 * f.confidence, 6) + " %";
-    std::string html = "<table class=\"indices\"><tr>" + cell("Index", "th") +
-                       cell("Value", "th") + cell("Lower " + level, "th") +
-                       cell("Upper " + level, "th") + cell("Sigma", "th") + "</tr>\n";
-    for (const auto &row : rows) {
-        if (!row.index.value) {
-            continue;
+    std::string html = std::string("<table class=\"") + css_class + "\"><tr>";
+    for (const std::string &heading : table.header) {
+        html += cell(heading, "th");
+    }
+    html += "</tr>\n";
+    for (const auto &row : table.rows) {
+        html += "<tr>";
+        for (const std::string &text : row) {
+            html += cell(text, "td");
         }
-        html += "<tr>" + cell(row.name) + cell(text_of(row.index.value)) +
-                cell(text_of(row.index.lower)) + cell(text_of(row.index.upper)) +
-                cell(row.sigma) + "</tr>\n";
+        html += "</tr>\n";
     }
     return html + "</table>\n";
 }
 
-std::string ppm_table(const spc::CapabilityFigures &f)
+std::string joined(const std::vector<std::string> &parts)
 {
-    const struct {
-        const char *name;
-        const spc::PartsPerMillion &ppm;
-    } rows[] = {{"Expected within", f.expected_within},
-                {"Expected overall", f.expected_overall},
-                {"Observed", f.observed}};
-    std::string html = "<table class=\"ppm\"><tr>" + cell("PPM", "th") + cell("Below LSL", "th") +
-                       cell("Above USL", "th") + cell("Total", "th") + "</tr>\n";
-    for (const auto &row : rows) {
-        html += "<tr>" + cell(row.name) + cell(ppm_text(row.ppm.below)) +
-                cell(ppm_text(row.ppm.above)) + cell(ppm_text(row.ppm.total)) + "</tr>\n";
+    std::string text;
+    for (const std::string &part : parts) {
+        text += text.empty() ? "" : "; ";
+        text += part;
     }
-    return html + "</table>\n";
-}
-
-// What was studied: the subgroups' times and keys, the counts, the sigmas.
-std::string summary(const spc::CapabilityStudy &study)
-{
-    const spc::CapabilityFigures &f = study.figures;
-    const spc::Specification &spec = f.specification;
-    const bool every_key = study.first_key <= std::numeric_limits<std::int32_t>::min() &&
-                           study.end_key > std::numeric_limits<std::int32_t>::max();
-    std::string text = "Subgroups recorded from " + study.subgroups.front().recorded_at + " to " +
-                       study.subgroups.back().recorded_at +
-                       (every_key ? std::string()
-                                  : " (interval keys from " + std::to_string(study.first_key) +
-                                        " up to " + std::to_string(study.end_key) + ")") +
-                       ": " + std::to_string(f.n) + " values in " +
-                       std::to_string(f.subgroups) + " subgroups, mean " + text_of(f.mean) +
-                       ", minimum " + text_of(f.minimum) + ", maximum " + text_of(f.maximum) +
-                       "; sigma within " + text_of(f.sigma_within) + " (" +
-                       spc::within_sigma_text(f.within_method) + "), sigma overall " +
-                       text_of(f.sigma_overall) + " (n - 1); LSL " + text_of(spec.lower) +
-                       ", USL " + text_of(spec.upper) + ", target " + text_of(spec.target) + ".";
     return text;
 }
 
@@ -137,12 +66,13 @@ std::string capability_page(const spc::CapabilityStudy &study)
                        "<title>" +
                        escaped_xml_text(title) + "</title>\n<style>" + page_style +
                        "</style>\n</head>\n<body>\n<h1>" + escaped_xml_text(title) +
-                       "</h1>\n<p class=\"summary\">" + escaped_xml_text(summary(study)) +
+                       "</h1>\n<p class=\"summary\">" + escaped_xml_text(joined(study_summary(study))) +
                        "</p>\n<div class=\"panels\">\n";
     for (const CapabilityPanel &panel : capability_panels(study)) {
-        html += "<section class=\"panel\" id=\"" + panel.id + "\">\n" + inline_svg(panel.chart);
+        html += "<section class=\"panel\" id=\"" + panel.id + "\">\n" + embedded_svg(panel.chart);
         if (panel.id == "capability-plot") {
-            html += index_table(study.figures) + ppm_table(study.figures);
+            html += html_table("indices", index_table(study.figures)) +
+                    html_table("ppm", ppm_table(study.figures));
         }
         html += "</section>\n";
     }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zeptrend::spc {
@@ -24,6 +25,10 @@ enum class WithinSigma {
 
 // "pooled s / c4", "R-bar / d2", "S-bar / c4", "MR-bar / d2".
 const char *within_sigma_text(WithinSigma method);
+
+// The method that a front end names "pooled", "range", "sd" or "mr";
+// nothing for any other name.
+std::optional<WithinSigma> within_sigma_named(const std::string &name);
 
 // The specification of the characteristic; a limit that is not set is
 // nothing. Without a target, Cpm and Cpmk take the midpoint of the two

@@ -58,7 +58,7 @@ ChartLimitsRow row_of(const PROCESS_CHART_LIMITS &record)
         throw StoreError("'" + row.chart + "' is no chart whose limits a store keeps");
     }
     row.statistic_code = record.statistic_code;
-    if (record.statistic_code <= 0) {
+    if (record.statistic_code < 0) {
         throw StoreError("the statistic code " + std::to_string(record.statistic_code) +
                          " is not one");
     }

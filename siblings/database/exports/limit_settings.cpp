@@ -3,6 +3,7 @@
  * with the history of every setting. */
 #include "field_helpers.h"
 #include "process_store.h"
+#include "store_locator_text.h"
 #include "store_locator.h"
 #include "store_message.h"
 #include "store_registry.h"
@@ -132,7 +133,8 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL SetCharacteristicLimits(
         write_in_one_transaction(store_path, [&](StoreWriter &store) {
             std::optional<LimitSettingRow> before = store.setting_in_force(characteristic_id, from);
             if (!before) {
-                throw StoreError("store " + quoted(store_path) + " has no characteristic " +
+                throw StoreError("store " + quoted(zep_text::shown_locator(store_path)) +
+                                 " has no characteristic " +
                                  std::to_string(characteristic_id));
             }
             LimitSettingRow row = *before;

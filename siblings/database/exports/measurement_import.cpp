@@ -87,9 +87,9 @@ void check_same(const std::string &name, const char *what, const std::optional<d
 class MeasurementImport
 {
 public:
-    explicit MeasurementImport(StoreWriter &store) : store_(store)
+    MeasurementImport(StoreWriter &store, int32_t subgroup_count) : store_(store)
     {
-        next_subgroup_id_ = store.largest_subgroup_id() + 1;
+        next_subgroup_id_ = store.new_subgroup_ids(subgroup_count);
         definition_key_ = measurement_definition_key();
     }
 
@@ -214,7 +214,7 @@ ImportedMeasurements import_measurements(StoreWriter &store,
                                          int32_t subgroup_count, const double *values,
                                          int32_t value_count)
 {
-    MeasurementImport import(store);
+    MeasurementImport import(store, subgroup_count);
     std::vector<MeasurementImport::Target> targets;
     ImportedMeasurements imported;
     for (int32_t i = 0; i < characteristic_count; ++i) {

@@ -93,12 +93,29 @@ public:
         return definitions;
     }
 
+    std::vector<DefinitionRow> every_definition() override
+    {
+        Statement query(db_.get(), "SELECT definition_key, counting_mode, name FROM definition "
+                                   "ORDER BY definition_key");
+        std::vector<DefinitionRow> definitions;
+        while (query.step()) {
+            definitions.push_back({query.int32(0, "definition key"),
+                                   static_cast<int32_t>(query.integer(1)), query.text(2)});
+        }
+        return definitions;
+    }
+
     std::unique_ptr<SelectionCursor> select(int32_t id, int32_t latest) override
     {
         return select_from_sqlite(db_.get(), path_, id, latest);
     }
 
     std::vector<ImportLogRow> imports() override { return read_imports(db_.get()); }
+
+    std::vector<ImportedPart> import_parts(int32_t id) override
+    {
+        return read_import_parts(db_.get(), id);
+    }
 
     std::vector<LimitSettingRow> limit_settings(int32_t id) override
     {

@@ -226,4 +226,37 @@ int32_t write_chart_limits(sqlite3 *db, const ChartLimitsRow &row)
     return last_row_id(db);
 }
 
+std::vector<ImportedPart> read_import_parts(sqlite3 *db, int32_t id)
+{
+    Statement query(db, R"sql(
+        SELECT characteristic_id, subgroups, value_total, first_subgroup_id, last_subgroup_id
+        FROM import_characteristic WHERE import_id = ?1 ORDER BY characteristic_id)sql");
+    query.bind(1, int64_t{id});
+    std::vector<ImportedPart> parts;
+    while (query.step()) {
+        parts.push_back({query.int32(0, "characteristic id"), query.integer(1), query.integer(2),
+                         query.integer(3), query.integer(4)});
+    }
+    return parts;
+}
+
+void replace_limit_settings(sqlite3 *db, int32_t id, const std::vector<LimitSettingRow> &rows)
+{
+    Statement drop(db, "DELETE FROM limit_setting WHERE characteristic_id = ?1");
+    drop.bind(1, int64_t{id});
+    drop.run();
+    Statement insert(db, R"sql(
+        INSERT INTO limit_setting (setting_id, characteristic_id, effective_from, unit,
+                                   upper_limit, lower_limit, target, set_at)
+        VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))sql");
+    for (const LimitSettingRow &row : rows) {
+        insert.bind(1, int64_t{row.id}).bind(2, int64_t{id});
+        bind_text_or_null(insert, 3, row.effective_from);
+        insert.bind(4, row.unit).bind(5, row.upper_limit).bind(6, row.lower_limit);
+        insert.bind(7, row.target);
+        bind_text_or_null(insert, 8, row.set_at);
+        insert.run();
+    }
+}
+
 } // namespace zep_store

@@ -29,6 +29,9 @@ std::vector<SubgroupPeriod> read_subgroup_periods(sqlite3 *db, int32_t id);
 std::vector<ChartLimitsRow> read_chart_limits(sqlite3 *db, int32_t id);
 int32_t write_chart_limits(sqlite3 *db, const ChartLimitsRow &row);
 
+std::vector<ImportedPart> read_import_parts(sqlite3 *db, int32_t id);
+void replace_limit_settings(sqlite3 *db, int32_t id, const std::vector<LimitSettingRow> &rows);
+
 } // namespace zep_store
 
 #endif

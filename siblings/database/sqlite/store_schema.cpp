@@ -203,7 +203,7 @@ CREATE TABLE chart_limits (
     chart TEXT NOT NULL
         CONSTRAINT chart_known CHECK (chart IN ('own', 'xbar-r', 'xbar-s', 'i-mr', 'p', 'np', 'c', 'u')),
     statistic_code INTEGER NOT NULL
-        CONSTRAINT statistic_code_range CHECK (statistic_code BETWEEN 1 AND 2147483647),
+        CONSTRAINT statistic_code_range CHECK (statistic_code BETWEEN 0 AND 2147483647),
     centre REAL NOT NULL CONSTRAINT centre_finite CHECK (abs(centre) <= 1.7976931348623157e308),
     sigma REAL NOT NULL
         CONSTRAINT sigma_finite_not_negative CHECK (sigma >= 0 AND sigma <= 1.7976931348623157e308),

@@ -152,9 +152,10 @@ public:
         return query.integer(0);
     }
 
-    int64_t largest_subgroup_id() override
+    // The import holds the store's write lock: no other writer takes ids.
+    int64_t new_subgroup_ids(int64_t) override
     {
-        return largest(db_, "SELECT max(subgroup_id) FROM subgroup");
+        return largest(db_, "SELECT max(subgroup_id) FROM subgroup") + 1;
     }
     int64_t largest_characteristic_id() override
     {
@@ -188,6 +189,11 @@ public:
     int32_t add_chart_limits(const ChartLimitsRow &row) override
     {
         return write_chart_limits(db_, row);
+    }
+
+    void put_limit_settings(int32_t id, const std::vector<LimitSettingRow> &rows) override
+    {
+        replace_limit_settings(db_, id, rows);
     }
 
 private:

@@ -64,12 +64,16 @@ public:
     virtual std::optional<std::vector<int32_t>> counted_keys(int32_t id) = 0;
     // The definitions of the keys (ascending, distinct) that the store holds.
     virtual std::vector<DefinitionRow> definitions(const std::vector<int32_t> &keys) = 0;
+    // Every definition.
+    virtual std::vector<DefinitionRow> every_definition() = 0;
     // The latest `latest` subgroups of characteristic `id`, all of them for
     // 0, with their values; refuses an unknown characteristic.
     virtual std::unique_ptr<SelectionCursor> select(int32_t id, int32_t latest) = 0;
     // The import log, oldest first, and the limit settings of characteristic
     // `id` (of every one for 0) by characteristic, effective time and id.
     virtual std::vector<ImportLogRow> imports() = 0;
+    // The parts of import `id`, by characteristic.
+    virtual std::vector<ImportedPart> import_parts(int32_t id) = 0;
     virtual std::vector<LimitSettingRow> limit_settings(int32_t id) = 0;
     // The periods of the characteristic's subgroups that imports grouped by
     // one, by subgroup id.
@@ -99,8 +103,11 @@ public:
     virtual void set_key_time(int32_t id, std::string_view unit, std::string_view origin) = 0;
     // The first definition of that counting mode and name, by key.
     virtual std::optional<int64_t> definition_named(int32_t counting_mode, std::string_view name) = 0;
+    // The first of `count` consecutive ids for new subgroups, above every id
+    // stored and never handed to another writer; beyond 2^31 - 1 when the
+    // store has no room for them.
+    virtual int64_t new_subgroup_ids(int64_t count) = 0;
     // The largest id or key stored, 0 in an empty table.
-    virtual int64_t largest_subgroup_id() = 0;
     virtual int64_t largest_characteristic_id() = 0;
     virtual int64_t largest_definition_key() = 0;
     // The earliest import of that digest, when there is one.
@@ -118,6 +125,9 @@ public:
     // Keeps chart limits beside the earlier ones; row.id is assigned, and
     // returned.
     virtual int32_t add_chart_limits(const ChartLimitsRow &row) = 0;
+    // A copy's history: the characteristic's settings replaced by `rows`, each
+    // with its id, the characteristic's own columns left as they are.
+    virtual void put_limit_settings(int32_t id, const std::vector<LimitSettingRow> &rows) = 0;
 };
 
 } // namespace zep_store

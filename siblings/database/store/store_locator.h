@@ -1,6 +1,7 @@
-// A store is named by a locator, which picks the back end that holds it:
-// today every locator is the path of a SQLite file. Another back end is
-// chosen here, by the form of its locator, and nowhere above.
+// A store is named by a locator, which picks the back end that holds it: a
+// PostgreSQL connection URI (postgresql://... or postgres://...) a store on a
+// server, anything else the path of a SQLite file. The back end is chosen
+// here, by the form of its locator, and nowhere above.
 #ifndef ZEP_STORE_LOCATOR_H
 #define ZEP_STORE_LOCATOR_H
 

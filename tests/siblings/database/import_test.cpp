@@ -6,27 +6,6 @@
 namespace
 {
 
-// The rows that the queries give, as text.
-std::string rows_of(const std::string &file, std::initializer_list<const char *> queries)
-{
-    std::string rows;
-    zep_store::sqlite_inspection::Connection db(file,
-                                                zep_store::sqlite_inspection::Access::read_only);
-    for (const char *sql : queries) {
-        rows += db.rows(sql);
-    }
-    return rows;
-}
-
-// The rows of every table, in key order, as text.
-std::string dump(const std::string &file)
-{
-    return rows_of(file, {"SELECT * FROM characteristic ORDER BY 1",
-                          "SELECT * FROM definition ORDER BY 1",
-                          "SELECT * FROM counted_key ORDER BY 1, 2",
-                          "SELECT * FROM subgroup ORDER BY 1", "SELECT * FROM value ORDER BY 1, 2"});
-}
-
 TEST_F(StoreTest, ImportReadsEveryRecordKindAndTheCsvNiceties)
 {
     std::string csv = write_file(
@@ -41,7 +20,7 @@ TEST_F(StoreTest, ImportReadsEveryRecordKindAndTheCsvNiceties)
                      "subgroup,10,5,4,-19,0,2024-03-01 00:30:15.5+01:00");
     ASSERT_EQ(import("kinds.db", {csv}), 1) << GetStoreError();
     EXPECT_STREQ(GetStoreError(), "");
-    EXPECT_EQ(dump(path("kinds.db")), "5|bore, inner|\"mm\"|1.5|NULL|2.0|1.0|1.5|NULL|NULL\n"
+    EXPECT_EQ(dump("kinds.db"), "5|bore, inner|\"mm\"|1.5|NULL|2.0|1.0|1.5|NULL|NULL\n"
                                       "4|0|\n"
                                       "5|-3\n"
                                       "9|5|4|-20|3|2024-02-29T23:59:59|2\n"
@@ -56,7 +35,7 @@ TEST_F(StoreTest, LaterImportsAddToTheStore)
     std::string second = write_file("second.csv", "definition,2,0,b\n");
     ASSERT_EQ(import("store.db", {first}), 1) << GetStoreError();
     ASSERT_EQ(import("store.db", {second}), 1) << GetStoreError();
-    EXPECT_EQ(dump(path("store.db")), "1|1|a\n2|0|b\n");
+    EXPECT_EQ(dump("store.db"), "1|1|a\n2|0|b\n");
 }
 
 // Each subgroup's number of values and each characteristic's value keys are
@@ -82,10 +61,10 @@ TEST_F(StoreTest, ImportKeepsValueCountsAndValueKeysInEveryOrderOfLines)
                                                 "subgroup,4,y,1,4,1,2024-01-01T00:00:00\n");
     ASSERT_EQ(import("store.db", {first, second}), 1) << GetStoreError();
     ASSERT_EQ(import("store.db", {later}), 1) << GetStoreError();
-    EXPECT_EQ(rows_of(path("store.db"), {"SELECT subgroup_id, value_count FROM subgroup "
+    EXPECT_EQ(rows_of("store.db", {"SELECT subgroup_id, value_count FROM subgroup "
                                          "ORDER BY 1"}),
               "1|3\n2|3\n3|2\n4|0\n");
-    EXPECT_EQ(rows_of(path("store.db"), {"SELECT * FROM stored_value_key ORDER BY 1, 2"}),
+    EXPECT_EQ(rows_of("store.db", {"SELECT * FROM stored_value_key ORDER BY 1, 2"}),
               "1|5\n1|6\n1|7\n1|9\n2|5\n2|8\n");
 }
 
@@ -110,12 +89,12 @@ TEST_F(StoreTest, TheFirstMalformedLineIsNamedAlsoWhenItsRowWaited)
     };
     int32_t source = store_with(small_store_csv);
     CloseProcessStore(source);
-    std::string before = read_bytes(path("store.db"));
+    std::string before = snapshot("store.db");
     for (const auto &c : cases) {
         std::string bad = write_file("bad.csv", c.lines);
         EXPECT_EQ(import("store.db", {bad}), 0);
         EXPECT_EQ(std::string(GetStoreError()), bad + c.message);
-        EXPECT_EQ(read_bytes(path("store.db")), before);
+        EXPECT_EQ(snapshot("store.db"), before);
     }
 }
 
@@ -187,7 +166,7 @@ TEST_P(BadLineTest, FailsTheWholeImportWithFileLineAndReason)
 {
     int32_t source = store_with(small_store_csv);
     CloseProcessStore(source);
-    std::string before = read_bytes(path("store.db"));
+    std::string before = snapshot("store.db");
     std::string good = write_file("good.csv", "definition,5,0,fine\n");
     std::string bad =
         write_file("bad.csv", "# header\nvalue,13,2,0,1.5\n" + std::string(GetParam().line) +
@@ -195,7 +174,7 @@ TEST_P(BadLineTest, FailsTheWholeImportWithFileLineAndReason)
 
     EXPECT_EQ(import("store.db", {good, bad}), 0);
     EXPECT_EQ(std::string(GetStoreError()), bad + ":3: " + GetParam().reason);
-    EXPECT_EQ(read_bytes(path("store.db")), before);
+    EXPECT_EQ(snapshot("store.db"), before);
 }
 
 TEST_F(StoreTest, AFailedImportRemovesTheStoreItCreated)
@@ -204,7 +183,7 @@ TEST_F(StoreTest, AFailedImportRemovesTheStoreItCreated)
     EXPECT_EQ(import("new.db", {bad}), 0);
     EXPECT_EQ(std::string(GetStoreError()),
               bad + ":2: definition: duplicate key: definition key 1 is already stored");
-    EXPECT_FALSE(std::filesystem::exists(path("new.db")));
+    EXPECT_FALSE(store_exists("new.db"));
     EXPECT_FALSE(std::filesystem::exists(path("new.db-journal")));
 }
 
@@ -215,7 +194,7 @@ TEST_F(StoreTest, AMissingCsvFileFailsBeforeTheStoreIsTouched)
         std::string(GetStoreError()).find("cannot read CSV file '" + path("absent.csv") + "'"),
         std::string::npos)
         << GetStoreError();
-    EXPECT_FALSE(std::filesystem::exists(path("new.db")));
+    EXPECT_FALSE(store_exists("new.db"));
 }
 
 TEST_F(StoreTest, ProgressRunsFromZeroToTheTotalSize)
@@ -233,7 +212,7 @@ TEST_F(StoreTest, ProgressRunsFromZeroToTheTotalSize)
         static_cast<std::vector<std::pair<int64_t, int64_t>> *>(context)->emplace_back(done, total);
     };
 
-    ASSERT_EQ(ImportProcessData(path("store.db").c_str(), paths, 2, record, &reports), 1)
+    ASSERT_EQ(ImportProcessData(locator("store.db").c_str(), paths, 2, record, &reports), 1)
         << GetStoreError();
     int64_t total = static_cast<int64_t>(many.size() + one.size());
     ASSERT_GE(reports.size(), 4u) << "start, at least two 64 KiB steps, end";

@@ -45,28 +45,21 @@ public:
                                 const std::vector<PROCESS_MEASURED_SUBGROUP> &s,
                                 const std::vector<double> &values)
     {
-        return ImportMeasurements(path("store.db").c_str(), c.data(),
+        return ImportMeasurements(locator("store.db").c_str(), c.data(),
                                   static_cast<int32_t>(c.size()), s.data(),
                                   static_cast<int32_t>(s.size()), values.data(),
                                   static_cast<int32_t>(values.size()));
     }
 
-    std::string rows() const
+    std::string rows()
     {
-        return dump(R"sql(
+        return rows_of("store.db", {R"sql(
             SELECT characteristic_id, name, unit, upper_limit, lower_limit, target, key_unit,
                    key_origin FROM characteristic;
             SELECT definition_key, counting_mode, name FROM definition;
             SELECT * FROM subgroup ORDER BY subgroup_id;
             SELECT * FROM value ORDER BY subgroup_id, position;
-            SELECT * FROM stored_value_key ORDER BY characteristic_id;)sql");
-    }
-
-    std::string dump(const char *sql) const
-    {
-        return zep_store::sqlite_inspection::Connection(
-                   path("store.db"), zep_store::sqlite_inspection::Access::read_only)
-            .rows(sql);
+            SELECT * FROM stored_value_key ORDER BY characteristic_id;)sql"});
     }
 };
 
@@ -179,14 +172,14 @@ TEST_F(MeasurementImportTest, RefusesWhatDiffersFromTheStoreAndLeavesItAsItWas)
         EXPECT_NE(message.find(c.message), std::string::npos) << c.case_name << ": " << message;
         EXPECT_EQ(rows(), before) << c.case_name;
     }
-    EXPECT_EQ(ImportMeasurements(path("store.db").c_str(), nullptr, 1, nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(ImportMeasurements(locator("store.db").c_str(), nullptr, 1, nullptr, 0, nullptr, 0), 0);
     EXPECT_EQ(ImportMeasurements(nullptr, nullptr, 0, nullptr, 0, nullptr, 0), 0);
 }
 
 TEST_F(MeasurementImportTest, AFailedImportRemovesTheStoreItWouldHaveCreated)
 {
     EXPECT_EQ(import_measurements({measured("123")}, {}, {}), 0);
-    EXPECT_FALSE(std::filesystem::exists(path("store.db")));
+    EXPECT_FALSE(store_exists("store.db"));
 }
 
 } // namespace

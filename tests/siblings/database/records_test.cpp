@@ -159,7 +159,7 @@ TEST_F(StoreTest, DescribeCharacteristicFindsItByNameOrIdWithoutCounts)
     untouched.characteristic_id = -7;
     EXPECT_EQ(DescribeCharacteristic(source, "depth", &untouched), 0);
     EXPECT_EQ(std::string(GetStoreError()),
-              "store '" + path("store.db") + "' has no characteristic 'depth'");
+              "store '" + locator("store.db") + "' has no characteristic 'depth'");
     EXPECT_EQ(untouched.characteristic_id, -7);
     EXPECT_EQ(DescribeCharacteristic(source, "width", nullptr), 0);
     EXPECT_EQ(DescribeCharacteristic(source + 100, "width", &untouched), 0);
@@ -169,6 +169,7 @@ TEST_F(StoreTest, DescribeCharacteristicFindsItByNameOrIdWithoutCounts)
 // hold, used to narrow silently to another characteristic's id.
 TEST_F(StoreTest, ACharacteristicIdBeyond32BitsRefusesTheStore)
 {
+    SQLITE_FILES_ONLY();
     const std::string csv = std::string(two_characteristics_csv) + "characteristic,3,depth,mm,,,,,\n";
     CloseProcessStore(store_with(csv.c_str()));
     // The history of its settings refers to it too.

@@ -7,6 +7,7 @@ namespace
 
 TEST(SampleStore, HoldsTheTwoCharacteristics)
 {
+    SQLITE_FILES_ONLY();
     int32_t source = OpenProcessStore(SAMPLE_STORE, 1);
     ASSERT_GT(source, 0) << GetStoreError();
     std::vector<PROCESS_CHARACTERISTIC_RECORD> records(2);
@@ -24,6 +25,7 @@ TEST(SampleStore, HoldsTheTwoCharacteristics)
 
 TEST(SampleStore, TheDriversSequenceOfCallsReadsEverySubgroup)
 {
+    SQLITE_FILES_ONLY();
     int32_t source = OpenProcessStore(SAMPLE_STORE, 1);
     ASSERT_GT(source, 0) << GetStoreError();
     DriverFetch fetched = fetch_like_the_driver(source, 2);

@@ -301,12 +301,12 @@ TEST_F(StoreTest, AValueCountThatDisagreesWithTheValuesFailsTheFetch)
     for (const auto &c : cases) {
         const std::string store = std::to_string(&c - cases) + ".db";
         CloseProcessStore(store_with(small_store_csv, store));
-        ASSERT_TRUE(run_sql(path(store), c.change));
+        ASSERT_TRUE(change(store, c.change));
         ASSERT_GT(SelectStoredData(0, open(store), 7, 0, 3), 0) << c.change;
         std::vector<PROCESS_VALUE_ENTRY> values(4);
         EXPECT_EQ(FetchSelectedEntries(values.data(), 4, 512), 0) << c.change;
         EXPECT_EQ(std::string(GetStoreError()),
-                  "store '" + path(store) + "' is damaged: " + c.message);
+                  "store '" + locator(store) + "' is damaged: " + c.message);
         EndSelection();
     }
 }

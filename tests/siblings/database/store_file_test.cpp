@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(EveryRefusal, StoreRefusalTest, ::testing::ValuesIn(ref
 
 TEST_P(StoreRefusalTest, OpenNamesTheFileAndTheReason)
 {
+    SQLITE_FILES_ONLY();
     std::string file = path("refused.db");
     GetParam().make(*this, file);
     for (int32_t read_only : {1, 0}) {
@@ -67,6 +68,7 @@ TEST_P(StoreRefusalTest, OpenNamesTheFileAndTheReason)
 
 TEST_P(StoreRefusalTest, ImportRefusesTheSameFilesOrMakesAStoreWhereThereIsNone)
 {
+    SQLITE_FILES_ONLY();
     std::string file = path("refused.db");
     GetParam().make(*this, file);
     bool is_file = std::filesystem::is_regular_file(file);
@@ -87,6 +89,7 @@ TEST_P(StoreRefusalTest, ImportRefusesTheSameFilesOrMakesAStoreWhereThereIsNone)
 
 TEST_F(StoreTest, ReadOnlyOpenCreatesAndChangesNothing)
 {
+    SQLITE_FILES_ONLY();
     EXPECT_EQ(OpenProcessStore(path("missing.db").c_str(), 1), 0);
     EXPECT_FALSE(std::filesystem::exists(path("missing.db")));
 
@@ -148,6 +151,7 @@ TEST_F(StoreTest, FindCharacteristicTakesANameOrADecimalId)
 // file of that name all the same, not an in-memory database.
 TEST_F(StoreTest, ANameLikeAUriIsTheNameOfTheFile)
 {
+    SQLITE_FILES_ONLY();
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     const char *name = "file:weights.db?mode=memory";
@@ -190,6 +194,7 @@ pid_t ended_process()
 // gone and which have settled, and leaves those of imports that may still run.
 TEST_F(StoreTest, AnImportOfANewStoreRemovesTheFilesThatAKilledOneLeft)
 {
+    SQLITE_FILES_ONLY();
     namespace fs = std::filesystem;
     const std::string dead = ".new.db.importing-" + std::to_string(ended_process()) + "-7";
     const std::string running = ".new.db.importing-" + std::to_string(getpid()) + "-8";

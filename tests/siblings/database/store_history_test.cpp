@@ -42,16 +42,11 @@ public:
         PROCESS_MEASURED_SUBGROUP subgroups[2] = {{0, 28491840, 0, 2, "2024-03-04T00:00:00"},
                                                   {0, 28501920, 2, 1, "2024-03-11T00:00:00"}};
         const double values[] = {500.0, 501.0, 499.0};
-        return ImportLoggedMeasurements(path("store.db").c_str(), &source, &weight, 1, subgroups,
+        return ImportLoggedMeasurements(locator("store.db").c_str(), &source, &weight, 1, subgroups,
                                         2, values, 3);
     }
 
-    std::string dump(const char *sql) const
-    {
-        return zep_store::sqlite_inspection::Connection(
-                   path("store.db"), zep_store::sqlite_inspection::Access::read_only)
-            .rows(sql);
-    }
+    std::string dump(const char *sql) { return rows_of("store.db", {sql}); }
 
     std::vector<PROCESS_IMPORT_RECORD> imports(int32_t source)
     {
@@ -127,7 +122,7 @@ TEST_F(StoreHistoryTest, SettingsFromATimeOnKeepTheEarlierOnes)
     change.upper_limit = 505.0;
     change.target = 500.0;
     std::strcpy(change.unit, "g");
-    const std::string store = path("store.db");
+    const std::string store = locator("store.db");
     EXPECT_EQ(SetCharacteristicLimits(store.c_str(), 1, "2024-03-11T00:00:00", &change, 0), 2)
         << GetStoreError();
     // A setting dated earlier takes what was in force then, and does not
@@ -182,7 +177,7 @@ TEST_F(StoreHistoryTest, SettingsFromATimeOnKeepTheEarlierOnes)
 TEST_F(StoreHistoryTest, SettingsThatDoNotFitAreRefusedAndNothingIsWritten)
 {
     ASSERT_EQ(import_weights(source_of("weights.csv", digest_a)), 1) << GetStoreError();
-    const std::string store = path("store.db");
+    const std::string store = locator("store.db");
     PROCESS_MEASURED_CHARACTERISTIC upper{};
     upper.given = PROCESS_GIVEN_UPPER_LIMIT;
     upper.upper_limit = 480.0;
@@ -253,7 +248,7 @@ PROCESS_CHART_LIMITS chart_limits(const char *chart, double centre, const char *
 {
     PROCESS_CHART_LIMITS limits{};
     limits.characteristic_id = 1;
-    limits.statistic_code = 1;
+    limits.statistic_code = 0; // the mean
     limits.baseline_elements = 2;
     limits.centre = centre;
     limits.sigma = 0.5;
@@ -267,7 +262,7 @@ PROCESS_CHART_LIMITS chart_limits(const char *chart, double centre, const char *
 TEST_F(StoreHistoryTest, ChartLimitsAreKeptWithTheirHistory)
 {
     ASSERT_EQ(import_weights(source_of("weights.csv", digest_a)), 1) << GetStoreError();
-    const std::string store = path("store.db");
+    const std::string store = locator("store.db");
     const PROCESS_CHART_LIMITS later = chart_limits("xbar-r", 500.5, "2024-03-11T00:00:00");
     const PROCESS_CHART_LIMITS first = chart_limits("xbar-r", 500.0, "2024-03-04T00:00:00");
     ASSERT_EQ(StoreChartLimits(store.c_str(), &later), 1) << GetStoreError();
@@ -298,7 +293,7 @@ TEST_F(StoreHistoryTest, ChartLimitsAreKeptWithTheirHistory)
 TEST_F(StoreHistoryTest, ChartLimitsThatAreNoneAreRefusedAndNothingIsKept)
 {
     ASSERT_EQ(import_weights(source_of("weights.csv", digest_a)), 1) << GetStoreError();
-    const std::string store = path("store.db");
+    const std::string store = locator("store.db");
     struct Case {
         const char *what;
         void (*spoil)(PROCESS_CHART_LIMITS &);
@@ -316,6 +311,8 @@ TEST_F(StoreHistoryTest, ChartLimitsThatAreNoneAreRefusedAndNothingIsKept)
          "'tomorrow' is not a time stamp"},
         {"no baseline", [](PROCESS_CHART_LIMITS &l) { l.baseline_elements = 0; },
          "at least one element"},
+        {"no statistic", [](PROCESS_CHART_LIMITS &l) { l.statistic_code = -1; },
+         "the statistic code -1 is not one"},
     };
     for (const Case &c : cases) {
         PROCESS_CHART_LIMITS limits = chart_limits("xbar-s", 500.0, "2024-03-04T00:00:00");

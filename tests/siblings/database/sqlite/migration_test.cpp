@@ -15,6 +15,12 @@ namespace
 class MigrationTest : public StoreTest
 {
 public:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        SQLITE_FILES_ONLY();
+    }
+
     // A store as version 1 wrote it, with `more_sql` run on it afterwards.
     std::string version_1_store(const std::string &more_sql = "")
     {

@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(EveryConstraint, SchemaTest, ::testing::ValuesIn(violat
 
 TEST_P(SchemaTest, RefusesWhatBreaksIt)
 {
+    SQLITE_FILES_ONLY();
     store_with(small_store_csv);
     std::string message;
     EXPECT_FALSE(run_sql(path("store.db"), GetParam().sql, &message));
@@ -101,6 +102,7 @@ TEST_P(SchemaTest, RefusesWhatBreaksIt)
 
 TEST_F(StoreTest, StoreCarriesItsIdentityAndVersion)
 {
+    SQLITE_FILES_ONLY();
     store_with(small_store_csv);
     zep_store::sqlite_inspection::Connection db(path("store.db"),
                                                 zep_store::sqlite_inspection::Access::read_only);

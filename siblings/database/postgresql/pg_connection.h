@@ -1,0 +1,126 @@
+// A thin layer over libpq: a connection, a result and the parameters of a
+// statement, each owning what libpq hands out. Every statement's SQL is fixed
+// in code; what comes from outside travels only as parameters or COPY rows.
+// Failures become StoreErrors of the kind that the server's SQLSTATE names,
+// their messages free of the password.
+#ifndef ZEP_PG_CONNECTION_H
+#define ZEP_PG_CONNECTION_H
+
+#include "store_error.h"
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zep_store
+{
+
+// The parameters of one statement, sent as text; an absent one is NULL.
+class Parameters
+{
+public:
+    Parameters &add(int64_t number);
+    Parameters &add(double number);
+    Parameters &add(std::string_view text);
+    Parameters &add(const std::optional<double> &number);
+    Parameters &add(const std::optional<std::string_view> &text);
+    Parameters &add_null();
+
+    int count() const { return static_cast<int>(texts_.size()); }
+    // Pointers into the texts, valid until the next add.
+    std::vector<const char *> values() const;
+    std::vector<int> lengths() const;
+
+private:
+    std::vector<std::string> texts_;
+    std::vector<bool> null_;
+};
+
+// A result in binary form, read column by column.
+class Result
+{
+public:
+    explicit Result(PGresult *result) : result_(result) {}
+
+    const PGresult *get() const { return result_.get(); }
+    int rows() const { return PQntuples(result_.get()); }
+    bool is_null(int row, int column) const;
+    // int2, int4 or int8 columns; 0 for NULL.
+    int64_t integer(int row, int column) const;
+    double real(int row, int column) const;
+    std::optional<double> optional_real(int row, int column) const;
+    std::string_view text(int row, int column) const;
+    std::optional<std::string> optional_text(int row, int column) const;
+    bool boolean(int row, int column) const;
+
+private:
+    struct Clear {
+        void operator()(PGresult *result) const { PQclear(result); }
+    };
+    std::unique_ptr<PGresult, Clear> result_;
+};
+
+// One connection to a server, named in messages by `shown_name` (the
+// locator with its password masked).
+class Connection
+{
+public:
+    // Connects with libpq's settings of the URI and the environment, within
+    // connect_timeout (10 s when neither sets one). Throws a StoreError that
+    // names the store, host and port when the server cannot be reached.
+    Connection(const std::string &locator, const std::string &shown_name);
+
+    const std::string &shown_name() const { return shown_name_; }
+
+    // Runs fixed SQL without parameters (several statements may follow one
+    // another).
+    void execute(const char *sql);
+    // Runs one statement with parameters; its rows in binary form.
+    Result query(const char *sql, const Parameters &parameters = {});
+
+    // Runs one statement inside the caller's transaction so that, when it
+    // fails, the transaction goes on as before it (a savepoint around it).
+    Result query_or_undo(const char *sql, const Parameters &parameters);
+
+    // COPY ... FROM STDIN of `sql`, with `rows` in COPY's text format.
+    void copy_in(const char *sql, std::string_view rows);
+
+    // A failure of the server or of libpq as a StoreError: its SQLSTATE
+    // picks the kind; the message is libpq's, on one line.
+    [[noreturn]] void fail(const PGresult *result) const;
+
+private:
+    struct Finish {
+        void operator()(PGconn *connection) const { PQfinish(connection); }
+    };
+    Result checked(PGresult *result) const;
+
+    std::unique_ptr<PGconn, Finish> connection_;
+    std::string shown_name_;
+    std::string password_; // only to keep it out of every message
+};
+
+// A failure that the server reported, with its SQLSTATE.
+class ServerError : public StoreError
+{
+public:
+    ServerError(const std::string &message, std::string sqlstate);
+    const std::string &sqlstate() const { return sqlstate_; }
+
+private:
+    std::string sqlstate_;
+};
+
+// SQLSTATEs that the back end answers in words of its own.
+inline constexpr std::string_view undefined_table = "42P01";
+inline constexpr std::string_view insufficient_privilege = "42501";
+inline constexpr std::string_view read_only_transaction = "25006";
+
+} // namespace zep_store
+
+#endif
