@@ -83,6 +83,9 @@ public:
     void SetUp() override
     {
         StoreTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         source = store_with(three_characteristics_csv());
         for (int32_t characteristic : {1, 2}) {
             reference[characteristic] = fetch_like_the_driver(source, characteristic);
