@@ -7,6 +7,7 @@
 #include "trend_period.h"
 
 #include <limits>
+#include <utility>
 
 namespace zeptrend::spc {
 
@@ -54,19 +55,18 @@ KeyRange key_range(const OpenStore &store, const PROCESS_CHARACTERISTIC_RECORD &
     return {};
 }
 
-// The characteristic with the limits in force at the end of the study's
-// window, in time from its first key (or first subgroup) up to its end key
-// (open without --to or keys); with the latest setting, as the record
-// carries it, where the keys are no times or the window holds no subgroup.
-PROCESS_CHARACTERISTIC_RECORD with_window_limits(const OpenStore &store,
-                                                 const PROCESS_CHARACTERISTIC_RECORD &stored,
-                                                 const CapabilityStudy &study,
-                                                 const CapabilityRequest &request,
-                                                 std::vector<std::string> &notes)
+// Gives the study the characteristic with the limits in force at the end
+// of its window, in time from its first key (or first subgroup) up to its
+// end key (open without --to or keys), and the notes of the limits that
+// change within it; the latest setting, as the record carries it, where the
+// keys are no times or the window holds no subgroup.
+void use_window_limits(const OpenStore &store, const PROCESS_CHARACTERISTIC_RECORD &stored,
+                       const CapabilityRequest &request, CapabilityStudy &study)
 {
     const std::vector<PROCESS_LIMIT_SETTING> settings = settings_with(store, stored, {});
     if (!study.key_time || study.subgroups.empty()) {
-        return with_limits(stored, settings.back());
+        study.characteristic = with_limits(stored, settings.back());
+        return;
     }
     const zep_time::KeyTime &key_time = *study.key_time;
     const auto key_seconds = [&](std::int64_t key) {
@@ -74,11 +74,11 @@ PROCESS_CHARACTERISTIC_RECORD with_window_limits(const OpenStore &store,
     };
     const bool from_first = study.first_key > std::numeric_limits<std::int32_t>::min();
     const bool open = request.interval_count == 0 && request.to.empty();
-    const WindowSetting chosen = setting_over_window(
+    WindowSetting chosen = setting_over_window(
         settings, key_seconds(from_first ? study.first_key : study.subgroups.front().interval_key),
         open ? std::nullopt : std::optional(key_seconds(study.end_key)), stored.name);
-    notes = chosen.notes;
-    return with_limits(stored, settings[chosen.setting]);
+    study.characteristic = with_limits(stored, settings[chosen.setting]);
+    study.notes = std::move(chosen.notes);
 }
 
 } // namespace
@@ -131,7 +131,7 @@ CapabilityStudy analyse_capability(const OpenStore &store, const CapabilityReque
         }
         return true;
     });
-    study.characteristic = with_window_limits(store, stored, study, request, study.notes);
+    use_window_limits(store, stored, request, study);
     const Specification spec = specification_of(study.characteristic);
     if (!spec.lower && !spec.upper) {
         throw DataError("no capability study of " + name +

@@ -4,7 +4,9 @@
 #include "tool_errors.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <string_view>
 
 namespace zeptrend {
 
