@@ -332,6 +332,15 @@ py::object elements_frame(const Table &elements)
     return frame;
 }
 
+// The notes of a command as Python warnings.
+void warn_of(const std::vector<std::string> &notes)
+{
+    const py::object warn = py::module_::import("warnings").attr("warn");
+    for (const std::string &note : notes) {
+        warn(note, "stacklevel"_a = 2);
+    }
+}
+
 py::object trend(const Store &store, const std::string &characteristic,
                  const std::string &statistic, const TrendKeywords &keywords)
 {
@@ -347,10 +356,7 @@ py::object trend(const Store &store, const std::string &characteristic,
         }
         return out;
     });
-    const py::object warn = py::module_::import("warnings").attr("warn");
-    for (const std::string &note : output.notes) {
-        warn(note, "stacklevel"_a = 2);
-    }
+    warn_of(output.notes);
     py::object frame = elements_frame(*table_named(output.report, "elements"));
     frame.attr("attrs")["summary"] = table_object(*table_named(output.report, "summary"));
     return frame;
@@ -426,6 +432,7 @@ py::object capability(const Store &store, const std::string &characteristic,
         }
         return out;
     });
+    warn_of(output.notes);
     return report_object(output.report, "CapabilityStudy");
 }
 

@@ -1,11 +1,13 @@
 #include "capability_analysis.h"
 
 #include "analysis_lock.h"
+#include "limits_in_force.h"
 #include "spc_errors.h"
 #include "stored_selection.h"
 #include "trend_period.h"
 
 #include <limits>
+#include <utility>
 
 namespace zeptrend::spc {
 
@@ -53,6 +55,32 @@ KeyRange key_range(const OpenStore &store, const PROCESS_CHARACTERISTIC_RECORD &
     return {};
 }
 
+// Gives the study the characteristic with the limits in force at the end
+// of its window, in time from its first key (or first subgroup) up to its
+// end key (open without --to or keys), and the notes of the limits that
+// change within it; the latest setting, as the record carries it, where the
+// keys are no times or the window holds no subgroup.
+void use_window_limits(const OpenStore &store, const PROCESS_CHARACTERISTIC_RECORD &stored,
+                       const CapabilityRequest &request, CapabilityStudy &study)
+{
+    const std::vector<PROCESS_LIMIT_SETTING> settings = settings_with(store, stored, {});
+    if (!study.key_time || study.subgroups.empty()) {
+        study.characteristic = with_limits(stored, settings.back());
+        return;
+    }
+    const zep_time::KeyTime &key_time = *study.key_time;
+    const auto key_seconds = [&](std::int64_t key) {
+        return key_time.origin + key * key_time.unit.seconds;
+    };
+    const bool from_first = study.first_key > std::numeric_limits<std::int32_t>::min();
+    const bool open = request.interval_count == 0 && request.to.empty();
+    WindowSetting chosen = setting_over_window(
+        settings, key_seconds(from_first ? study.first_key : study.subgroups.front().interval_key),
+        open ? std::nullopt : std::optional(key_seconds(study.end_key)), stored.name);
+    study.characteristic = with_limits(stored, settings[chosen.setting]);
+    study.notes = std::move(chosen.notes);
+}
+
 } // namespace
 
 Specification specification_of(const PROCESS_CHARACTERISTIC_RECORD &characteristic)
@@ -82,21 +110,15 @@ CapabilityStudy analyse_capability(const OpenStore &store, const CapabilityReque
     }
     const std::lock_guard lock(analysis_lock());
     CapabilityStudy study;
-    study.characteristic = store.characteristic(request.characteristic);
-    const PROCESS_CHARACTERISTIC_RECORD &characteristic = study.characteristic;
-    const std::string name = characteristic.name;
-    const Specification spec = specification_of(characteristic);
-    if (!spec.lower && !spec.upper) {
-        throw DataError("no capability study of " + name +
-                        ": it needs a specification limit, and " + name + " has none");
-    }
-    study.key_time = stored_key_time(store, characteristic.characteristic_id);
-    const KeyRange keys = key_range(store, characteristic, study.key_time, request);
+    const PROCESS_CHARACTERISTIC_RECORD stored = store.characteristic(request.characteristic);
+    const std::string name = stored.name;
+    study.key_time = stored_key_time(store, stored.characteristic_id);
+    const KeyRange keys = key_range(store, stored, study.key_time, request);
     study.first_key = keys.first;
     study.end_key = keys.end;
 
     std::vector<std::vector<double>> values;
-    for_each_stored_subgroup(store, characteristic, StoredValues::filtered,
+    for_each_stored_subgroup(store, stored, StoredValues::filtered,
                              [&](const StoredSubgroup &subgroup) {
         // In ascending key order: nothing after the range belongs to it.
         if (subgroup.interval_key >= keys.end) {
@@ -109,6 +131,12 @@ CapabilityStudy analyse_capability(const OpenStore &store, const CapabilityReque
         }
         return true;
     });
+    use_window_limits(store, stored, request, study);
+    const Specification spec = specification_of(study.characteristic);
+    if (!spec.lower && !spec.upper) {
+        throw DataError("no capability study of " + name +
+                        ": it needs a specification limit, and " + name + " has none");
+    }
     try {
         study.figures = capability_figures(values, spec, request.sigma, request.confidence);
     } catch (const DataError &error) {

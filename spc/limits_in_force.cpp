@@ -4,6 +4,7 @@
 #include "store_history.h"
 
 #include <cstring>
+#include <limits>
 
 namespace zeptrend::spc {
 
@@ -86,6 +87,32 @@ SpecificationLimits limits_of(const PROCESS_LIMIT_SETTING &setting)
     return {given_value(setting, PROCESS_GIVEN_LOWER_LIMIT, setting.lower_limit),
             given_value(setting, PROCESS_GIVEN_UPPER_LIMIT, setting.upper_limit),
             given_value(setting, PROCESS_GIVEN_TARGET, setting.target)};
+}
+
+WindowSetting setting_over_window(const std::vector<PROCESS_LIMIT_SETTING> &settings,
+                                  std::int64_t start, std::optional<std::int64_t> end,
+                                  const std::string &name)
+{
+    WindowSetting chosen;
+    chosen.setting =
+        setting_at(settings, end ? *end - 1 : std::numeric_limits<std::int64_t>::max());
+    std::string changes;
+    for (const PROCESS_LIMIT_SETTING &s : settings) {
+        const std::optional<std::int64_t> from = effective_time(s);
+        if (from && *from > start && (!end || *from < *end)) {
+            changes += std::string(changes.empty() ? "" : ", ") + "from " + s.effective_from +
+                       " on";
+        }
+    }
+    if (!changes.empty()) {
+        const char *used_from = settings[chosen.setting].effective_from;
+        chosen.notes.push_back(
+            "the limits of " + name + " change within the study's window (" + changes +
+            "); the study uses the limits in force at the window's end" +
+            (end ? "" : ", the current ones") + " (those from " +
+            (*used_from == '\0' ? std::string("the start") : std::string(used_from)) + " on)");
+    }
+    return chosen;
 }
 
 PROCESS_CHARACTERISTIC_RECORD with_limits(PROCESS_CHARACTERISTIC_RECORD record,

@@ -5,6 +5,7 @@
 #include "name_suggestion.h"
 #include "output_writer.h"
 #include "safe_text.h"
+#include "setting_arguments.h"
 #include "spc/chart_analysis.h"
 #include "spc/run_rules.h"
 #include "spc/spc_errors.h"
@@ -198,6 +199,8 @@ struct CommandLine {
     EllipseOptions ellipse_options;
     std::string statistic_name;
     std::vector<std::string> value_lists; // --values as given
+    SettingArguments setting_arguments;   // --unit, --lower-limit, ... as given
+    std::vector<const CLI::Option *> setting_options;
     std::string chart_name;
     std::string rules_text;
     std::function<CommandOutput()> run;
@@ -276,8 +279,12 @@ Examples (from the top folder of the source tree):
             if (standard_inputs > 1) {
                 throw CLI::ValidationError("import", "standard input (-) can be read only once");
             }
+            for (const CLI::Option *option : setting_options) {
+                check_single_value(*option);
+            }
             run = [this] {
                 import_options.table.value_columns = listed_columns(value_lists);
+                apply_setting_arguments(setting_arguments, import_options.table);
                 return run_import(import_options);
             };
         });
@@ -347,19 +354,29 @@ Examples (from the top folder of the source tree):
                        .add_option("--key-origin", table.key_origin,
                                    "time stamp of interval key 0 (default 1970-01-01T00:00Z)")
                        ->type_name("TIME"));
-        table_only(command.add_option("--unit", table.settings.unit, "unit of the values")
-                       ->type_name("TEXT"));
-        table_only(command.add_option("--lower-limit,--lsl", table.settings.lower_limit,
-                                      "lower specification limit")
-                       ->type_name("L")
-                       ->check(finite_check("the lower specification limit")));
-        table_only(command.add_option("--upper-limit,--usl", table.settings.upper_limit,
-                                      "upper specification limit")
-                       ->type_name("U")
-                       ->check(finite_check("the upper specification limit")));
-        table_only(command.add_option("--target", table.settings.target, "target value")
-                       ->type_name("T")
-                       ->check(finite_check("the target")));
+        const auto setting_option = [&](const char *names, std::vector<std::string> &arguments,
+                                        const char *what, const char *value) {
+            CLI::Option *option =
+                command
+                    .add_option(names, arguments,
+                                std::string(what) + ": " + value + " for every --values column, "
+                                "COL=" + value + " for the column COL; repeatable")
+                    ->type_name(std::string("[COL=]") + value)
+                    ->allow_extra_args(false)
+                    ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+            table_only(option);
+            setting_options.push_back(option);
+            return option;
+        };
+        setting_option("--unit", setting_arguments.unit, "unit of the values", "TEXT");
+        setting_option("--lower-limit,--lsl", setting_arguments.lower_limit,
+                       "lower specification limit", "L")
+            ->check(value_part(finite_check("the lower specification limit")));
+        setting_option("--upper-limit,--usl", setting_arguments.upper_limit,
+                       "upper specification limit", "U")
+            ->check(value_part(finite_check("the upper specification limit")));
+        setting_option("--target", setting_arguments.target, "target value", "T")
+            ->check(value_part(finite_check("the target")));
         table_only(command
                        .add_option("--characteristics", table.characteristics_path,
                                    "CSV of name, unit, lower_limit, upper_limit, target per "

@@ -52,6 +52,17 @@ struct Report {
     std::vector<Table> tables;
 };
 
+// The table "notes" of a report: one sentence a row of what the reader
+// should know of its figures.
+inline Table notes_table(const std::vector<std::string> &notes)
+{
+    Table table{"notes", "Notes", TableLayout::rows, {{"note", "Note"}}, {}};
+    for (const std::string &note : notes) {
+        table.rows.push_back({note});
+    }
+    return table;
+}
+
 } // namespace zeptrend
 
 #endif

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 namespace {
@@ -196,6 +197,73 @@ TEST_F(CapabilityCommand, SheetHoldsTheSixPanelsAsSvgAndPng)
     ASSERT_GT(png.size(), 24U);
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(png.substr(16, 4), std::string("\0\0\x09\x60", 4)) << "2400 pixels wide";
+}
+
+// Limits set from 1973-07-01 on (LSL 50, USL 100 in place of USL 95 alone):
+// a window under one setting is studied against it; a window within which
+// the limits change against those in force at its end (the current ones
+// for a window open at its end), with a note in the report and on the page.
+TEST_F(CapabilityCommand, StudiesTheLimitsInForceOverItsWindow)
+{
+    const ToolRun set = run_tool({"set", "--store", store, "--characteristic", "temp", "--from",
+                                  "1973-07-01", "--lsl", "50", "--usl", "100"});
+    ASSERT_EQ(set.exit_code, 0) << set.err;
+    const struct {
+        const char *name;
+        std::vector<std::string> window;
+        std::optional<double> lsl;
+        double usl;
+        const char *note; // in the note, when the limits change within the window
+    } cases[] = {
+        {"May and June", {"--from", "1973-05-01", "--to", "1973-07-01"}, std::nullopt, 95, nullptr},
+        {"from July on", {"--from", "1973-07-01"}, 50, 100, nullptr},
+        {"June in keys", {"--start", "1247", "--width", "30", "--intervals", "1"}, std::nullopt,
+         95, nullptr},
+        {"May to July", {"--from", "1973-05-01", "--to", "1973-08-01"}, 50, 100,
+         "(from 1973-07-01T00:00:00 on); the study uses the limits in force at the window's end "
+         "(those from 1973-07-01T00:00:00 on)"},
+        {"June and July in keys", {"--start", "1247", "--width", "61", "--intervals", "1"}, 50,
+         100, "the limits in force at the window's end (those from 1973-07-01T00:00:00 on)"},
+        {"every subgroup", {}, 50, 100,
+         "the study uses the limits in force at the window's end, the current ones (those from "
+         "1973-07-01T00:00:00 on)"},
+    };
+    for (const auto &c : cases) {
+        const json j = study(c.window);
+        if (c.lsl) {
+            EXPECT_EQ(j["lsl"], *c.lsl) << c.name;
+        } else {
+            EXPECT_TRUE(j["lsl"].is_null()) << c.name;
+        }
+        EXPECT_EQ(j["usl"], c.usl) << c.name;
+        // Cpu from the limit used, by its formula.
+        const double cpu = (c.usl - j["mean"].get<double>()) / (3.0 * j["sigma_within"].get<double>());
+        expect_relative(j["cpu"]["value"], cpu, 1e-12, c.name);
+        if (c.note == nullptr) {
+            EXPECT_FALSE(j.contains("notes")) << c.name << ": " << j["notes"];
+            continue;
+        }
+        ASSERT_EQ(j["notes"].size(), 1U) << c.name;
+        const std::string note = j["notes"][0]["note"];
+        EXPECT_TRUE(note.starts_with("the limits of temp change within the study's window"))
+            << note;
+        EXPECT_NE(note.find(c.note), std::string::npos) << c.name << ": " << note;
+    }
+
+    const std::string page = folder + "/temp.html";
+    const std::string sheet = folder + "/temp.svg";
+    for (const std::string &path : {page, sheet}) {
+        const ToolRun run = run_tool({"capability", "--store", store, "--characteristic", "temp",
+                                      "--from", "1973-05-01", "--to", "1973-08-01", "--report",
+                                      path});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_NE(run.err.find("zeptrend: the limits of temp change within"), std::string::npos)
+            << run.err;
+        EXPECT_NE(read_file(path).find("the limits of temp change within the study's window"),
+                  std::string::npos)
+            << path;
+    }
+    EXPECT_NE(read_file(page).find("<p class=\"summary note\">"), std::string::npos);
 }
 
 TEST_F(CapabilityCommand, RefusesWhatCannotBeStudied)

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -680,6 +681,111 @@ TEST_F(TableImportFiles, SettingsThatDifferFromTheStoreAreRefused)
     EXPECT_EQ(run.err,
               "zeptrend: characteristic 'w' is stored with unit 'g'; the import gives 'kg'\n");
     EXPECT_EQ(read_file(store), before);
+}
+
+// R's airquality with different settings per column: --lsl, --usl, --unit
+// and --target take VALUE for every --values column or COL=VALUE for one.
+TEST_F(TableImportFiles, SettingsPerColumnSetTheirColumnAlone)
+{
+    const std::string table = data_file("tables/airquality.csv");
+    const std::string characteristics = write("c.csv", "name,upper_limit\nTemp,97\n");
+    using Setting = std::optional<double>;
+    struct Settings {
+        std::string unit;
+        Setting lsl, usl, target;
+    };
+    const struct {
+        const char *name;
+        std::vector<std::string> options;
+        Settings ozone, temp;
+    } cases[] = {
+        {"each column its own",
+         {"--usl", "Ozone=100", "--lsl", "Temp=60", "--usl", "Temp=95", "--unit", "Temp=F"},
+         {"", {}, 100, {}},
+         {"F", 60, 95, {}}},
+        {"every column and one", {"--unit", "F", "--lower-limit", "Temp=60", "--target", "Ozone=40"},
+         {"F", {}, {}, 40},
+         {"F", 60, {}, {}}},
+        {"every column and the same for one", {"--lsl", "60", "--lsl", "Temp=60", "--usl=Temp=95"},
+         {"", 60, {}, {}},
+         {"", 60, 95, {}}},
+        {"every column alone, as before", {"--lsl", "60", "--usl", "95", "--unit", "F"},
+         {"F", 60, 95, {}},
+         {"F", 60, 95, {}}},
+        {"spaces around the column", {"--upper-limit", " Temp =95"}, {"", {}, {}, {}},
+         {"", {}, 95, {}}},
+        {"the characteristics file over a column's", {"--usl", "Temp=95", "--characteristics",
+                                                      characteristics},
+         {"", {}, {}, {}},
+         {"", {}, 97, {}}},
+    };
+    const auto expect_setting = [](const json &field, const Setting &expected, const char *what) {
+        if (expected) {
+            EXPECT_EQ(field, *expected) << what;
+        } else {
+            EXPECT_TRUE(field.is_null()) << what << ": " << field;
+        }
+    };
+    for (const auto &c : cases) {
+        std::filesystem::remove(store);
+        std::vector<std::string> arguments{"--table", table, "--values", "Ozone,Temp"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = import(arguments);
+        ASSERT_EQ(run.exit_code, 0) << c.name << ": " << run.err;
+        const ToolRun list = run_tool({"list", "--store", store, "--format", "json"});
+        ASSERT_EQ(list.exit_code, 0) << list.err;
+        const json listed = json::parse(list.out)["characteristics"];
+        ASSERT_EQ(listed.size(), 2U) << list.out;
+        for (const auto &[row, expected] : {std::pair{listed[0], c.ozone}, {listed[1], c.temp}}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + row["name"].get<std::string>());
+            EXPECT_EQ(row["unit"].is_null() ? "" : row["unit"].get<std::string>(), expected.unit);
+            expect_setting(row["lower_limit"], expected.lsl, "LSL");
+            expect_setting(row["upper_limit"], expected.usl, "USL");
+            expect_setting(row["target"], expected.target, "target");
+        }
+    }
+}
+
+TEST_F(TableImportFiles, SettingsPerColumnThatDoNotFitAreRefusedAsUsage)
+{
+    const std::string table = data_file("tables/airquality.csv");
+    const std::string hint =
+        "\nRun \"zeptrend --help\" or \"zeptrend COMMAND --help\" for the options.\n";
+    const struct {
+        std::vector<std::string> options;
+        std::string message; // the whole of standard error
+    } cases[] = {
+        {{"--values", "Ozone,Temp", "--lsl", "Ozne=60"},
+         "zeptrend: --lower-limit Ozne=60: --values lists no column \"Ozne\"; it lists "
+         "\"Ozone\", \"Temp\"\n"},
+        {{"--values", "Ozone,Temp", "--lsl", "60", "--lsl", "Temp=50"},
+         "zeptrend: --lower-limit 60 sets every column and Temp=50 the column \"Temp\" "
+         "otherwise; give one of them\n"},
+        {{"--values", "Ozone,Temp", "--unit", "Temp=F", "--unit", "Temp=C"},
+         "zeptrend: --unit gives the column \"Temp\" two values, Temp=F and Temp=C\n"},
+        {{"--values", "Ozone,Temp", "--lsl", "Temp=100", "--usl", "95"},
+         "zeptrend: the settings of column \"Temp\": lower limit 100 is above the upper limit "
+         "95\n"},
+        {{"--values", "Ozone,Temp", "--target", "Temp=50", "--lsl", "Temp=60"},
+         "zeptrend: the settings of column \"Temp\": target 50 lies outside the limits\n"},
+        {{"--characteristic-column", "Month", "--value-column", "Temp", "--usl", "Temp=95"},
+         "zeptrend: --upper-limit Temp=95: COL=VALUE sets a column of --values; in the long "
+         "form --characteristics FILE sets each characteristic\n"},
+        // As the parser refuses them for a VALUE alone.
+        {{"--values", "Ozone,Temp", "--lsl", "Temp=nan"},
+         "zeptrend: --lower-limit: the lower specification limit is a finite number; nan is not" +
+             hint},
+        {{"--values", "Ozone,Temp", "--lsl", "1", "--lsl", "2"},
+         "zeptrend: --lower-limit: At Most 1 required but received 2" + hint},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> arguments{"--table", table};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = import(arguments);
+        EXPECT_EQ(run.exit_code, 2) << c.message;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_FALSE(std::filesystem::exists(store)) << c.message;
+    }
 }
 
 TEST_F(TableImportFiles, OptionsThatDoNotFitTogetherAreRefusedAsUsage)

@@ -117,6 +117,10 @@ CommandOutput run_capability(const CapabilityOptions &options)
     CommandOutput output;
     output.report.tables = {study_table(study), index_table(study.figures),
                             ppm_table(study.figures), normality_table(study.figures)};
+    if (!study.notes.empty()) {
+        output.report.tables.push_back(notes_table(study.notes));
+        output.notes = study.notes;
+    }
     if (options.page) {
         output.page = *options.page == PageFormat::html ? capability_page(study)
                                                         : capability_sheet(study);

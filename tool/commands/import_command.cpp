@@ -245,15 +245,6 @@ std::string import_refusal(const std::string &store_path, bool again,
     return message;
 }
 
-Table notes_table(const std::vector<std::string> &notes)
-{
-    Table table{"notes", "Notes", TableLayout::rows, {{"note", "Note"}}, {}};
-    for (const std::string &note : notes) {
-        table.rows.push_back({note});
-    }
-    return table;
-}
-
 } // namespace
 
 CommandOutput import_table(const std::string &store_path, const std::string &read_path,

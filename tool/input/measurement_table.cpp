@@ -56,20 +56,36 @@ std::string limit_text(double number)
     return text;
 }
 
-// Settings that do not fit together: bad usage when the options give them
-// (`where` empty), bad data when a file does.
-[[noreturn]] void refuse_settings(const std::string &where, const std::string &reason)
+// Where settings come from: the options (bad usage when they do not fit
+// together) or a file (bad data); `where` names them in messages.
+struct SettingsSource {
+    std::string where;
+    bool options = false;
+};
+
+[[noreturn]] void refuse_settings(const SettingsSource &source, const std::string &reason)
 {
-    if (where.empty()) {
-        throw UsageError(reason);
+    if (source.options) {
+        throw UsageError(source.where + reason);
     }
-    throw DataError(where + reason);
+    throw DataError(source.where + reason);
 }
 
-// Writes `settings` into the record; `where` names their source in messages.
-void apply_settings(PROCESS_MEASURED_CHARACTERISTIC &c, const CharacteristicSettings &settings,
-                    const std::string &where)
+// `settings` with those that `more` gives in their place.
+CharacteristicSettings overlaid(CharacteristicSettings settings, const CharacteristicSettings &more)
 {
+    settings.unit = more.unit ? more.unit : settings.unit;
+    settings.upper_limit = more.upper_limit ? more.upper_limit : settings.upper_limit;
+    settings.lower_limit = more.lower_limit ? more.lower_limit : settings.lower_limit;
+    settings.target = more.target ? more.target : settings.target;
+    return settings;
+}
+
+// Writes `settings` into the record.
+void apply_settings(PROCESS_MEASURED_CHARACTERISTIC &c, const CharacteristicSettings &settings,
+                    const SettingsSource &source)
+{
+    const std::string &where = source.where;
     if (settings.unit) {
         put_text(c.unit, sizeof c.unit, *settings.unit, where + "unit");
         c.given |= PROCESS_GIVEN_UNIT;
@@ -89,12 +105,12 @@ void apply_settings(PROCESS_MEASURED_CHARACTERISTIC &c, const CharacteristicSett
     const bool upper = (c.given & PROCESS_GIVEN_UPPER_LIMIT) != 0;
     const bool lower = (c.given & PROCESS_GIVEN_LOWER_LIMIT) != 0;
     if (upper && lower && c.lower_limit > c.upper_limit) {
-        refuse_settings(where, "lower limit " + limit_text(c.lower_limit) +
+        refuse_settings(source, "lower limit " + limit_text(c.lower_limit) +
                                    " is above the upper limit " + limit_text(c.upper_limit));
     }
     if ((c.given & PROCESS_GIVEN_TARGET) != 0 &&
         ((upper && c.target > c.upper_limit) || (lower && c.target < c.lower_limit))) {
-        refuse_settings(where, "target " + limit_text(c.target) + " lies outside the limits");
+        refuse_settings(source, "target " + limit_text(c.target) + " lies outside the limits");
     }
 }
 
@@ -213,7 +229,13 @@ private:
     {
         PROCESS_MEASURED_CHARACTERISTIC c{};
         put_text(c.name, sizeof c.name, name, where + "characteristic name");
-        apply_settings(c, options_.settings, "");
+        const auto column = options_.column_settings.find(name);
+        if (column == options_.column_settings.end()) {
+            apply_settings(c, options_.settings, {"", true});
+        } else {
+            apply_settings(c, overlaid(options_.settings, column->second),
+                           {"the settings of column \"" + name + "\": ", true});
+        }
         if (key_time_) {
             put_text(c.key_unit, sizeof c.key_unit, std::string(key_time_->unit.name), "key unit");
             put_text(c.key_origin, sizeof c.key_origin,
@@ -427,8 +449,8 @@ void apply_characteristics_file(CsvReader &reader, MeasurementBatch &batch)
         const std::string_view wanted = zep_csv::trimmed(row.fields[name]);
         for (auto &c : batch.characteristics) {
             if (wanted == c.name) {
-                apply_settings(c, settings, reader.source() + ", line " +
-                                                std::to_string(row.line) + ": ");
+                apply_settings(c, settings,
+                               {reader.source() + ", line " + std::to_string(row.line) + ": "});
             }
         }
     }

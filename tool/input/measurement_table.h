@@ -11,6 +11,7 @@
 #include "time_keys.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ struct TableImportOptions {
     std::string key_unit = "minute";      // or order_keys
     std::string key_origin = "1970-01-01T00:00:00Z";
     CharacteristicSettings settings;      // for every characteristic of the table
+    // For the characteristic of one --values column each, over `settings`.
+    std::map<std::string, CharacteristicSettings> column_settings;
     std::string characteristics_path;     // a CSV of name and settings per characteristic
     std::vector<std::string> missing_tokens; // besides NA, NaN and the empty field
 };

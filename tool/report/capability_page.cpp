@@ -67,7 +67,11 @@ std::string capability_page(const spc::CapabilityStudy &study)
                        escaped_xml_text(title) + "</title>\n<style>" + page_style +
                        "</style>\n</head>\n<body>\n<h1>" + escaped_xml_text(title) +
                        "</h1>\n<p class=\"summary\">" + escaped_xml_text(joined(study_summary(study))) +
-                       "</p>\n<div class=\"panels\">\n";
+                       "</p>\n";
+    for (const std::string &note : study.notes) {
+        html += "<p class=\"summary note\">" + escaped_xml_text(note) + "</p>\n";
+    }
+    html += "<div class=\"panels\">\n";
     for (const CapabilityPanel &panel : capability_panels(study)) {
         html += "<section class=\"panel\" id=\"" + panel.id + "\">\n" + embedded_svg(panel.chart);
         if (panel.id == "capability-plot") {

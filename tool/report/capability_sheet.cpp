@@ -16,7 +16,7 @@ constexpr std::size_t columns = 3;
 constexpr double margin = 20.0;
 constexpr double title_baseline = 40.0;
 constexpr double line_height = 22.0;
-constexpr double panels_top = 140.0;
+constexpr double notes_top = 140.0;
 constexpr double first_column = 180.0;
 constexpr double column_width = 150.0;
 
@@ -57,6 +57,9 @@ std::string capability_sheet(const spc::CapabilityStudy &study)
     const std::vector<CapabilityPanel> panels = capability_panels(study);
     const std::size_t rows = (panels.size() + columns - 1) / columns;
     const double width = chart_width * static_cast<double>(columns);
+    // The notes, a line each, between the summary and the panels.
+    const double panels_top =
+        notes_top + line_height * static_cast<double>(study.notes.size());
     const double tables_top = panels_top + chart_height * static_cast<double>(rows);
     const TextTable indices = index_table(study.figures);
     const TextTable ppm = ppm_table(study.figures);
@@ -76,6 +79,10 @@ std::string capability_sheet(const spc::CapabilityStudy &study)
     for (std::size_t i = 0; i < summary.size(); ++i) {
         svg += text_at(margin, title_baseline + line_height * static_cast<double>(i + 1) + 8.0,
                        summary[i] + (i + 1 < summary.size() ? ";" : ""), " font-size=\"16\"");
+    }
+    for (std::size_t i = 0; i < study.notes.size(); ++i) {
+        svg += text_at(margin, notes_top + line_height * static_cast<double>(i) + 8.0,
+                       study.notes[i], " font-size=\"16\"");
     }
     for (std::size_t i = 0; i < panels.size(); ++i) {
         svg += "<g id=\"" + panels[i].id + "\" transform=\"translate(" +

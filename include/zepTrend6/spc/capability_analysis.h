@@ -2,7 +2,8 @@
 // range of interval keys or a window in time: its stored subgroups, read
 // through the database library's own selection with the values that pass the
 // characteristic's value filter (as a trend reads them), the study's figures
-// and what its charts show. The analysis writes nothing anywhere; it fails
+// and what its charts show, against the limits in force at the window's end
+// (limits_in_force.h). The analysis writes nothing anywhere; it fails
 // with the errors of spc_errors.h.
 #ifndef ZEPTREND_SPC_CAPABILITY_ANALYSIS_H
 #define ZEPTREND_SPC_CAPABILITY_ANALYSIS_H
@@ -44,13 +45,16 @@ struct StudySubgroup {
 };
 
 struct CapabilityStudy {
-    PROCESS_CHARACTERISTIC_RECORD characteristic{}; // without its counts
+    PROCESS_CHARACTERISTIC_RECORD characteristic{}; // without its counts; the limits studied
     std::optional<zep_time::KeyTime> key_time;      // what the interval keys count, when times
     std::int64_t first_key = 0; // the keys studied: from first_key
     std::int64_t end_key = 0;   // up to, not including, end_key
     std::vector<StudySubgroup> subgroups; // with at least one accepted value, in selection order
     CapabilityFigures figures;
     CapabilityCharts charts;
+    // Where the limits change within the window: the study uses those in
+    // force at its end, which `characteristic` carries.
+    std::vector<std::string> notes;
 };
 
 // The specification of a characteristic from its flags and limits.

@@ -1,8 +1,9 @@
-// The specification limits in force for each interval of a trend: a
-// characteristic's settings hold from a time on (zeptrend set), so a trend
-// in time is made in pieces of intervals that begin under one setting, and
-// an interval within which a setting begins is named. Limits given with the
-// request replace the stored ones in every setting.
+// The specification limits in force for each interval of a trend and over
+// a capability study's window: a characteristic's settings hold from a time
+// on (zeptrend set), so a trend in time is made in pieces of intervals that
+// begin under one setting, and an interval within which a setting begins is
+// named, as is a study's window within which one begins. Limits given with
+// the request replace the stored ones in every setting.
 #ifndef ZEPTREND_SPC_LIMITS_IN_FORCE_H
 #define ZEPTREND_SPC_LIMITS_IN_FORCE_H
 
@@ -47,6 +48,19 @@ std::vector<PROCESS_LIMIT_SETTING> settings_with(const OpenStore &store,
 std::size_t setting_at(const std::vector<PROCESS_LIMIT_SETTING> &settings, std::int64_t seconds);
 
 SpecificationLimits limits_of(const PROCESS_LIMIT_SETTING &setting);
+
+// The setting that a study of the times from `start` up to `end` uses: the
+// one in force at the window's end (the latest for a window open at its
+// end, nothing as `end`), and, when settings begin within the window, a note
+// that names them and the one used.
+struct WindowSetting {
+    std::size_t setting = 0; // into the settings
+    std::vector<std::string> notes;
+};
+
+WindowSetting setting_over_window(const std::vector<PROCESS_LIMIT_SETTING> &settings,
+                                  std::int64_t start, std::optional<std::int64_t> end,
+                                  const std::string &name);
 
 // `record` with the limits and target of `setting`.
 PROCESS_CHARACTERISTIC_RECORD with_limits(PROCESS_CHARACTERISTIC_RECORD record,
