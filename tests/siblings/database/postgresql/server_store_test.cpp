@@ -156,10 +156,11 @@ TEST_F(ServerStoreTest, AServerRestartedDuringATrendFailsTheFetchWithAMessage)
     if (restart == nullptr) {
         GTEST_SKIP() << "no command to restart the server";
     }
-    ASSERT_EQ(import_measurements(locator("store"), "weight", 20000), 1) << GetStoreError();
+    // More values than the selection reads ahead of its caller.
+    ASSERT_EQ(import_measurements(locator("store"), "weight", 60000), 1) << GetStoreError();
     const int32_t source = open("store");
     const int32_t n = SelectStoredData(0, source, 1, 0, 3);
-    ASSERT_EQ(n, 100000) << GetStoreError();
+    ASSERT_EQ(n, 300000) << GetStoreError();
     std::vector<PROCESS_VALUE_ENTRY> values(static_cast<size_t>(n));
     ASSERT_EQ(FetchSelectedEntries(values.data(), 10, 512), 10);
     ASSERT_EQ(std::system((std::string(restart) + " >/dev/null 2>&1").c_str()), 0);
