@@ -62,6 +62,23 @@ keys or in time, least-squares lines with an analysis of variance, sample
 autocorrelation and prediction ellipses of CSV columns, as tables, CSV or
 JSON and as SVG or PNG charts.")
 
+# python3-zeptrend: the Python module, where it is built, for the Python 3
+# it is built for.
+if(ZEP_PYTHON_MODULE_BUILT)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+  set(CPACK_COMPONENT_PYTHON_DEPENDS runtime)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zeptrend)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${ZEP_PYTHON_DEBIAN_DEPENDS}")
+  set(CPACK_DEBIAN_PYTHON_DESCRIPTION
+     "trend statistics and control charts for Python
+The Python 3 module zeptrend: least-squares lines, sample autocorrelation
+and prediction ellipses of numpy arrays and pandas Series, and process
+stores that import pandas DataFrames and give trends with their control
+limits and signals and capability studies as DataFrames and records, with
+the charts of the zeptrend tool.")
+endif()
+
 # Each package's copyright file and Debian changelog.
 string(TIMESTAMP zep_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 string(TIMESTAMP zep_copyright_year "%Y" UTC)
@@ -73,7 +90,7 @@ add_custom_command(OUTPUT ${zep_debian_dir}/changelog.Debian.gz
   COMMAND gzip -9n -c ${zep_debian_dir}/changelog > ${zep_debian_dir}/changelog.Debian.gz
   DEPENDS ${zep_debian_dir}/changelog)
 add_custom_target(debian_changelog ALL DEPENDS ${zep_debian_dir}/changelog.Debian.gz)
-foreach(component runtime development tool)
+foreach(component ${CPACK_COMPONENTS_ALL})
   string(TOUPPER ${component} component_upper)
   install(FILES ${zep_debian_dir}/copyright ${zep_debian_dir}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_${component_upper}_PACKAGE_NAME}

@@ -8,7 +8,7 @@ OpenStore::OpenStore(const std::string &path)
     : path_(path), source_(OpenProcessStore(path.c_str(), 1))
 {
     if (source_ == 0) {
-        throw DataError(GetStoreError());
+        throw StoreError(GetStoreError());
     }
 }
 
@@ -24,7 +24,7 @@ std::vector<PROCESS_CHARACTERISTIC_RECORD> OpenStore::characteristics() const
         const int32_t total = ListCharacteristics(source_, records.data(),
                                                   static_cast<int32_t>(records.size()));
         if (total < 0) {
-            throw DataError(GetStoreError());
+            throw StoreError(GetStoreError());
         }
         const auto listed = static_cast<std::size_t>(total);
         if (listed <= records.size()) {
@@ -54,7 +54,7 @@ PROCESS_KEY_TIME OpenStore::key_time(int32_t characteristic_id) const
 {
     PROCESS_KEY_TIME key_time{};
     if (GetKeyTime(source_, characteristic_id, &key_time) < 0) {
-        throw DataError(GetStoreError());
+        throw StoreError(GetStoreError());
     }
     return key_time;
 }
@@ -64,7 +64,7 @@ std::optional<PROCESS_SUBGROUP_SPAN> OpenStore::subgroup_span(int32_t characteri
     PROCESS_SUBGROUP_SPAN span{};
     const int32_t found = GetSubgroupSpan(source_, characteristic_id, &span);
     if (found < 0) {
-        throw DataError(GetStoreError());
+        throw StoreError(GetStoreError());
     }
     return found == 1 ? std::optional(span) : std::nullopt;
 }

@@ -46,7 +46,7 @@ private:
         entries_.resize(static_cast<std::size_t>(std::max(wanted, 0)));
         const int32_t got = wanted <= 0 ? 0 : FetchSelectedEntries(entries_.data(), wanted, kind);
         if (got < 0) {
-            throw DataError(GetStoreError());
+            throw StoreError(GetStoreError());
         }
         entries_.resize(static_cast<std::size_t>(std::min(got, wanted)));
         done_ = got < block_entries;
@@ -77,7 +77,7 @@ void for_each_stored_subgroup(const OpenStore &store,
     const int32_t size = SelectStoredData(0, store.source(), characteristic.characteristic_id, 0,
                                           PROCESS_SELECT_SUBGROUPS_WITH_VALUES);
     if (size < 0) {
-        throw DataError(GetStoreError());
+        throw StoreError(GetStoreError());
     }
     EntryWindow<PROCESS_SUBGROUP_ENTRY, PROCESS_ENTRY_SUBGROUPS> subgroups(size);
     EntryWindow<PROCESS_VALUE_ENTRY, PROCESS_ENTRY_VALUES> values(size);
@@ -85,9 +85,12 @@ void for_each_stored_subgroup(const OpenStore &store,
     for (int32_t i = 0; const PROCESS_SUBGROUP_ENTRY *entry = subgroups.at(i); ++i) {
         subgroup.subgroup_id = entry->subgroup_id;
         subgroup.interval_key = entry->interval_key;
+        subgroup.definition_key = entry->definition_key;
+        subgroup.stored_count = entry->stored_count;
         subgroup.recorded_at.assign(entry->recorded_at,
                                     strnlen(entry->recorded_at, sizeof entry->recorded_at));
         subgroup.values.clear();
+        subgroup.value_keys.clear();
         for (int32_t v = std::max(entry->first_value, 0); v <= entry->last_value; ++v) {
             const PROCESS_VALUE_ENTRY *value = values.at(v);
             if (value == nullptr) {
@@ -95,8 +98,11 @@ void for_each_stored_subgroup(const OpenStore &store,
             }
             // A copy: the packed entry's double may lie where no reference may point.
             const double x = value->value;
-            if (which == StoredValues::all || passes_value_filter(characteristic, x)) {
+            if (which != StoredValues::filtered || passes_value_filter(characteristic, x)) {
                 subgroup.values.push_back(x);
+            }
+            if (which == StoredValues::all_with_keys) {
+                subgroup.value_keys.push_back({value->position, value->value_key});
             }
         }
         if (!visit(subgroup)) {

@@ -1,8 +1,10 @@
 #include "trend_analysis.h"
 
+#include "analysis_lock.h"
 #include "store_locator_text.h"
 
 #include "capability_inputs.h"
+#include "chart_run.h"
 #include "limits_in_force.h"
 #include "spc_errors.h"
 #include "straddling_subgroups.h"
@@ -15,21 +17,12 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 
 namespace zeptrend::spc {
 
 namespace {
 
 using zep_time::KeyTime;
-
-// One analysis at a time in the process: the trend library's running range
-// and the database library's entry watcher belong to the whole process.
-std::mutex &analysis_lock()
-{
-    static std::mutex lock;
-    return lock;
-}
 
 // The intervals' ends are 32-bit interval keys, so the last must be one.
 void check_interval_range(const TrendRequest &request)
@@ -327,6 +320,9 @@ TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
     for (const PointLimits &limits : analysis.limits) {
         analysis.points_beyond_limits += limits.beyond_limits ? 1 : 0;
         analysis.points_ending_run += limits.ends_run ? 1 : 0;
+    }
+    if (request.chart.asked()) {
+        analysis.chart = chart_of(store, analysis, request.chart);
     }
     return analysis;
 }

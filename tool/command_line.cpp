@@ -1,9 +1,12 @@
 #include "command_line.h"
 
 #include "commands/commands.h"
+#include "csv_record.h"
 #include "name_suggestion.h"
 #include "output_writer.h"
 #include "safe_text.h"
+#include "spc/chart_analysis.h"
+#include "spc/run_rules.h"
 #include "spc/spc_errors.h"
 #include "spc/statistic_names.h"
 #include "tool_errors.h"
@@ -39,12 +42,22 @@ FILE.png a chart.
 Run "zeptrend COMMAND --help" for a command's options and examples.
 )";
 
-void add_output_options(CLI::App &command, OutputOptions &output, bool with_plot)
+// --format, --output and, with_plot, --plot; export's --format also takes
+// the store's record format (with_records).
+void add_output_options(CLI::App &command, OutputOptions &output, bool with_plot,
+                        bool with_records = false)
 {
+    std::vector<std::string> formats{"table", "csv", "json"};
+    std::string format_help = "table, csv or json";
+    if (with_records) {
+        formats.emplace_back("records");
+        format_help = "table, csv, json, or records: the store's record format, which "
+                      "import reads back into a copy of the store";
+    }
     command
         .add_option("--format", output.format,
-                    "table, csv or json (default: table on a terminal, csv otherwise)")
-        ->check(CLI::IsMember({"table", "csv", "json"}));
+                    format_help + " (default: table on a terminal, csv otherwise)")
+        ->check(CLI::IsMember(formats));
     command
         .add_option("--output", output.output_path,
                     "write the report to FILE (without --format: JSON for .json, a table for "
@@ -148,6 +161,25 @@ CLI::Validator finite_check(const std::string &what)
                         what + " is a finite number");
 }
 
+// The column names that --values lists: each of its arguments a list as a
+// header row writes it, so that a name with a comma is given in quotes
+// ("a,b"), and spaces around a name are dropped as the header's are.
+std::vector<std::string> listed_columns(const std::vector<std::string> &lists)
+{
+    std::vector<std::string> names;
+    for (const std::string &list : lists) {
+        try {
+            for (std::string &name : zep_csv::split_record(list)) {
+                names.push_back(std::move(name));
+            }
+        } catch (const zep_csv::RecordError &error) {
+            throw UsageError("--values: name " + std::to_string(error.field()) + " of '" +
+                             zep_text::excerpt(list) + "': " + error.what());
+        }
+    }
+    return names;
+}
+
 // Each command's option definitions, and what runs it once they are parsed.
 struct CommandLine {
     CLI::App app{"zeptrend: trend statistics, regression, autocorrelation and prediction "
@@ -160,10 +192,14 @@ struct CommandLine {
     SetOptions set_options;
     ExportOptions export_options;
     TrendOptions trend_options;
+    CapabilityOptions capability_options;
     RegressOptions regress_options;
     AutocorrelationOptions autocorrelation_options;
     EllipseOptions ellipse_options;
     std::string statistic_name;
+    std::vector<std::string> value_lists; // --values as given
+    std::string chart_name;
+    std::string rules_text;
     std::function<CommandOutput()> run;
 
     CommandLine()
@@ -175,6 +211,7 @@ struct CommandLine {
         define_list();
         define_export();
         define_trend();
+        define_capability();
         define_regress();
         define_autocorrelation();
         define_ellipse();
@@ -239,7 +276,10 @@ Examples (from the top folder of the source tree):
             if (standard_inputs > 1) {
                 throw CLI::ValidationError("import", "standard input (-) can be read only once");
             }
-            run = [this] { return run_import(import_options); };
+            run = [this] {
+                import_options.table.value_columns = listed_columns(value_lists);
+                return run_import(import_options);
+            };
         });
     }
 
@@ -257,11 +297,19 @@ Examples (from the top folder of the source tree):
         table_only(command.add_option("--time", table.time_column, "column of the time stamps")
                        ->type_name("COL"));
         table_only(command
-                       .add_option("--values", table.value_columns,
-                                   "value columns, each a characteristic of its name")
+                       .add_option("--time-format", table.time_format,
+                                   "the form of times that are not ISO 8601, in strftime's "
+                                   "conversions: \"%d/%m/%Y %H:%M\" day first, \"%m/%d/%Y\" "
+                                   "month first; UTC unless it has %z")
+                       ->type_name("FORMAT"));
+        table_only(command
+                       .add_option("--values", value_lists,
+                                   "value columns, each a characteristic of its name, listed as "
+                                   "a header row lists them (\"a,b\" for a name with a comma); "
+                                   "repeatable")
                        ->type_name("COL[,COL...]")
                        ->allow_extra_args(false)
-                       ->delimiter(','));
+                       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
         table_only(command
                        .add_option("--characteristic-column", table.characteristic_column,
                                    "long form: column of the characteristic names")
@@ -420,14 +468,15 @@ Examples (from the top folder of the source tree, after the examples of import -
     void define_export()
     {
         auto *command = app.add_subcommand(
-            "export", "the stored values of a characteristic as a plain table");
+            "export", "the stored values of a characteristic as a plain table, or the store's "
+                      "records");
         add_store_option(*command, export_options.store_path);
         command
             ->add_option("--characteristic", export_options.characteristic,
-                         "the characteristic's name or id")
-            ->required()
+                         "the characteristic's name or id (with --format records: only it, "
+                         "instead of every one)")
             ->type_name("NAME|ID");
-        add_output_options(*command, output, false);
+        add_output_options(*command, output, false, true);
         command->footer(R"(One row per value: time stamp, subgroup id, value (a column named after the
 characteristic, or "value" for one named time, subgroup or key) and interval
 key, in selection order. zeptrend import --table
@@ -436,12 +485,79 @@ subgroups of the same values and time stamps, with --key-unit and
 --key-origin as list shows them (--key-unit order where it shows none). It
 keeps time-based keys, but keys other keys 1, 2, 3, ... and drops subgroups
 without values, stored counts, value keys, counted keys, definitions and the
-value filter's bounds: for a faithful copy, copy the store or import its
-record files.
+value filter's bounds.
+--format records writes the store's record format instead: the records of
+every characteristic (or of --characteristic), the definitions their
+subgroups use, their counted keys, subgroups and values, which zeptrend
+import --store COPY.db FILE reads back into a new store with the same ids,
+keys, stored counts, value keys, counted keys, definitions and bounds. The
+record format has no field for the unit and origin of time-based keys: such
+a characteristic comes back with the same keys, not in time. A name, unit or
+definition that holds a line break or is not UTF-8 text is refused; copy the
+store file itself then.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend export --store build/default/data/sample.db --characteristic fill_weight --format csv
+  zeptrend export --store build/default/data/sample.db --format records --characteristic 2
 )");
-        command->callback([this] { run = [this] { return run_export(export_options); }; });
+        command->callback([this] {
+            export_options.records = output.format == "records";
+            if (!export_options.records && export_options.characteristic.empty()) {
+                throw CLI::RequiredError("--characteristic is required (or --format records for "
+                                         "every characteristic)",
+                                         CLI::ExitCodes::RequiredError);
+            }
+            run = [this] { return run_export(export_options); };
+        });
+    }
+
+    // The chart beyond the statistic's own, its rules and its baseline.
+    void add_chart_options(CLI::App &subcommand)
+    {
+        CLI::App *command = &subcommand;
+        spc::ChartRequest &chart = trend_options.chart;
+        command
+            ->add_option("--chart", chart_name,
+                         "the control chart: xbar-r, xbar-s, i-mr (paired with their dispersion "
+                         "chart), p, np (of a percentage statistic), c, u (of counts), ewma or "
+                         "cusum; default: the statistic's own chart")
+            ->type_name("CHART");
+        command
+            ->add_option("--rules", rules_text,
+                         "the run rules: we (Western Electric 1-4), nelson (Nelson 1-8) or "
+                         "Nelson rule numbers such as 1,2,5; default: a point beyond a limit "
+                         "and 8 in a row on one side (Western Electric 1 and 4)")
+            ->type_name("RULES");
+        command
+            ->add_option("--limits-from", chart.limits_from,
+                         "the limits from a baseline starting at this element number or time "
+                         "(Phase I), applied unchanged to every element (Phase II)")
+            ->type_name("N|TIME");
+        command
+            ->add_option("--limits-to", chart.limits_to,
+                         "where the baseline ends: its last element number, or a time before "
+                         "which its elements begin")
+            ->type_name("N|TIME");
+        command->add_option("--ewma-lambda", chart.ewma_lambda, "the EWMA's weight lambda")
+            ->capture_default_str()
+            ->type_name("LAMBDA")
+            ->check(number_check(std::numeric_limits<double>::min(), 1.0,
+                             "lambda lies above 0 and at most 1"));
+        command->add_option("--ewma-l", chart.ewma_width, "the EWMA's limits in sigma of z, L")
+            ->capture_default_str()
+            ->type_name("L")
+            ->check(number_check(std::numeric_limits<double>::min(), 1e6, "L is above 0"));
+        command->add_option("--cusum-k", chart.cusum_k, "the CUSUM's allowance k, in sigma")
+            ->capture_default_str()
+            ->type_name("K")
+            ->check(number_check(0.0, 1e6, "k is 0 or above"));
+        command->add_option("--cusum-h", chart.cusum_h,
+                            "the CUSUM's decision interval h, in sigma")
+            ->capture_default_str()
+            ->type_name("H")
+            ->check(number_check(std::numeric_limits<double>::min(), 1e6, "h is above 0"));
+        command->add_flag("--spec-lines", trend_options.spec_lines,
+                          "draw the specification limits on a chart other than of individual "
+                          "values");
     }
 
     void define_trend()
@@ -522,6 +638,7 @@ Examples (from the top folder of the source tree, after a build with the default
             ->capture_default_str()
             ->type_name("INDEX")
             ->check(finite_check("the reference level"));
+        add_chart_options(*command);
         add_output_options(*command, output, true);
         command->footer(R"(The intervals are given in keys (--start, --width and --intervals) or, for a
 characteristic whose keys count time, in time (--every and --from, then --to
@@ -557,6 +674,12 @@ Examples (from the top folder of the source tree, after a build with the default
                     std::string("required for the statistic ") + statistic +
                         ", unless --every and --from give the intervals in time");
             }
+            if (!chart_name.empty()) {
+                trend_options.chart.kind = spc::chart_kind_named(chart_name);
+            }
+            if (!rules_text.empty()) {
+                trend_options.chart.rules = spc::rule_set_named(rules_text);
+            }
             run = [this] { return run_trend(trend_options); };
         });
     }
@@ -589,6 +712,8 @@ Examples (from the top folder of the source tree, after a build with the default
             files = store_files(export_options.store_path);
         } else if (app.got_subcommand("trend")) {
             files = store_files(trend_options.store_path);
+        } else if (app.got_subcommand("capability")) {
+            files = store_files(capability_options.store_path);
         } else if (app.got_subcommand("regress")) {
             add_csv(regress_options.csv_path);
         } else if (app.got_subcommand("autocorrelation")) {
@@ -597,6 +722,91 @@ Examples (from the top folder of the source tree, after a build with the default
             add_csv(ellipse_options.csv_path);
         }
         return files;
+    }
+
+    void define_capability()
+    {
+        auto *command = app.add_subcommand(
+            "capability", "a capability study of one characteristic: sigma within and overall, "
+                          "Cp to Ppk with confidence intervals, PPM, normality");
+        spc::CapabilityRequest &request = capability_options.request;
+        add_store_option(*command, capability_options.store_path);
+        command
+            ->add_option("--characteristic", request.characteristic,
+                         "the characteristic's name or id")
+            ->required()
+            ->type_name("NAME|ID");
+        auto *from = command
+                         ->add_option("--from", request.from,
+                                      "the subgroups from this time on, for keys that count "
+                                      "time: a date or a time (UTC unless it carries an offset)")
+                         ->type_name("TIME");
+        command
+            ->add_option("--to", request.to,
+                         "with --from: the subgroups before this time (default: up to the last)")
+            ->type_name("TIME")
+            ->needs(from);
+        auto *start = command
+                          ->add_option("--start", request.first_start,
+                                       "the subgroups from this interval key on")
+                          ->type_name("K")
+                          ->excludes(from);
+        auto *width = command
+                          ->add_option("--width", request.interval_width,
+                                       "with --start: width of an interval in keys")
+                          ->type_name("W")
+                          ->check(CLI::Range(1, std::numeric_limits<int32_t>::max()));
+        auto *intervals = command
+                              ->add_option("--intervals", request.interval_count,
+                                           "with --start: the number of intervals of --width "
+                                           "keys studied together")
+                              ->type_name("N")
+                              ->check(CLI::Range(1, std::numeric_limits<int32_t>::max()));
+        start->needs(width)->needs(intervals);
+        width->needs(start);
+        intervals->needs(start);
+        command
+            ->add_option_function<double>(
+                "--confidence",
+                [&request](double level) {
+                    request.confidence = level < 1.0 ? level : level / 100.0;
+                },
+                "confidence level of the intervals: a fraction below 1 (0.95, the default) or a "
+                "percentage (95)")
+            ->type_name("P")
+            ->check(CLI::Validator(confidence_refusal, ""));
+        command
+            ->add_option_function<std::string>(
+                "--sigma",
+                [&request](const std::string &name) { request.sigma = spc::within_sigma_named(name); },
+                "sigma within: pooled (s / c4, the default), range (R-bar / d2), sd "
+                "(S-bar / c4) or mr (MR-bar / d2, the default for single values)")
+            ->type_name("METHOD")
+            ->check(CLI::IsMember({"pooled", "range", "sd", "mr"}));
+        add_output_options(*command, output, false);
+        command
+            ->add_option("--report", output.page_path,
+                         "write the study's page to FILE.html: six panels in one self-contained "
+                         "file; or its sheet to FILE.svg or FILE.png: the six panels, the "
+                         "indices and the PPM as one picture")
+            ->type_name("FILE.html|FILE.svg|FILE.png");
+        command->footer(R"(Without --from or --start every stored subgroup of the characteristic is
+studied. The values are those that its value filter accepts; the indices
+Cp, Cpk, Cpu and Cpl use sigma within, Pp, Ppk, Ppu, Ppl, Cpm and Cpmk sigma
+overall. Intervals: chi-square for Cp and Pp, Bissell's for Cpk, Cpu, Cpl and
+their overall forms, Boyles' for Cpm, the normal approximation with Chen and
+Hsu's asymptotic variance for Cpmk.
+Examples (from the top folder of the source tree, after a build with the default preset):
+  zeptrend capability --store build/default/data/sample.db --characteristic fill_weight
+  zeptrend capability --store build/default/data/sample.db --characteristic fill_weight \
+      --start 0 --width 24 --intervals 7 --sigma sd --format json
+  zeptrend capability --store build/default/data/sample.db --characteristic fill_weight \
+      --confidence 0.99 --report fill_weight.html
+)");
+        command->callback([this] {
+            capability_options.page = page_format(output.page_path);
+            run = [this] { return run_capability(capability_options); };
+        });
     }
 
     // Why `text` names no statistic, with the nearest name; "" when it names one.
@@ -839,6 +1049,9 @@ int run_command_line(int argc, char **argv)
         refuse_outputs_over_inputs(command_line.output, command_line.inputs());
         OutputFiles outputs(command_line.output);
         const CommandOutput output = command_line.run();
+        for (const std::string &note : output.notes) {
+            std::cerr << "zeptrend: " << note << '\n';
+        }
         try {
             outputs.deliver(output);
         } catch (const DataError &error) {

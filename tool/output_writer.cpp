@@ -1,34 +1,16 @@
 #include "output_writer.h"
 
-#include "chart/png_render.h"
 #include "tool_errors.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <iostream>
-#include <sstream>
 
 #include <unistd.h>
 
 namespace zeptrend {
 
 namespace {
-
-// The extension of the file name in `path`, lower case, without its dot;
-// empty when there is none.
-std::string extension_of(const std::string &path)
-{
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return "";
-    }
-    std::string extension = path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 // Whether the extension of `path` names a format that programs other than
 // this one write (spreadsheets, documents, charts, data files of other
@@ -40,7 +22,7 @@ bool names_another_format(const std::string &path)
                                          "pdf",  "html", "htm",  "xml",  "tsv",    "tab",  "parquet",
                                          "feather", "rds", "rdata", "sav", "dta", "db", "sqlite",
                                          "svg",  "png",  "jpg",  "jpeg", "gif"};
-    const std::string extension = extension_of(path);
+    const std::string extension = file_extension(path);
     return std::find(std::begin(others), std::end(others), extension) != std::end(others);
 }
 
@@ -61,29 +43,12 @@ bool same_file(const std::string &a, const std::string &b)
 
 } // namespace
 
-std::optional<PlotFormat> plot_format(const std::string &path)
-{
-    const std::string extension = extension_of(path);
-    if (extension == "svg") {
-        return PlotFormat::svg;
-    }
-    if (extension == "png") {
-        return PlotFormat::png;
-    }
-    return std::nullopt;
-}
-
-std::string plot_format_refusal(const std::string &path)
-{
-    return "a chart is written as SVG or PNG, and " + path + " ends in neither .svg nor .png";
-}
-
 OutputFormat chosen_file_format(const std::string &requested, const std::string &path)
 {
     if (!requested.empty()) {
         return chosen_format(requested, false);
     }
-    const std::string extension = extension_of(path);
+    const std::string extension = file_extension(path);
     if (extension == "json") {
         return OutputFormat::json;
     }
@@ -118,6 +83,10 @@ void refuse_outputs_over_inputs(const OutputOptions &options, const std::vector<
         before_plot.push_back({"the report of --output", options.output_path});
     }
     refuse_over("--plot", options.plot_path, before_plot);
+    if (!options.plot_path.empty()) {
+        before_plot.push_back({"the chart of --plot", options.plot_path});
+    }
+    refuse_over("--report", options.page_path, before_plot);
 }
 
 OutputFormat chosen_format(const std::string &requested, bool to_terminal)
@@ -130,6 +99,9 @@ OutputFormat chosen_format(const std::string &requested, bool to_terminal)
     }
     if (requested == "csv") {
         return OutputFormat::csv;
+    }
+    if (requested == "records") {
+        return OutputFormat::records;
     }
     return to_terminal ? OutputFormat::table : OutputFormat::csv;
 }
@@ -151,6 +123,13 @@ OutputFiles::OutputFiles(const OutputOptions &options) : options_(options)
     if (!options.output_path.empty()) {
         report_ = std::make_unique<ReplacedFile>(options.output_path);
     }
+    if (!options.page_path.empty()) {
+        if (!page_format(options.page_path)) {
+            throw UsageError("--report writes a page as HTML, or a sheet as SVG or PNG, and " +
+                             options.page_path + " ends in none of .html, .htm, .svg and .png");
+        }
+        page_ = std::make_unique<ReplacedFile>(options.page_path);
+    }
 }
 
 OutputFiles::~OutputFiles() = default;
@@ -158,15 +137,12 @@ OutputFiles::~OutputFiles() = default;
 void OutputFiles::deliver(const CommandOutput &output)
 {
     if (chart_ && output.chart) {
-        std::ostream &out = chart_->stream();
-        if (*plot_format(options_.plot_path) == PlotFormat::svg) {
-            output.chart->write(out);
-        } else {
-            std::ostringstream svg;
-            output.chart->write(svg);
-            write_png(svg.str(), out);
-        }
+        write_chart(chart_->stream(), *output.chart, *plot_format(options_.plot_path));
         chart_->put_in_place();
+    }
+    if (page_ && output.page) {
+        write_page(page_->stream(), *output.page, *page_format(options_.page_path));
+        page_->put_in_place();
     }
     if (!report_) {
         write_report(std::cout, output.report,

@@ -8,8 +8,10 @@
 #ifndef ZEPTREND_OUTPUT_WRITER_H
 #define ZEPTREND_OUTPUT_WRITER_H
 
+#include "chart/chart_file.h"
 #include "commands/commands.h"
 #include "replaced_file.h"
+#include "report/page_file.h"
 #include "report_format.h"
 
 #include <memory>
@@ -21,9 +23,10 @@
 namespace zeptrend {
 
 struct OutputOptions {
-    std::string format;      // "table", "csv", "json", or empty for the default
+    std::string format;      // "table", "csv", "json", "records", or empty for the default
     std::string output_path; // empty: standard output
     std::string plot_path;   // empty: no chart
+    std::string page_path;   // --report FILE.html, .svg or .png; empty: none
 };
 
 // A file that a command reads, and what it is to the command.
@@ -35,8 +38,8 @@ struct InputFile {
 // The store at `path` and the files that SQLite keeps beside it.
 std::vector<InputFile> store_files(const std::string &path);
 
-// UsageError when --output or --plot names one of the inputs, or both name
-// the same file. Files are compared by identity (device and inode), so that
+// UsageError when --output, --plot or --report names one of the inputs, or
+// two of them name the same file. Files are compared by identity (device and inode), so that
 // links and other spellings of a path are caught; a file that does not exist
 // yet, such as a store to be created, by its absolute path.
 void refuse_outputs_over_inputs(const OutputOptions &options, const std::vector<InputFile> &inputs);
@@ -46,15 +49,6 @@ OutputFormat chosen_format(const std::string &requested, bool to_terminal);
 // The format of the report written to the file at `path`.
 OutputFormat chosen_file_format(const std::string &requested, const std::string &path);
 
-enum class PlotFormat { svg, png };
-
-// The chart format that the extension of `path` names, .svg or .png in any
-// case; nothing for any other.
-std::optional<PlotFormat> plot_format(const std::string &path);
-
-// Why `path` is refused as the name of a chart.
-std::string plot_format_refusal(const std::string &path);
-
 // The report and the chart that a command's options ask for. The files of
 // --output and --plot are created (beside their paths) before the command
 // runs, so that a folder that cannot be written fails before an import
@@ -63,7 +57,7 @@ std::string plot_format_refusal(const std::string &path);
 class OutputFiles {
 public:
     // DataError when a file cannot be created, UsageError for a chart that
-    // is neither SVG nor PNG.
+    // is neither SVG nor PNG and a page that is none of HTML, SVG and PNG.
     explicit OutputFiles(const OutputOptions &options);
     ~OutputFiles();
     OutputFiles(const OutputFiles &) = delete;
@@ -76,6 +70,7 @@ private:
     OutputOptions options_;
     std::unique_ptr<ReplacedFile> report_;
     std::unique_ptr<ReplacedFile> chart_;
+    std::unique_ptr<ReplacedFile> page_;
 };
 
 } // namespace zeptrend

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zeptrend {
 
@@ -15,8 +16,26 @@ constexpr int table_digits = 6;
 constexpr const char *empty_cell_text = "-";
 constexpr const char *column_gap = "  ";
 
-std::string table_cell_text(const Cell &cell)
+// A list in a text table and a CSV field: its numbers apart by spaces, "" for
+// none.
+std::string spaced(const NumberList &list)
 {
+    std::string text;
+    for (const std::int64_t number : list) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += std::to_string(number);
+    }
+    return text;
+}
+
+std::string table_cell_text(const Cell &cell, bool scientific_below_one = false)
+{
+    const double *number = std::get_if<double>(&cell);
+    if (scientific_below_one && number != nullptr && *number != 0.0 && std::fabs(*number) < 1.0) {
+        return scientific_number_text(*number, table_digits);
+    }
     struct Visitor {
         std::string operator()(std::monostate) const { return empty_cell_text; }
         std::string operator()(bool value) const { return value ? "yes" : "no"; }
@@ -29,6 +48,7 @@ std::string table_cell_text(const Cell &cell)
         {
             return zep_text::printable(text);
         }
+        std::string operator()(const NumberList &list) const { return spaced(list); }
     };
     return std::visit(Visitor{}, cell);
 }
@@ -66,7 +86,7 @@ void write_text_rows(std::ostream &out, const Table &table)
     for (const auto &row : table.rows) {
         auto &line = texts.emplace_back();
         for (std::size_t c = 0; c < row.size(); ++c) {
-            line.push_back(table_cell_text(row[c]));
+            line.push_back(table_cell_text(row[c], table.columns[c].scientific_below_one));
             widths[c] = std::max(widths[c], width_of(line.back()));
             right[c] = right[c] && right_aligned(row[c]);
         }
@@ -123,12 +143,14 @@ std::string csv_field(const Cell &cell)
         std::string operator()(bool value) const { return value ? "true" : "false"; }
         std::string operator()(std::int64_t value) const { return std::to_string(value); }
         std::string operator()(double value) const { return exact_number_text(value); }
+        std::string operator()(const NumberList &list) const { return spaced(list); }
         std::string operator()(const std::string &raw) const
         {
             const std::string text = zep_text::valid_utf8(raw);
-            const bool needs_quotes =
-                text.find_first_of(",\"\r\n") != std::string::npos ||
-                (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+            // A reader drops spaces and tabs around a field that is not quoted.
+            const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+            const bool needs_quotes = text.find_first_of(",\"\r\n") != std::string::npos ||
+                                      (!text.empty() && (blank(text.front()) || blank(text.back())));
             if (!needs_quotes) {
                 return text;
             }
@@ -142,25 +164,45 @@ std::string csv_field(const Cell &cell)
     return std::visit(Visitor{}, cell);
 }
 
+// One line of CSV fields, after `lead` (which is written as it is).
+void write_csv_row(std::ostream &out, const std::string &lead, const std::vector<Cell> &row)
+{
+    out << lead;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        out << (c == 0 && lead.empty() ? "" : ",") << csv_field(row[c]);
+    }
+    out << '\n';
+}
+
+std::vector<Cell> header_of(const Table &table)
+{
+    std::vector<Cell> header;
+    for (const auto &column : table.columns) {
+        header.emplace_back(column.key);
+    }
+    return header;
+}
+
 void write_csv(std::ostream &out, const Report &report)
 {
     bool first = true;
     for (const auto &table : report.tables) {
         out << (first ? "" : "\n");
         first = false;
-        std::vector<Cell> header;
-        for (const auto &column : table.columns) {
-            header.emplace_back(column.key);
-        }
-        auto write_row = [&](const std::vector<Cell> &row) {
-            for (std::size_t c = 0; c < row.size(); ++c) {
-                out << (c == 0 ? "" : ",") << csv_field(row[c]);
-            }
-            out << '\n';
-        };
-        write_row(header);
+        write_csv_row(out, "", header_of(table));
         for (const auto &row : table.rows) {
-            write_row(row);
+            write_csv_row(out, "", row);
+        }
+    }
+}
+
+// A record line starts with its kind; lines that start with # are comments.
+void write_records(std::ostream &out, const Report &report)
+{
+    for (const auto &table : report.tables) {
+        write_csv_row(out, "# " + table.name, header_of(table));
+        for (const auto &row : table.rows) {
+            write_csv_row(out, table.name, row);
         }
     }
 }
@@ -179,6 +221,7 @@ nlohmann::ordered_json json_value(const Cell &cell)
         {
             return zep_text::valid_utf8(text);
         }
+        nlohmann::ordered_json operator()(const NumberList &list) const { return list; }
     };
     return std::visit(Visitor{}, cell);
 }
@@ -193,12 +236,33 @@ nlohmann::ordered_json json_record(const Table &table, const std::vector<Cell> &
     return record;
 }
 
+// Keyed rows as one object: each row's first cell names the record of
+// the others.
+nlohmann::ordered_json json_keyed(const Table &table)
+{
+    const Table others{table.name, table.title, TableLayout::rows,
+                       {table.columns.begin() + 1, table.columns.end()}, {}};
+    nlohmann::ordered_json members = nlohmann::ordered_json::object();
+    for (const auto &row : table.rows) {
+        members[zep_text::valid_utf8(std::get<std::string>(row.front()))] =
+            json_record(others, {row.begin() + 1, row.end()});
+    }
+    return members;
+}
+
 void write_json(std::ostream &out, const Report &report)
 {
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
     for (const auto &table : report.tables) {
-        if (table.layout == TableLayout::fields) {
-            document[table.name] = json_record(table, table.rows.front());
+        if (table.layout != TableLayout::rows) {
+            nlohmann::ordered_json members = table.layout == TableLayout::fields
+                                                 ? json_record(table, table.rows.front())
+                                                 : json_keyed(table);
+            if (table.name.empty()) {
+                document.update(members);
+            } else {
+                document[table.name] = std::move(members);
+            }
             continue;
         }
         nlohmann::ordered_json rows = nlohmann::ordered_json::array();
@@ -223,6 +287,9 @@ void write_report(std::ostream &out, const Report &report, OutputFormat format)
         break;
     case OutputFormat::json:
         write_json(out, report);
+        break;
+    case OutputFormat::records:
+        write_records(out, report);
         break;
     }
 }

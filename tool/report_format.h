@@ -7,6 +7,9 @@
 //   empty cells empty.
 // - json: one object with a member per table: an array of objects for a table
 //   of rows, an object for a record of fields; empty cells are null.
+// - records: the store's record format, each table's rows as records of the
+//   kind that the table's name is, under a comment that names their fields;
+//   fields as in csv.
 #ifndef ZEPTREND_REPORT_FORMAT_H
 #define ZEPTREND_REPORT_FORMAT_H
 
@@ -18,7 +21,7 @@
 
 namespace zeptrend {
 
-enum class OutputFormat { table, csv, json };
+enum class OutputFormat { table, csv, json, records };
 
 void write_report(std::ostream &out, const Report &report, OutputFormat format);
 

@@ -207,13 +207,14 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FindCharacteristic(int32_t source, const c
 /* ---- The library's own fields in the host contract's records ------------ */
 
 /* Kinds of entry that FetchSelectedEntries hands out and CollectEntryKeys
- * reads, and the one selection mode of SelectStoredData (its selector_1 a
+ * reads, the one selection mode of SelectStoredData (its selector_1 a
  * characteristic id, its selector_2 0 for every subgroup or n for the latest
- * n). */
+ * n), and the one mode of CountDefinitionEntries and ReadDefinitionEntries. */
 enum {
     PROCESS_ENTRY_SUBGROUPS = 1,           /* PROCESS_SUBGROUP_ENTRY            */
     PROCESS_ENTRY_VALUES = 512,            /* PROCESS_VALUE_ENTRY               */
-    PROCESS_SELECT_SUBGROUPS_WITH_VALUES = 3 /* subgroups with their values     */
+    PROCESS_SELECT_SUBGROUPS_WITH_VALUES = 3, /* subgroups with their values    */
+    PROCESS_DEFINITIONS_OF_KEYS = 66       /* the definitions of a key list     */
 };
 
 /* Bits of characteristic_flags: which bounds of the value filter and which
@@ -403,6 +404,16 @@ OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_SPAN, last_recorded_at, 28);
  */
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetSubgroupSpan(int32_t source, int32_t characteristic_id,
                                                       PROCESS_SUBGROUP_SPAN *span);
+
+/*
+ * The counted keys of the characteristic `characteristic_id` (the value keys
+ * that the percentage codes count for it), ascending: writes the first
+ * min(capacity, total) of them into `keys` (which may be null when capacity
+ * is 0) and returns the total number, so that a caller may ask with capacity
+ * 0 first. Returns -1 for an unknown handle or characteristic.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCountedKeys(int32_t source, int32_t characteristic_id,
+                                                      int32_t *keys, int32_t capacity);
 
 /* ---- The import log ---------------------------------------------------- */
 

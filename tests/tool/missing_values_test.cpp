@@ -4,7 +4,7 @@
 // autocorrelation as R's acf refuses them unless --drop-missing says to
 // leave them out; the figures against R's (tests/tool/data/tables/
 // make_missing.R). Column numbers count the row-name column as the file has
-// it.
+// it, and --time-format reads the times of tables that are not ISO 8601.
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +127,48 @@ TEST(MissingValues, ColumnNumbersCountTheRowNamesAsTheFileHasThem)
     EXPECT_EQ(regress.err.rfind("zeptrend: " + table + ", line 3, column 2 (\"Ozone\"): \"4l\"", 0),
               0u)
         << regress.err;
+}
+
+TEST(TimeFormat, DayFirstAndMonthFirstTimesAreReadAsTheFormatSays)
+{
+    const std::string folder = scratch_folder("time_formats");
+    const struct {
+        const char *times; // two rows
+        const char *format;
+        const char *first; // as the store keeps them, UTC
+        const char *second;
+    } cases[] = {
+        {"03/04/2024 14:30\n13/04/2024 08:00", "%d/%m/%Y %H:%M", "2024-04-03T14:30:00",
+         "2024-04-13T08:00:00"},
+        {"03/04/2024 14:30\n12/31/2024 08:00", "%m/%d/%Y %H:%M", "2024-03-04T14:30:00",
+         "2024-12-31T08:00:00"},
+        {"4 Mar 2024 14:30:15 +0100\n5 Mar 2024 00:00:00 -0230", "%d %b %Y %H:%M:%S %z",
+         "2024-03-04T13:30:15", "2024-03-05T02:30:00"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const std::string base = folder + "/" + std::to_string(++n);
+        std::ofstream(base + ".csv") << "t,w\n" << std::string(c.times).replace(
+            std::string(c.times).find('\n'), 1, ",1\n") << ",2\n";
+        const ToolRun import = run_tool({"import", "--store", base + ".db", "--table", base + ".csv",
+                                         "--time", "t", "--values", "w", "--time-format", c.format});
+        ASSERT_EQ(import.exit_code, 0) << c.format << ": " << import.err;
+        const ToolRun exported =
+            run_tool({"export", "--store", base + ".db", "--characteristic", "w", "--format", "csv"});
+        EXPECT_NE(exported.out.find(std::string(c.first) + ",1,1,"), std::string::npos)
+            << c.format << "\n" << exported.out;
+        EXPECT_NE(exported.out.find(std::string(c.second) + ",2,2,"), std::string::npos)
+            << c.format << "\n" << exported.out;
+    }
+    // A day-first time read month first names the form it was read in.
+    std::ofstream(folder + "/wrong.csv") << "t,w\n13/04/2024 08:00,1\n";
+    const ToolRun wrong = run_tool({"import", "--store", folder + "/wrong.db", "--table",
+                                    folder + "/wrong.csv", "--time", "t", "--values", "w",
+                                    "--time-format", "%m/%d/%Y %H:%M"});
+    EXPECT_EQ(wrong.exit_code, 1);
+    EXPECT_EQ(wrong.err, "zeptrend: " + folder +
+                             "/wrong.csv, line 2, column 1 (\"t\"): \"13/04/2024 08:00\" is not a "
+                             "time stamp; --time-format is \"%m/%d/%Y %H:%M\"\n");
 }
 
 } // namespace

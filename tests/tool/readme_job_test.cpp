@@ -43,9 +43,12 @@ TEST(ReadmeJob, TheFiveCommandsRunAsWritten)
     for (const auto &command : commands) {
         const ToolRun run = run_tool(command, top);
         EXPECT_EQ(run.exit_code, 0) << command.front() << ": " << run.err;
-        EXPECT_EQ(run.err, "") << command.front();
+        // No note or warning of the tool's own (a sanitizer's report of
+        // the renderer's suppressions may follow a PNG).
+        EXPECT_EQ(run.err.find("zeptrend:"), std::string::npos) << command.front() << run.err;
     }
     EXPECT_GT(std::filesystem::file_size(top + "/daily_means.png"), 1000u);
+    EXPECT_NE(read_file(top + "/capability.html").find("<svg"), std::string::npos);
     // The export is a plain table again, a row per weight.
     const std::string exported = read_file(top + "/fill_weight.csv");
     EXPECT_EQ(exported.rfind("time,subgroup,fill_weight,key\n", 0), 0u) << exported.substr(0, 80);

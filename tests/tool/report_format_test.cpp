@@ -79,6 +79,34 @@ TEST(ReportFormat, CsvQuotesWhereNeededAndKeepsEveryDigit)
                                           "0,1234567\n");
 }
 
+// A reader of CSV drops the spaces and tabs around a field that is not
+// quoted, so a text that begins or ends in one is quoted.
+TEST(ReportFormat, CsvQuotesATextThatBeginsOrEndsInABlank)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {" a", "\" a\""}, {"a ", "\"a \""}, {"\ta", "\"\ta\""}, {"a\t", "\"a\t\""},
+        {"a b", "a b"},   {"a\tb", "a\tb"}, {"", ""},
+    };
+    for (const auto &[text, field] : cases) {
+        Report report;
+        report.tables.push_back({"t", "T", TableLayout::rows, {{"x", "X"}}, {{std::string(text)}}});
+        std::ostringstream out;
+        write_report(out, report, OutputFormat::csv);
+        EXPECT_EQ(out.str(), "x\n" + std::string(field) + "\n") << text;
+    }
+}
+
+// Each table's rows as records of the kind that its name is, under a
+// comment naming the fields: the store's record format.
+TEST(ReportFormat, RecordsStartWithTheirKind)
+{
+    EXPECT_EQ(written(OutputFormat::records), "# rows,name,value,n,ok\n"
+                                              "rows,\"a, \"\"b\"\"\",0.30000000000000004,12,true\n"
+                                              "rows,c,,-3,false\n"
+                                              "# fit,r,se\n"
+                                              "fit,0,1234567\n");
+}
+
 TEST(ReportFormat, JsonHasAnArrayPerTableOfRowsAndAnObjectPerRecord)
 {
     EXPECT_EQ(written(OutputFormat::json), R"({

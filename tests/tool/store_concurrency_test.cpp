@@ -44,13 +44,23 @@ std::string characteristic_csv(const std::string &folder, int id, int subgroups)
     return path;
 }
 
+// zeptrend as a user whom file permissions bind: nobody when the tests run
+// as root, whom they do not bind, else the test's own user.
+std::vector<std::string> bound_by_permissions()
+{
+    if (geteuid() == 0) {
+        return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", ZEPTREND_PATH};
+    }
+    return {ZEPTREND_PATH};
+}
+
 // The command that runs zeptrend as a user who cannot write the store: nobody
 // when the tests run as root, else the same user after the store's files are
 // made read-only.
 std::vector<std::string> without_write_access(const std::string &store)
 {
     if (geteuid() == 0) {
-        return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", ZEPTREND_PATH};
+        return bound_by_permissions();
     }
     for (const char *suffix : {"", "-wal", "-shm"}) {
         std::error_code ignored;
@@ -319,6 +329,58 @@ TEST(StoreConcurrency, AnImportIntoAStoreItCannotWriteBlamesTheStore)
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "zeptrend: store '" + store + "' is read-only: cannot import into it\n");
     EXPECT_EQ(stored_values(store, "c1"), 10);
+}
+
+// A store that its user may write, in a folder that he may not: SQLite's
+// "attempt to write a readonly database" said neither which file nor what to
+// do. The log and the index beside the store may not be written, or they are
+// missing and the folder, where an import makes them, may not be written.
+TEST(StoreConcurrency, AWritableStoreThatCannotBeImportedIntoHereSaysWhy)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = scratch_folder("read_only_folder");
+    const std::string store = folder + "/store.db";
+    ASSERT_EQ(StartedTool(import_command(store, characteristic_csv(folder, 1, 2))).wait().exit_code,
+              0);
+    const std::string csv = characteristic_csv(folder, 2, 2);
+    fs::permissions(store, fs::perms::owner_all | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::add);
+    ASSERT_TRUE(fs::exists(store + "-wal") && fs::exists(store + "-shm"));
+    const std::string start = "zeptrend: store '" + store + "' cannot be imported into here: ";
+    const struct {
+        const char *case_name;
+        bool side_files; // the log and the index kept, read-only, or removed
+        std::string message;
+    } cases[] = {
+        {"the log is kept", true,
+         start + "its write-ahead log '" + store +
+             "-wal' beside it may not be written; let this user write it, or import as its "
+             "owner\n"},
+        {"the log is missing", false,
+         start + "its folder '" + folder +
+             "' may not be written, and an import makes the store's write-ahead log '" + store +
+             "-wal' and index '" + store +
+             "-shm' beside it; let this user write the folder, or import where it may\n"},
+    };
+    for (const auto &c : cases) {
+        for (const char *suffix : {"-wal", "-shm"}) {
+            if (c.side_files) {
+                fs::permissions(store + suffix, fs::perms::owner_read | fs::perms::group_read |
+                                                    fs::perms::others_read);
+            } else {
+                fs::remove(store + suffix);
+            }
+        }
+        make_read_only(folder);
+        std::vector<std::string> command = bound_by_permissions();
+        command.insert(command.end(), {"import", "--store", store, csv});
+        const ToolRun run = StartedTool(command).wait();
+        make_writable(folder);
+        EXPECT_EQ(run.exit_code, 1) << c.case_name;
+        EXPECT_EQ(run.err, c.message) << c.case_name;
+    }
+    EXPECT_EQ(stored_values(store, "c1"), 10);
+    EXPECT_EQ(stored_values(store, "c2"), -1);
 }
 
 // A full disk, as a limit on the size of the files that the import writes

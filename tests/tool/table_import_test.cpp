@@ -508,6 +508,30 @@ TEST_F(TableImportFiles, ExportNamesTheValueColumnApartFromItsOtherColumns)
     }
 }
 
+// --values lists its columns as a header row does: a name with a comma in
+// quotes, spaces around a name dropped; or in several lists.
+TEST_F(TableImportFiles, ValueColumnsAreListedAsAHeaderRowListsThem)
+{
+    const std::string table = write("comma.csv", "time,\"a,b\",c, \"d \"\"e\"\"\"\n"
+                                                 "2024-01-01,1,2,3\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--values", "\"a,b\",c,\"d \"\"e\"\"\""},
+        {"--values", " \"a,b\" ", "--values", "c , \"d \"\"e\"\"\""},
+    };
+    for (const auto &values : cases) {
+        std::filesystem::remove(store);
+        std::vector<std::string> arguments{"--table", table, "--time", "time"};
+        arguments.insert(arguments.end(), values.begin(), values.end());
+        const ToolRun run = import(arguments);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const json stored = json::parse(run.out)["characteristics"];
+        ASSERT_EQ(stored.size(), 3u) << run.out;
+        EXPECT_EQ(stored[0]["name"], "a,b");
+        EXPECT_EQ(stored[1]["name"], "c");
+        EXPECT_EQ(stored[2]["name"], "d \"e\"");
+    }
+}
+
 TEST_F(TableImportFiles, ListAndExportRefuseWhatTheStoreLacks)
 {
     ASSERT_EQ(import({"--table", write("w.csv", "w\n1\n"), "--values", "w"}).exit_code, 0);
@@ -595,6 +619,11 @@ TEST_F(TableImportFiles, EveryRefusalSaysWhatIsWrong)
          2, "target 4 lies outside the limits"},
         {"a value column twice", "", {"--values", "w,w"}, 2,
          "--values names the column \"w\" twice"},
+        {"a value column twice in two lists", "", {"--values", "w", "--values", " w "}, 2,
+         "--values names the column \"w\" twice"},
+        {"a quoted name left open", "", {"--values", "t,\"w"}, 2,
+         "--values: name 2 of 't,\"w': a quoted field is not closed"},
+
         {"a name too long", "t," + std::string(256, 'n') + "\n2024-01-01,1\n",
          {"--values", std::string(256, 'n')}, 1,
          ", line 1 (the header row): characteristic name \"" + std::string(40, 'n') + "... (256 bytes)\" is longer than "

@@ -16,6 +16,10 @@ std::string exact_number_text(double value);
 // `value` to `digits` significant digits, without trailing zeros.
 std::string rounded_number_text(double value, int digits);
 
+// `value` to `digits` significant digits in scientific form, without
+// trailing zeros in the mantissa: 6.3342e-05.
+std::string scientific_number_text(double value, int digits);
+
 } // namespace zeptrend
 
 #endif

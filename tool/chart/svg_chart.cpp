@@ -14,8 +14,6 @@ namespace zeptrend {
 
 namespace {
 
-constexpr double chart_width = 800.0;
-constexpr double chart_height = 500.0;
 constexpr double plot_left = 80.0;
 constexpr double plot_right = 670.0; // room for the labels of levels on the right
 constexpr double plot_top = 70.0;    // room for the title and the legend
@@ -99,7 +97,9 @@ std::string number(double value)
     return std::string(text, static_cast<std::size_t>(std::clamp(length, 0, int{sizeof text} - 1)));
 }
 
-std::string escaped(const std::string &raw)
+} // namespace
+
+std::string escaped_xml_text(const std::string &raw)
 {
     std::string out;
     for (const char c : zep_text::valid_utf8(raw)) {
@@ -128,6 +128,8 @@ std::string escaped(const std::string &raw)
     }
     return out;
 }
+
+namespace {
 
 // A point's marker: a dot, or for a signal a ring around the data's dot.
 std::string marker_attributes(ChartStyle style)
@@ -208,7 +210,7 @@ void write_axes(std::ostream &out, const Frame &frame, bool time_axis, const std
             << "<line x1=\"" << x << "\" y1=\"" << number(plot_bottom) << "\" x2=\"" << x
             << "\" y2=\"" << number(plot_bottom + 5) << "\" stroke=\"#222222\"/>\n"
             << "<text x=\"" << x << "\" y=\"" << number(plot_bottom + 19)
-            << "\" text-anchor=\"middle\">" << escaped(tick.label) << "</text>\n";
+            << "\" text-anchor=\"middle\">" << escaped_xml_text(tick.label) << "</text>\n";
     }
     for (const double tick : tick_values(frame.y)) {
         const std::string y = number(frame.py(tick));
@@ -224,9 +226,9 @@ void write_axes(std::ostream &out, const Frame &frame, bool time_axis, const std
         << "\" fill=\"none\" stroke=\"#222222\"/>\n"
         << "<text x=\"" << number((plot_left + plot_right) / 2) << "\" y=\""
         << number(plot_bottom + 45) << "\" text-anchor=\"middle\" font-size=\"14\">"
-        << escaped(x_label) << "</text>\n"
+        << escaped_xml_text(x_label) << "</text>\n"
         << "<text transform=\"translate(22 " << number((plot_top + plot_bottom) / 2)
-        << ") rotate(-90)\" text-anchor=\"middle\" font-size=\"14\">" << escaped(y_label)
+        << ") rotate(-90)\" text-anchor=\"middle\" font-size=\"14\">" << escaped_xml_text(y_label)
         << "</text>\n</g>\n";
 }
 
@@ -414,7 +416,7 @@ void write_labels(std::ostream &out, const std::vector<PlaceLabel> &labels)
         const ChartStyle style = label.element->style;
         out << "<text class=\"" << class_of(style) << "\" x=\"" << number(plot_right + 6)
             << "\" y=\"" << number(label.y + 4) << "\" font-size=\"11\" fill=\""
-            << stroke_of(style).colour << "\">" << escaped(label.element->legend) << "</text>\n";
+            << stroke_of(style).colour << "\">" << escaped_xml_text(label.element->legend) << "</text>\n";
     }
 }
 
@@ -437,7 +439,7 @@ double write_legend_entry(std::ostream &out, const Element &element, double x)
             << "\" y2=\"50\"" << stroke_attributes(element.style) << "/>\n";
     }
     out << "<text x=\"" << number(x + 24) << "\" y=\"54\" font-size=\"12\">"
-        << escaped(element.legend) << "</text>\n";
+        << escaped_xml_text(element.legend) << "</text>\n";
     return x + 40.0 + 7.0 * static_cast<double>(element.legend.size());
 }
 
@@ -492,17 +494,35 @@ void SvgChart::add_labelled_lines(std::vector<std::vector<ChartPoint>> runs, Cha
 
 void SvgChart::write(std::ostream &out) const
 {
-    const Frame frame = fitted_frame(elements_);
-    // Each caption line makes the chart taller by one line.
-    const double height = chart_height + caption_line * static_cast<double>(captions_.size());
+    // Each caption line, under the panels, makes the chart taller by one line.
+    const double panels_height = chart_height * static_cast<double>(1 + panels_below_.size());
+    const double height = panels_height + caption_line * static_cast<double>(captions_.size());
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << number(chart_width)
         << "\" height=\"" << number(height) << "\" viewBox=\"0 0 " << number(chart_width)
         << " " << number(height) << "\" font-family=\"sans-serif\">\n"
-        << "<title>" << escaped(title_) << "</title>\n"
-        << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
-        << "<text x=\"" << number(chart_width / 2) << "\" y=\"26\" text-anchor=\"middle\" "
-        << "font-size=\"17\" font-weight=\"bold\">" << escaped(title_) << "</text>\n";
+        << "<title>" << escaped_xml_text(title_) << "</title>\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    write_panel(out);
+    for (std::size_t i = 0; i < panels_below_.size(); ++i) {
+        out << "<svg y=\"" << number(chart_height * static_cast<double>(i + 1)) << "\" width=\""
+            << number(chart_width) << "\" height=\"" << number(chart_height) << "\">\n";
+        panels_below_[i].write_panel(out);
+        out << "</svg>\n";
+    }
+    for (std::size_t i = 0; i < captions_.size(); ++i) {
+        out << "<text class=\"caption\" x=\"" << number(plot_left) << "\" y=\""
+            << number(panels_height - 4 + caption_line * static_cast<double>(i))
+            << "\" font-size=\"12\">" << escaped_xml_text(captions_[i]) << "</text>\n";
+    }
+    out << "</svg>\n";
+}
+
+void SvgChart::write_panel(std::ostream &out) const
+{
+    const Frame frame = fitted_frame(elements_);
+    out << "<text x=\"" << number(chart_width / 2) << "\" y=\"26\" text-anchor=\"middle\" "
+        << "font-size=\"17\" font-weight=\"bold\">" << escaped_xml_text(title_) << "</text>\n";
     write_axes(out, frame, time_axis_, x_label_, y_label_);
     double legend_x = plot_left;
     for (const auto &element : elements_) {
@@ -512,12 +532,6 @@ void SvgChart::write(std::ostream &out) const
         legend_x = write_legend_entry(out, element, legend_x);
     }
     write_labels(out, placed_labels(elements_, frame));
-    for (std::size_t i = 0; i < captions_.size(); ++i) {
-        out << "<text class=\"caption\" x=\"" << number(plot_left) << "\" y=\""
-            << number(chart_height - 4 + caption_line * static_cast<double>(i)) << "\" font-size=\"12\">"
-            << escaped(captions_[i]) << "</text>\n";
-    }
-    out << "</svg>\n";
 }
 
 } // namespace zeptrend

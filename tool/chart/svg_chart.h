@@ -11,6 +11,10 @@
 
 namespace zeptrend {
 
+// The size of a chart in pixels, and of each panel drawn below it.
+inline constexpr double chart_width = 800.0;
+inline constexpr double chart_height = 500.0;
+
 struct ChartPoint {
     double x = 0.0;
     double y = 0.0;
@@ -31,6 +35,10 @@ enum class ChartStyle {
     reference,     // a reference level of an index
     signal,        // a point beyond a control limit or ending a run
 };
+
+// `raw` as the text of an XML or HTML element or attribute: valid UTF-8,
+// the markup characters as entities, control characters replaced.
+std::string escaped_xml_text(const std::string &raw);
 
 class SvgChart {
 public:
@@ -60,6 +68,10 @@ public:
     // A line of text under the chart that says how to read it, one per call.
     void add_caption(std::string line) { captions_.push_back(std::move(line)); }
 
+    // A second chart drawn below this one, on an axis of its own (the
+    // dispersion panel of a paired control chart).
+    void add_panel_below(SvgChart panel) { panels_below_.push_back(std::move(panel)); }
+
     void write(std::ostream &out) const;
 
     // What the chart holds, in drawing order.
@@ -74,12 +86,15 @@ public:
     };
 
 private:
+    void write_panel(std::ostream &out) const;
+
     std::string title_;
     std::string x_label_;
     std::string y_label_;
     std::vector<Element> elements_;
     std::vector<std::string> captions_;
     bool time_axis_ = false;
+    std::vector<SvgChart> panels_below_;
 };
 
 } // namespace zeptrend

@@ -2,6 +2,8 @@
 
 #include "number_text.h"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace zeptrend {
@@ -17,8 +19,8 @@ std::string labelled(const char *name, double value)
 
 // One limit as steps: each present element's limit held over its own width,
 // a run broken at every element without a result.
-std::vector<std::vector<ChartPoint>> limit_steps(const TrendChartInput &input,
-                                                 double spc::PointLimits::*limit)
+std::vector<std::vector<ChartPoint>> steps(const TrendChartInput &input,
+                                           const std::function<double(std::size_t)> &level)
 {
     std::vector<std::vector<ChartPoint>> runs(1);
     for (std::size_t i = 0; i < input.points.size(); ++i) {
@@ -29,7 +31,7 @@ std::vector<std::vector<ChartPoint>> limit_steps(const TrendChartInput &input,
             }
             continue;
         }
-        const double y = input.limits[i].*limit;
+        const double y = level(i);
         runs.back().push_back({input.points[i].x - half, y});
         runs.back().push_back({input.points[i].x + half, y});
     }
@@ -53,15 +55,18 @@ void add_results(SvgChart &chart, const TrendChartInput &input)
         }
         runs.back().push_back(input.points[i]);
         points.push_back(input.points[i]);
-        if (!input.limits.empty() && (input.limits[i].beyond_limits || input.limits[i].ends_run)) {
+        const bool signal = !input.signals.empty()
+                                ? input.signals[i]
+                                : !input.limits.empty() &&
+                                      (input.limits[i].beyond_limits || input.limits[i].ends_run);
+        if (signal) {
             signals.push_back(input.points[i]);
         }
     }
     chart.add_lines(std::move(runs), ChartStyle::data, input.legend);
     chart.add_points(std::move(points), ChartStyle::data, "");
     if (!signals.empty()) {
-        chart.add_points(std::move(signals), ChartStyle::signal,
-                         "beyond a limit, or 8 in a row on one side");
+        chart.add_points(std::move(signals), ChartStyle::signal, input.signal_legend);
     }
 }
 
@@ -112,6 +117,33 @@ void add_specification(SvgChart &chart, const PROCESS_CHARACTERISTIC_RECORD &cha
     }
 }
 
+// A vertical line where the baseline ends, over the span of the points and
+// limits.
+void add_baseline_end(SvgChart &chart, const TrendChartInput &input)
+{
+    double low = 0.0;
+    double high = 0.0;
+    bool first = true;
+    const auto take = [&](double y) {
+        low = first ? y : std::min(low, y);
+        high = first ? y : std::max(high, y);
+        first = false;
+    };
+    for (std::size_t i = 0; i < input.points.size(); ++i) {
+        if (input.present[i]) {
+            take(input.points[i].y);
+            if (!input.limits.empty()) {
+                take(input.limits[i].lower);
+                take(input.limits[i].upper);
+            }
+        }
+    }
+    if (!first) {
+        chart.add_segments({{{*input.baseline_end, low}, {*input.baseline_end, high}}},
+                           ChartStyle::reference, "end of the baseline");
+    }
+}
+
 } // namespace
 
 SvgChart trend_chart(const TrendChartInput &input,
@@ -140,20 +172,37 @@ SvgChart trend_chart(const TrendChartInput &input,
                         input.reference_name + " = " +
                             rounded_number_text(*input.reference, label_digits));
     }
-    if (input.centre) {
+    if (input.centre && input.centres.empty()) {
         chart.add_level(*input.centre, ChartStyle::centre_line, labelled("CL", *input.centre));
     }
-    if (!input.limits.empty()) {
-        auto upper = limit_steps(input, &spc::PointLimits::upper);
-        auto lower = limit_steps(input, &spc::PointLimits::lower);
-        if (!upper.empty()) {
-            const double last_upper = upper.back().back().y;
-            const double last_lower = lower.back().back().y;
-            chart.add_labelled_lines(std::move(upper), ChartStyle::control_limit,
-                                     labelled("UCL", last_upper));
-            chart.add_labelled_lines(std::move(lower), ChartStyle::control_limit,
-                                     labelled("LCL", last_lower));
+    const auto labelled_at = [&input](const std::vector<std::vector<ChartPoint>> &runs,
+                                      std::size_t i, double spc::PointLimits::*limit) {
+        return input.label_element ? input.limits[i].*limit : runs.back().back().y;
+    };
+    if (!input.centres.empty()) {
+        auto centre = steps(input, [&input](std::size_t i) { return input.centres[i]; });
+        if (!centre.empty()) {
+            const double label = input.label_element ? input.centres[*input.label_element]
+                                                     : centre.back().back().y;
+            chart.add_labelled_lines(std::move(centre), ChartStyle::centre_line,
+                                     labelled("CL", label));
         }
+    }
+    if (!input.limits.empty()) {
+        auto upper = steps(input, [&input](std::size_t i) { return input.limits[i].upper; });
+        auto lower = steps(input, [&input](std::size_t i) { return input.limits[i].lower; });
+        if (!upper.empty()) {
+            const std::size_t at = input.label_element.value_or(0);
+            const double upper_label = labelled_at(upper, at, &spc::PointLimits::upper);
+            const double lower_label = labelled_at(lower, at, &spc::PointLimits::lower);
+            chart.add_labelled_lines(std::move(upper), ChartStyle::control_limit,
+                                     labelled("UCL", upper_label));
+            chart.add_labelled_lines(std::move(lower), ChartStyle::control_limit,
+                                     labelled("LCL", lower_label));
+        }
+    }
+    if (input.baseline_end) {
+        add_baseline_end(chart, input);
     }
     add_results(chart, input);
     return chart;

@@ -35,6 +35,15 @@ struct TrendChartInput {
     std::vector<std::string> captions; // lines under the chart: notes on how to read it
     std::optional<double> reference;  // a capability index's reference level
     std::string reference_name;       // "Cpk"
+    // Charts beyond the statistic's own: a centre line that steps with the
+    // counts (empty: `centre` across), the element whose limits label UCL,
+    // LCL and CL (the most common count; default the last), the signals
+    // (empty: those of `limits`) and the x at which a baseline ends.
+    std::vector<double> centres;
+    std::optional<std::size_t> label_element;
+    std::vector<bool> signals;
+    std::string signal_legend = "beyond a limit, or 8 in a row on one side";
+    std::optional<double> baseline_end;
 };
 
 SvgChart trend_chart(const TrendChartInput &input,

@@ -13,40 +13,40 @@
 
 namespace zeptrend {
 
-CommandOutput run_autocorrelation(const AutocorrelationOptions &options)
+CommandOutput autocorrelation_column(const AutocorrelationColumn &column)
 {
-    NumericColumns columns =
-        read_numeric_csv_file(options.csv_path, options.dialect,
-                              {{options.column}, {}, false, MissingValues::left_out,
-                               options.missing_tokens});
-    if (columns.rows_with_missing > 0 && !options.drop_missing) {
-        throw DataError(columns.first_missing + ": a missing value, one of " +
-                        std::to_string(columns.rows_with_missing) +
-                        "; the autocorrelation of a series with gaps is refused, as R's acf "
-                        "refuses it: fill them in the file, or give --drop-missing to leave "
-                        "them out");
+    std::vector<double> values = column.values;
+    // As R's acf does by default: a series with gaps has no lags to compare,
+    // unless the gaps are to be dropped.
+    const auto is_missing = [](double v) { return std::isnan(v); };
+    const auto gap = std::find_if(values.begin(), values.end(), is_missing);
+    if (gap != values.end() && !column.drop_missing) {
+        throw DataError("a missing value at position " + std::to_string(gap - values.begin() + 1) +
+                        " of " + column.name + ": the autocorrelation of a series with gaps is "
+                        "refused, as R's acf refuses it; fill the missing values or drop them");
     }
-    const std::vector<double> values = std::move(columns.values.front());
+    const auto dropped = std::remove_if(values.begin(), values.end(), is_missing);
+    const std::int64_t missing = column.missing + (values.end() - dropped);
+    values.erase(dropped, values.end());
     const auto n = static_cast<int32_t>(values.size());
-    const int32_t lag_limit = std::max(1, std::min(options.max_lag, n - 1));
+    const int32_t lag_limit = std::max(1, std::min(column.max_lag, n - 1));
 
     // The library writes every coefficient or none, so an untouched first
     // element tells a refusal.
     std::vector<double> coefficients(static_cast<std::size_t>(lag_limit),
                                      std::numeric_limits<double>::quiet_NaN());
-    OLMTRD_AUTOCOR(values.data(), n, coefficients.data(), options.max_lag);
+    OLMTRD_AUTOCOR(values.data(), n, coefficients.data(), column.max_lag);
     if (std::isnan(coefficients.front())) {
         if (n <= 2) {
             throw DataError("too few values: autocorrelation needs at least 3, " +
-                            options.csv_path + " has " + std::to_string(n) + " in " +
-                            options.column);
+                            column.source + " has " + std::to_string(n) + " in " + column.name);
         }
-        throw DataError("no autocorrelation: every value of " + options.column + " is the same");
+        throw DataError("no autocorrelation: every value of " + column.name + " is the same");
     }
 
     const double bound = 2.0 / std::sqrt(static_cast<double>(n));
     Table lags{"lags",
-               "Autocorrelation of " + options.column,
+               "Autocorrelation of " + column.name,
                TableLayout::rows,
                {{"lag", "Lag"}, {"coefficient", "Coefficient"}, {"beyond_bounds", "Beyond bounds"}},
                {}};
@@ -66,14 +66,32 @@ CommandOutput run_autocorrelation(const AutocorrelationOptions &options)
          {{std::int64_t{n}, std::int64_t{lag_limit}, bound}}},
         std::move(lags)};
     add_missing_count(output.report.tables.front(), "Missing values left out",
-                      columns.rows_with_missing);
+                      missing);
 
-    SvgChart chart("Autocorrelation of " + options.column, "lag", "coefficient");
+    SvgChart chart("Autocorrelation of " + column.name, "lag", "coefficient");
     chart.add_bars(std::move(bars), ChartStyle::data, "coefficient");
     chart.add_level(bound, ChartStyle::bound, "+2/sqrt(n)");
     chart.add_level(-bound, ChartStyle::bound, "-2/sqrt(n)");
     output.chart = std::move(chart);
     return output;
+}
+
+CommandOutput run_autocorrelation(const AutocorrelationOptions &options)
+{
+    NumericColumns columns =
+        read_numeric_csv_file(options.csv_path, options.dialect,
+                              {{options.column}, {}, false, MissingValues::left_out,
+                               options.missing_tokens});
+    if (columns.rows_with_missing > 0 && !options.drop_missing) {
+        throw DataError(columns.first_missing + ": a missing value, one of " +
+                        std::to_string(columns.rows_with_missing) +
+                        "; the autocorrelation of a series with gaps is refused, as R's acf "
+                        "refuses it: fill them in the file, or give --drop-missing to leave "
+                        "them out");
+    }
+    return autocorrelation_column({options.csv_path, options.column,
+                                   std::move(columns.values.front()), options.max_lag,
+                                   columns.rows_with_missing, options.drop_missing});
 }
 
 } // namespace zeptrend

@@ -1,16 +1,18 @@
 // zeptrend export: the stored values of one characteristic as a plain table,
 // one row per value (time stamp, subgroup, value, interval key), which
 // zeptrend import --table reads back into subgroups of the same values and
-// time stamps.
+// time stamps; or the records of one or every characteristic in the store's
+// record format, which zeptrend import reads back into the same store.
 #include "commands.h"
 #include "spc/stored_selection.h"
+#include "store_records.h"
 
 namespace zeptrend {
 
-CommandOutput run_export(const ExportOptions &options)
+namespace {
+
+Report plain_table(const spc::OpenStore &store, const PROCESS_CHARACTERISTIC_RECORD &record)
 {
-    const spc::OpenStore store(options.store_path);
-    const PROCESS_CHARACTERISTIC_RECORD record = store.characteristic(options.characteristic);
     const std::string name(record.name);
     // The value column is named after the characteristic, unless another
     // column has that name: a header or a JSON object holds each name once.
@@ -40,8 +42,24 @@ CommandOutput run_export(const ExportOptions &options)
         }
         return true;
     });
+    Report report;
+    report.tables = {std::move(table)};
+    return report;
+}
+
+} // namespace
+
+CommandOutput run_export(const ExportOptions &options)
+{
+    const spc::OpenStore store(options.store_path);
     CommandOutput output;
-    output.report.tables = {std::move(table)};
+    if (!options.records) {
+        output.report = plain_table(store, store.characteristic(options.characteristic));
+    } else if (options.characteristic.empty()) {
+        output.report = store_records(store, store.characteristics());
+    } else {
+        output.report = store_records(store, {store.characteristic(options.characteristic)});
+    }
     return output;
 }
 

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "content_digest.h"
 #include "progress_bar.h"
+#include "spc/spc_errors.h"
 #include "spc/store_access.h"
 #include "store_locator_text.h"
 #include "spc/store_history.h"
@@ -104,11 +105,12 @@ std::string import_time()
     return zep_time::format_time_stamp(std::time(nullptr)).value_or("1970-01-01T00:00:00");
 }
 
-// The table of `options`, read from the file `read_path`.
-MeasurementBatch read_batch(const TableImportOptions &options, const std::string &read_path)
+// The table of `options`, read from the file `read_path` and named `name`.
+MeasurementBatch read_batch(const TableImportOptions &options, const std::string &read_path,
+                            const std::string &name)
 {
     std::ifstream file = open_csv_file(read_path);
-    CsvReader reader(file, csv_source_name(options.table_path), options.dialect);
+    CsvReader reader(file, name, options.dialect);
     MeasurementBatch batch = read_measurement_table(reader, options, import_time());
     if (!options.characteristics_path.empty()) {
         std::ifstream characteristics = open_csv_file(options.characteristics_path);
@@ -143,11 +145,10 @@ Table imported_table(const MeasurementBatch &batch)
     return table;
 }
 
-PROCESS_IMPORT_SOURCE import_source(const ImportOptions &options, const std::string &read_path,
-                                    const MeasurementBatch &batch)
+PROCESS_IMPORT_SOURCE import_source(const std::string &name, bool again,
+                                    const std::string &read_path, const MeasurementBatch &batch)
 {
     PROCESS_IMPORT_SOURCE source{};
-    const std::string name = csv_source_name(options.table.table_path);
     if (name.size() >= sizeof source.name) {
         throw UsageError("the table's name is longer than the " +
                          std::to_string(sizeof source.name - 1) +
@@ -160,7 +161,7 @@ PROCESS_IMPORT_SOURCE import_source(const ImportOptions &options, const std::str
     }
     std::memcpy(source.digest, digest->c_str(), digest->size() + 1);
     source.rows_read = batch.rows;
-    source.flags = options.again ? PROCESS_IMPORT_AGAIN : 0;
+    source.flags = again ? PROCESS_IMPORT_AGAIN : 0;
     source.subgroup_seconds = batch.subgroup_seconds;
     std::memcpy(source.subgroup_origin, batch.subgroup_origin.c_str(),
                 std::min(batch.subgroup_origin.size() + 1, sizeof source.subgroup_origin));
@@ -228,13 +229,14 @@ std::vector<std::string> overlap_notes(const std::string &store_path,
 
 // The refusal of a table whose bytes the store holds already, with how to
 // import it all the same.
-std::string import_refusal(const ImportOptions &options, const PROCESS_IMPORT_SOURCE &source)
+std::string import_refusal(const std::string &store_path, bool again,
+                           const PROCESS_IMPORT_SOURCE &source)
 {
     const std::string message = GetStoreError();
-    if (options.again || !store_exists(options.store_path)) {
+    if (again || !store_exists(store_path)) {
         return message;
     }
-    const spc::OpenStore store(options.store_path);
+    const spc::OpenStore store(store_path);
     for (const PROCESS_IMPORT_RECORD &earlier : spc::stored_imports(store)) {
         if (std::strcmp(earlier.digest, source.digest) == 0) {
             return message + "; --again imports it once more";
@@ -252,34 +254,31 @@ Table notes_table(const std::vector<std::string> &notes)
     return table;
 }
 
-CommandOutput run_table_import(const ImportOptions &options)
+} // namespace
+
+CommandOutput import_table(const std::string &store_path, const std::string &read_path,
+                           const std::string &name, const TableImportOptions &table, bool again)
 {
-    std::optional<StandardInputCopy> input;
-    if (options.table.table_path == "-") {
-        input.emplace();
-    }
-    const std::string read_path = input ? input->path() : options.table.table_path;
-    const MeasurementBatch batch = read_batch(options.table, read_path);
-    const PROCESS_IMPORT_SOURCE source = import_source(options, read_path, batch);
-    const std::vector<std::string> notes = overlap_notes(options.store_path, batch);
+    const MeasurementBatch batch = read_batch(table, read_path, name);
+    const PROCESS_IMPORT_SOURCE source = import_source(name, again, read_path, batch);
+    const std::vector<std::string> notes = overlap_notes(store_path, batch);
     if (ImportLoggedMeasurements(
-            options.store_path.c_str(), &source, batch.characteristics.data(),
+            store_path.c_str(), &source, batch.characteristics.data(),
             static_cast<int32_t>(batch.characteristics.size()), batch.subgroups.data(),
             static_cast<int32_t>(batch.subgroups.size()), batch.values.data(),
             static_cast<int32_t>(batch.values.size())) == 0) {
-        throw DataError(import_refusal(options, source));
+        throw spc::StoreError(import_refusal(store_path, again, source));
     }
-    const spc::OpenStore store(options.store_path);
+    const spc::OpenStore store(store_path);
     CommandOutput output;
-    output.stored_in = zep_text::shown_locator(options.store_path);
+    output.stored_in = zep_text::shown_locator(store_path);
     output.report.tables = {{"import",
                              "Import",
                              TableLayout::fields,
                              {{"store", "Store"},
                               {"table", "Table"},
                               {"rows", "Rows read"}},
-                             {{zep_text::shown_locator(options.store_path), csv_source_name(options.table.table_path),
-                               batch.rows}}},
+                             {{zep_text::shown_locator(store_path), name, batch.rows}}},
                             imported_table(batch), characteristic_table(store)};
     if (!notes.empty()) {
         output.report.tables.push_back(notes_table(notes));
@@ -287,12 +286,17 @@ CommandOutput run_table_import(const ImportOptions &options)
     return output;
 }
 
-} // namespace
-
 CommandOutput run_import(const ImportOptions &options)
 {
     if (!options.table.table_path.empty()) {
-        return run_table_import(options);
+        std::optional<StandardInputCopy> input;
+        if (options.table.table_path == "-") {
+            input.emplace();
+        }
+        return import_table(options.store_path,
+                            input ? input->path() : options.table.table_path,
+                            csv_source_name(options.table.table_path), options.table,
+                            options.again);
     }
     std::optional<StandardInputCopy> input;
     std::vector<const char *> paths;
@@ -307,7 +311,7 @@ CommandOutput run_import(const ImportOptions &options)
         if (ImportProcessData(options.store_path.c_str(), paths.data(),
                               static_cast<int32_t>(paths.size()), show_progress, &bar) == 0) {
             const std::string message = GetStoreError();
-            throw DataError(input ? input->named(message) : message);
+            throw spc::StoreError(input ? input->named(message) : message);
         }
     }
     const spc::OpenStore store(options.store_path);

@@ -121,12 +121,13 @@ Table residual_table(const std::vector<int32_t> &lines, const std::vector<double
     return out;
 }
 
-SvgChart regression_chart(const RegressOptions &options, const std::vector<double> &x,
-                          const std::vector<double> &y, const std::vector<int32_t> &flags,
-                          const Regression &fit)
+SvgChart regression_chart(const RegressColumns &columns, const Regression &fit)
 {
-    SvgChart chart("Regression of " + options.y_column + " on " + options.x_column,
-                   options.x_column, options.y_column);
+    const std::vector<double> &x = columns.x;
+    const std::vector<double> &y = columns.y;
+    const std::vector<int32_t> &flags = columns.included;
+    SvgChart chart("Regression of " + columns.y_name + " on " + columns.x_name, columns.x_name,
+                   columns.y_name);
     std::vector<ChartPoint> points;
     std::vector<std::pair<ChartPoint, ChartPoint>> residuals;
     double x_low = std::numeric_limits<double>::infinity();
@@ -148,7 +149,59 @@ SvgChart regression_chart(const RegressOptions &options, const std::vector<doubl
     return chart;
 }
 
+// A row with a missing value (NaN) in either column is left out and counted,
+// as the reader of a file leaves out and counts those it finds.
+void leave_out_missing(RegressColumns &columns)
+{
+    for (std::size_t i = 0; i < columns.x.size(); ++i) {
+        if (columns.included[i] != 0 && (std::isnan(columns.x[i]) || std::isnan(columns.y[i]))) {
+            columns.included[i] = 0;
+            ++columns.missing;
+        }
+    }
+}
+
 } // namespace
+
+CommandOutput regress_columns(RegressColumns columns)
+{
+    leave_out_missing(columns);
+    const std::vector<double> &x = columns.x;
+    const std::vector<double> &y = columns.y;
+    const std::vector<int32_t> &flags = columns.included;
+    const auto n = std::count_if(flags.begin(), flags.end(), [](int32_t f) { return f != 0; });
+
+    Regression fit;
+    fit.residuals.assign(x.size(), std::numeric_limits<double>::quiet_NaN());
+    OLMTRD_SLR(x.data(), y.data(), fit.residuals.data(), flags.data(),
+               static_cast<int32_t>(x.size()), &fit.result, 0);
+
+    // The library forms the analysis of variance from three points on, and
+    // writes no residual when the x values leave it no line to fit.
+    if (n < 3) {
+        throw DataError("too few points: the regression needs at least 3 included points, " +
+                        columns.source + " has " + std::to_string(n));
+    }
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (flags[i] != 0 && std::isnan(fit.residuals[i])) {
+            throw DataError("no line can be fitted: every included value of " + columns.x_name +
+                            " is the same");
+        }
+    }
+
+    CommandOutput output;
+    output.report.tables = {coefficient_table(fit.result), anova_table(fit.result),
+                            fit_table(fit.result, n, spc::durbin_watson_d(fit.residuals, flags))};
+    add_missing_count(output.report.tables.back(), "Rows left out, missing values",
+                      columns.missing);
+    if (columns.with_residuals) {
+        output.report.tables.push_back(residual_table(columns.lines, x, y, flags, fit.residuals));
+    }
+    if (columns.with_chart) {
+        output.chart = regression_chart(columns, fit);
+    }
+    return output;
+}
 
 CommandOutput run_regress(const RegressOptions &options)
 {
@@ -163,41 +216,11 @@ CommandOutput run_regress(const RegressOptions &options)
         std::cerr << "zeptrend: --exclude-where " << condition << " matched no row of "
                   << options.csv_path << '\n';
     }
-    const std::vector<double> x = std::move(columns.values[0]);
-    const std::vector<double> y = std::move(columns.values[1]);
-    const std::vector<int32_t> &flags = columns.included;
-    const auto n = std::count_if(flags.begin(), flags.end(), [](int32_t f) { return f != 0; });
-
-    Regression fit;
-    fit.residuals.assign(x.size(), std::numeric_limits<double>::quiet_NaN());
-    OLMTRD_SLR(x.data(), y.data(), fit.residuals.data(), flags.data(),
-               static_cast<int32_t>(x.size()), &fit.result, 0);
-
-    // The library forms the analysis of variance from three points on, and
-    // writes no residual when the x values leave it no line to fit.
-    if (n < 3) {
-        throw DataError("too few points: the regression needs at least 3 included points, " +
-                        options.csv_path + " has " + std::to_string(n));
-    }
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (flags[i] != 0 && std::isnan(fit.residuals[i])) {
-            throw DataError("no line can be fitted: every included value of " + options.x_column +
-                            " is the same");
-        }
-    }
-
-    CommandOutput output;
-    output.report.tables = {coefficient_table(fit.result), anova_table(fit.result),
-                            fit_table(fit.result, n, spc::durbin_watson_d(fit.residuals, flags))};
-    add_missing_count(output.report.tables.back(), "Rows left out, missing values",
-                      columns.rows_with_missing);
-    if (options.with_residuals) {
-        output.report.tables.push_back(residual_table(columns.lines, x, y, flags, fit.residuals));
-    }
-    if (options.with_chart) {
-        output.chart = regression_chart(options, x, y, flags, fit);
-    }
-    return output;
+    return regress_columns({options.csv_path, options.x_column, options.y_column,
+                            std::move(columns.values[0]), std::move(columns.values[1]),
+                            std::move(columns.included), std::move(columns.lines),
+                            columns.rows_with_missing, options.with_residuals,
+                            options.with_chart});
 }
 
 } // namespace zeptrend

@@ -4,6 +4,8 @@
 // subgroup, count, result and control limits, then the extraction's summary,
 // and the chart of them.
 #include "chart/trend_chart.h"
+#include "chart_columns.h"
+#include "chart_panels.h"
 #include "commands.h"
 #include "spc/statistic_names.h"
 #include "spc/store_access.h"
@@ -13,7 +15,6 @@
 #include "zepTrend6.h"
 
 #include <cmath>
-#include <iostream>
 #include <string>
 
 namespace zeptrend {
@@ -39,7 +40,18 @@ spc::TrendRequest request_of(const TrendOptions &options)
     request.interval_count = options.interval_count;
     request.window = options.window;
     request.overrides = options.overrides;
+    request.chart = options.chart;
     return request;
+}
+
+// "Trend of Cpk of fill_weight": for a capability index with the sigma it is
+// formed from, since a capability study's Cpk uses another.
+std::string trend_title(const spc::TrendAnalysis &analysis, const spc::StatisticName &statistic)
+{
+    return std::string("Trend of ") + statistic.meaning + " of " + analysis.characteristic.name +
+           (spc::is_capability_statistic(statistic.code)
+                ? " (sigma: each interval's own standard deviation)"
+                : "");
 }
 
 Cell optional_cell(const std::optional<double> &value) { return value ? Cell(*value) : Cell(); }
@@ -71,8 +83,7 @@ Table elements_table(const spc::TrendAnalysis &analysis, const spc::StatisticNam
     const bool per_value = analysis.per_value;
     const bool in_time = analysis.in_time();
     Table elements{"elements",
-                   std::string("Trend of ") + statistic.meaning + " of " +
-                       analysis.characteristic.name,
+                   trend_title(analysis, statistic),
                    TableLayout::rows,
                    {},
                    {}};
@@ -90,7 +101,9 @@ Table elements_table(const spc::TrendAnalysis &analysis, const spc::StatisticNam
     }
     elements.columns.push_back({"count", "Count"});
     elements.columns.push_back({"result", statistic.meaning});
-    if (control.charted) {
+    // A chart beyond the statistic's own brings its own limits.
+    const bool own_limits = control.charted && !analysis.chart;
+    if (own_limits) {
         elements.columns.push_back({"lcl", "LCL"});
         elements.columns.push_back({"ucl", "UCL"});
         elements.columns.push_back({"beyond_limits", "Beyond"});
@@ -114,7 +127,7 @@ Table elements_table(const spc::TrendAnalysis &analysis, const spc::StatisticNam
         }
         row.emplace_back(std::int64_t{run.counts[i]});
         row.push_back(cell_if(result_formed, run.results[i]));
-        if (control.charted) {
+        if (own_limits) {
             const bool limited = !limits.empty() && result_formed;
             row.push_back(limited ? Cell(limits[i].lower) : Cell());
             row.push_back(limited ? Cell(limits[i].upper) : Cell());
@@ -124,6 +137,9 @@ Table elements_table(const spc::TrendAnalysis &analysis, const spc::StatisticNam
         elements.rows.push_back(std::move(row));
     }
     add_history_columns(elements, analysis);
+    if (analysis.chart) {
+        add_chart_columns(elements, analysis);
+    }
     return elements;
 }
 
@@ -160,6 +176,9 @@ Table summary_table(const spc::TrendAnalysis &analysis, const spc::StatisticName
         fields.push_back(std::string(control.method));
         fields.push_back(limited ? Cell(analysis.points_beyond_limits) : Cell());
         fields.push_back(limited ? Cell(analysis.points_ending_run) : Cell());
+    }
+    if (analysis.chart) {
+        add_chart_fields(summary, *analysis.chart);
     }
     return summary;
 }
@@ -209,8 +228,7 @@ TrendChartInput chart_input(const spc::TrendAnalysis &analysis,
     const bool per_value = analysis.per_value;
     const bool in_time = analysis.in_time();
     TrendChartInput chart;
-    chart.title = std::string("Trend of ") + statistic.meaning + " of " +
-                  analysis.characteristic.name;
+    chart.title = trend_title(analysis, statistic);
     const std::vector<double> recorded = per_value ? recorded_times(analysis) : std::vector<double>{};
     chart.x_label = !recorded.empty() ? "recorded at (UTC)"
                     : per_value       ? "element"
@@ -260,14 +278,13 @@ CommandOutput run_trend(const TrendOptions &options)
 {
     const spc::OpenStore store(options.store_path);
     const spc::TrendAnalysis analysis = spc::analyse_trend(store, request_of(options));
-    for (const std::string &note : analysis.notes) {
-        std::cerr << "zeptrend: " << note << '\n';
-    }
     const spc::StatisticName &statistic = spc::statistic_of_code(options.statistic_code);
     CommandOutput output;
     output.report.tables = {elements_table(analysis, statistic), summary_table(analysis, statistic)};
-    output.chart = trend_chart(chart_input(analysis, statistic, options.capability_reference),
-                               analysis.characteristic);
+    output.notes = analysis.notes;
+    TrendChartInput chart = chart_input(analysis, statistic, options.capability_reference);
+    output.chart = analysis.chart ? chart_of_analysis(std::move(chart), analysis, options.spec_lines)
+                                  : trend_chart(chart, analysis.characteristic);
     return output;
 }
 

@@ -1,6 +1,7 @@
 #include "measurement_table.h"
 
 #include "column_list.h"
+#include "time_format.h"
 #include "time_keys.h"
 #include "tool_errors.h"
 
@@ -244,12 +245,15 @@ private:
     int64_t time_in(const CsvRow &row) const
     {
         const std::string_view field = zep_csv::trimmed(row.fields[*time_column_]);
-        const auto seconds = zep_time::parse_time_stamp(field);
+        const std::string &format = options_.time_format;
+        const auto seconds = format.empty() ? zep_time::parse_time_stamp(field)
+                                            : parse_time_in_format(field, format);
         if (!seconds) {
             throw DataError(reader_.field_location(row.line, *time_column_) + ": \"" +
-                            zep_text::excerpt(field) +
-                            "\" is not a time stamp; the accepted forms are " +
-                            std::string(zep_time::accepted_time_forms));
+                            zep_text::excerpt(field) + "\" is not a time stamp; " +
+                            (format.empty() ? "the accepted forms are " +
+                                                  std::string(zep_time::accepted_time_forms)
+                                            : "--time-format is \"" + format + "\""));
         }
         return *seconds;
     }

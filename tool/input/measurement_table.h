@@ -33,6 +33,7 @@ struct TableImportOptions {
     std::string table_path;               // "-": standard input
     CsvDialect dialect;
     std::string time_column;              // "": subgroups keyed by their order
+    std::string time_format;              // strptime's form of the times; "": ISO 8601
     std::vector<std::string> value_columns;
     std::string characteristic_column;    // the long form, with value_column
     std::string value_column;

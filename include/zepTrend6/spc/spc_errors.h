@@ -21,6 +21,13 @@ public:
     explicit DataError(const std::string &message) : Error(message) {}
 };
 
+// A store that cannot be opened, read or written: the database library's
+// own message.
+class StoreError : public DataError {
+public:
+    explicit StoreError(const std::string &message) : DataError(message) {}
+};
+
 // A request that contradicts itself or what the store holds: intervals
 // beyond the keys, a period that is not a whole number of keys, times asked
 // of keys that are not times.

@@ -15,14 +15,25 @@
 namespace zeptrend::spc {
 
 // Which of a subgroup's values are read: those that the characteristic's
-// value filter accepts, as the trend library reads them, or every stored one.
-enum class StoredValues { filtered, all };
+// value filter accepts, as the trend library reads them, or every stored one;
+// all_with_keys also gives each value's position and value key, all that a copy
+// of the store needs.
+enum class StoredValues { filtered, all, all_with_keys };
+
+// Where a stored value lies in its subgroup, and its value key.
+struct StoredValueKey {
+    int32_t position = 0;
+    int32_t value_key = 0;
+};
 
 struct StoredSubgroup {
     int32_t subgroup_id = 0;
     int32_t interval_key = 0;
+    int32_t definition_key = 0;
+    int32_t stored_count = 0;
     std::string recorded_at;     // "YYYY-MM-DDTHH:MM:SS"
     std::vector<double> values;  // in position order
+    std::vector<StoredValueKey> value_keys; // one per value with all_with_keys, else none
 };
 
 // Calls `visit` with each subgroup of `characteristic` in turn, with the

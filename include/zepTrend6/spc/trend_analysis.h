@@ -7,6 +7,7 @@
 #ifndef ZEPTREND_SPC_TREND_ANALYSIS_H
 #define ZEPTREND_SPC_TREND_ANALYSIS_H
 
+#include "chart_analysis.h"
 #include "control_limits.h"
 #include "limits_in_force.h"
 #include "sigma_estimate.h"
@@ -33,6 +34,7 @@ struct TrendRequest {
                                      // window.to or the stored data reach
     TimeWindow window;               // intervals in time when window.every is set
     LimitOverrides overrides;        // limits to look at in place of the stored ones
+    ChartRequest chart;              // a chart beyond the statistic's own
 };
 
 // The trend library's elements, joined over its requests.
@@ -90,6 +92,8 @@ struct TrendAnalysis {
     // Why fewer elements than asked for came back, why a chart has no
     // limits: one sentence each, for the caller to show.
     std::vector<std::string> notes;
+    // The chart that request.chart asks for, when it asks for one.
+    std::optional<ChartAnalysis> chart;
 
     // The elements are intervals in time.
     bool in_time() const { return key_time.has_value() && !per_value; }

@@ -15,13 +15,10 @@ namespace zep_store
 namespace
 {
 
-// The only mode there is: the definitions of the listed keys.
-constexpr int32_t definitions_by_key = 66;
-
 std::vector<PROCESS_DEFINITION_ENTRY> read_definitions(int32_t source, const int32_t *keys,
                                                        int32_t key_count, int32_t mode)
 {
-    if (mode != definitions_by_key) {
+    if (mode != PROCESS_DEFINITIONS_OF_KEYS) {
         throw StoreError("definition mode " + std::to_string(mode) +
                          " is not supported (66: the definitions of a key list)");
     }

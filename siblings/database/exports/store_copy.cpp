@@ -38,7 +38,7 @@ void copy_dictionary(StoreBackend &from, StoreWriter &to,
             row.key_origin = key_time->origin;
         }
         to.add_characteristic(row);
-        for (int32_t key : from.counted_keys(c.id)) {
+        for (int32_t key : from.counted_keys(c.id).value_or(std::vector<int32_t>{})) {
             to.add_counted_key(c.id, key);
         }
     }

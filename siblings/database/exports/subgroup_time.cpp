@@ -1,6 +1,7 @@
-/* GetKeyTime, GetSubgroupSpan and ListSubgroupPeriods: what a
- * characteristic's interval keys count, the first and last of its stored
- * subgroups, and the periods that its subgroups cover. */
+/* GetKeyTime, GetSubgroupSpan, ListCountedKeys and ListSubgroupPeriods: what
+ * a characteristic's interval keys count, the first and last of its stored
+ * subgroups, the value keys that its percentages count, and the periods that
+ * its subgroups cover. */
 #include "field_helpers.h"
 #include "process_store.h"
 #include "store_message.h"
@@ -9,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace zep_store;
 
@@ -69,6 +71,21 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetSubgroupSpan(int32_t source, int32_t ch
                  stored->first_recorded_at);
         put_text(span->last_recorded_at, sizeof span->last_recorded_at, stored->last_recorded_at);
         return 1;
+    });
+}
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCountedKeys(int32_t source, int32_t characteristic_id,
+                                                      int32_t *keys, int32_t capacity)
+{
+    return at_boundary<int32_t>(-1, [&] {
+        StoreInUse store = find_store(source);
+        const std::optional<std::vector<int32_t>> counted =
+            store->backend->counted_keys(characteristic_id);
+        if (!counted) {
+            throw no_characteristic(*store->backend, characteristic_id);
+        }
+        copy_entries(*counted, 0, keys, capacity);
+        return static_cast<int32_t>(counted->size());
     });
 }
 

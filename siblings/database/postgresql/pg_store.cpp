@@ -110,8 +110,11 @@ public:
         return definitions;
     }
 
-    std::vector<int32_t> counted_keys(int32_t id) override
+    std::optional<std::vector<int32_t>> counted_keys(int32_t id) override
     {
+        if (!characteristic_with_id(id)) {
+            return std::nullopt;
+        }
         const Result found = connection_->query(
             "SELECT value_key FROM counted_key WHERE characteristic_id = $1 ORDER BY value_key",
             Parameters().add(int64_t{id}));

@@ -64,18 +64,6 @@ SelectionSize selection_size(sqlite3 *db, const SelectionStart &start)
     return {query.integer(0), query.integer(1)};
 }
 
-std::vector<int32_t> counted_keys_of(sqlite3 *db, int32_t characteristic_id)
-{
-    Statement query(db, "SELECT value_key FROM counted_key WHERE characteristic_id = ?1 "
-                        "ORDER BY value_key");
-    query.bind(1, int64_t{characteristic_id});
-    std::vector<int32_t> keys;
-    while (query.step()) {
-        keys.push_back(static_cast<int32_t>(query.integer(0)));
-    }
-    return keys;
-}
-
 constexpr const char *selected_subgroups_sql =
     " FROM subgroup s WHERE " ZEP_SELECTED_SUBGROUPS
     " ORDER BY s.interval_key, s.recorded_at, s.subgroup_id";
@@ -248,6 +236,18 @@ private:
 };
 
 } // namespace
+
+std::vector<int32_t> counted_keys_of(sqlite3 *db, int32_t characteristic_id)
+{
+    Statement query(db, "SELECT value_key FROM counted_key WHERE characteristic_id = ?1 "
+                        "ORDER BY value_key");
+    query.bind(1, int64_t{characteristic_id});
+    std::vector<int32_t> keys;
+    while (query.step()) {
+        keys.push_back(static_cast<int32_t>(query.integer(0)));
+    }
+    return keys;
+}
 
 std::unique_ptr<SelectionCursor> select_from_sqlite(sqlite3 *db, const std::string &name,
                                                     int32_t characteristic_id, int32_t latest)

@@ -24,6 +24,8 @@ StoreErrorKind kind_of_sqlite_code(int code)
     case SQLITE_FULL:
     case SQLITE_IOERR:
         return StoreErrorKind::cannot_write;
+    case SQLITE_READONLY:
+        return StoreErrorKind::read_only;
     case SQLITE_NOTADB:
         return StoreErrorKind::not_a_database;
     default:

@@ -69,6 +69,14 @@ public:
                           query.text(4)};
     }
 
+    std::optional<std::vector<int32_t>> counted_keys(int32_t id) override
+    {
+        if (!characteristic_with_id(id)) {
+            return std::nullopt;
+        }
+        return counted_keys_of(db_.get(), id);
+    }
+
     std::vector<DefinitionRow> definitions(const std::vector<int32_t> &keys) override
     {
         Statement query(db_.get(),
@@ -95,18 +103,6 @@ public:
                                    static_cast<int32_t>(query.integer(1)), query.text(2)});
         }
         return definitions;
-    }
-
-    std::vector<int32_t> counted_keys(int32_t id) override
-    {
-        Statement query(db_.get(), "SELECT value_key FROM counted_key WHERE characteristic_id = ?1 "
-                                   "ORDER BY value_key");
-        query.bind(1, int64_t{id});
-        std::vector<int32_t> keys;
-        while (query.step()) {
-            keys.push_back(query.int32(0, "counted key"));
-        }
-        return keys;
     }
 
     std::unique_ptr<SelectionCursor> select(int32_t id, int32_t latest) override

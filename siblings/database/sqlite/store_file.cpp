@@ -135,14 +135,15 @@ Database open_store_for_import(const std::string &file, const std::string &path)
     check_regular_file(file);
     Database db = open_file(path, sqlite_file_name(file), SQLITE_OPEN_READWRITE, writer_wait_ms);
     if (sqlite3_db_readonly(db.get(), "main") == 1) {
-        throw StoreError("store " + quoted(path) + " is read-only: cannot import into it");
-    }
-    // Refused before the journal mode changes anything in a foreign file.
-    const StoreIdentity identity = read_identity(db.get(), path);
-    if (!is_empty(identity)) {
-        check_identity(identity, path);
+        throw StoreError("store " + quoted(path) + " is read-only: cannot import into it",
+                         StoreErrorKind::read_only);
     }
     try {
+        // Refused before the journal mode changes anything in a foreign file.
+        const StoreIdentity identity = read_identity(db.get(), path);
+        if (!is_empty(identity)) {
+            check_identity(identity, path);
+        }
         execute(db.get(), "PRAGMA journal_mode = WAL");
     } catch (const StoreError &failure) {
         throw named_store_failure(failure, path);
@@ -214,8 +215,46 @@ bool NewStoreFile::publish()
     return true;
 }
 
+namespace
+{
+
+bool writable(const std::string &path)
+{
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Why a store file that may be written still cannot be written here: the
+// write-ahead log or the index beside it may not be written, or they are
+// missing and its folder, where an import makes them, may not be written.
+std::string read_only_reason(const std::string &path)
+{
+    const std::string start = "store " + quoted(path) + " cannot be imported into here: ";
+    for (const auto &[suffix, role] : {std::pair{"-wal", "write-ahead log"}, {"-shm", "index"}}) {
+        const std::string side_file = path + suffix;
+        if (::access(side_file.c_str(), F_OK) == 0 && !writable(side_file)) {
+            return start + "its " + role + " " + quoted(side_file) +
+                   " beside it may not be written; let this user write it, or import as its "
+                   "owner";
+        }
+    }
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    folder = folder.empty() ? "." : folder;
+    if (!writable(folder)) {
+        return start + "its folder " + zep_store::quoted(folder) +
+               " may not be written, and an import makes the store's write-ahead log " +
+               quoted(path + "-wal") + " and index " + quoted(path + "-shm") +
+               " beside it; let this user write the folder, or import where it may";
+    }
+    return "store " + quoted(path) + " is read-only: cannot import into it";
+}
+
+} // namespace
+
 StoreError named_store_failure(const StoreError &failure, const std::string &path)
 {
+    if (failure.kind() == StoreErrorKind::read_only) {
+        return StoreError(read_only_reason(path), failure.kind());
+    }
     if (failure.kind() == StoreErrorKind::busy) {
         return StoreError("store " + quoted(path) + " is busy: another import has been " +
                               "writing to it for more than " +

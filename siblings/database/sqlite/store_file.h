@@ -65,8 +65,9 @@ private:
 };
 
 // `failure`, or for SQLite's "database is locked" a message that names the
-// store and says that another import holds it, and for a full disk or
-// another failure to write one that names the store.
+// store and says that another import holds it, for a full disk or another
+// failure to write one that names the store, and for a store that cannot be
+// written here one that says which file or folder may not be written.
 StoreError named_store_failure(const StoreError &failure, const std::string &path);
 
 } // namespace zep_store

@@ -60,11 +60,12 @@ public:
     // Nothing when the store has no characteristic `id`.
     virtual std::optional<StoredKeyTime> key_time(int32_t id) = 0;
     virtual std::optional<StoredSpan> subgroup_span(int32_t id) = 0;
+    // The counted keys of characteristic `id`, ascending.
+    virtual std::optional<std::vector<int32_t>> counted_keys(int32_t id) = 0;
     // The definitions of the keys (ascending, distinct) that the store holds.
     virtual std::vector<DefinitionRow> definitions(const std::vector<int32_t> &keys) = 0;
-    // Every definition, and the counted keys of characteristic `id`, ascending.
+    // Every definition.
     virtual std::vector<DefinitionRow> every_definition() = 0;
-    virtual std::vector<int32_t> counted_keys(int32_t id) = 0;
     // The latest `latest` subgroups of characteristic `id`, all of them for
     // 0, with their values; refuses an unknown characteristic.
     virtual std::unique_ptr<SelectionCursor> select(int32_t id, int32_t latest) = 0;

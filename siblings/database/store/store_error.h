@@ -17,6 +17,7 @@ enum class StoreErrorKind {
     rejected_row,      // a row breaks another rule of the store's schema
     busy,              // another writer held the store longer than a writer waits
     cannot_write,      // the disk is full or refuses to write
+    read_only,         // the store, or a file that it keeps beside it, may not be written here
     not_a_database     // the file is not a database of the back end
 };
 

@@ -120,6 +120,27 @@ TEST_F(StoreTest, ListCharacteristicsCountsAndFillsUpToTheCapacity)
     EXPECT_EQ(ListCharacteristics(source + 100, records.data(), 2), -1);
 }
 
+// Counted keys that no value carries are listed too: the list is the
+// characteristic's setting, not what its values hold.
+TEST_F(StoreTest, ListCountedKeysCountsAndFillsUpToTheCapacity)
+{
+    int32_t source = store_with(std::string(two_characteristics_csv) +
+                                "counted_key,flaws,104\n"
+                                "counted_key,2,-3\n"
+                                "counted_key,flaws,101\n");
+    EXPECT_EQ(ListCountedKeys(source, 2, nullptr, 0), 3);
+    std::vector<int32_t> keys(4, 77);
+    EXPECT_EQ(ListCountedKeys(source, 2, keys.data(), 2), 3);
+    EXPECT_EQ(keys, (std::vector<int32_t>{-3, 101, 77, 77}));
+    EXPECT_EQ(ListCountedKeys(source, 2, keys.data(), 4), 3);
+    EXPECT_EQ(keys, (std::vector<int32_t>{-3, 101, 104, 77}));
+    EXPECT_EQ(ListCountedKeys(source, 1, keys.data(), 4), 0);
+    EXPECT_STREQ(GetStoreError(), "");
+    EXPECT_EQ(ListCountedKeys(source, 3, keys.data(), 4), -1);
+    EXPECT_NE(std::string(GetStoreError()).find("has no characteristic 3"), std::string::npos);
+    EXPECT_EQ(ListCountedKeys(source + 100, 2, keys.data(), 4), -1);
+}
+
 // One look-up by name or id gives the record as the trend library reads it,
 // without the counts that only ListCharacteristics makes.
 TEST_F(StoreTest, DescribeCharacteristicFindsItByNameOrIdWithoutCounts)

@@ -1,0 +1,173 @@
+# Writes chart_figures.txt: the inputs and the control limits of R, S,
+# moving-range, p, np, c, u, EWMA and tabular CUSUM charts of real data
+# sets, computed by the textbook formulas (D. C. Montgomery, Introduction to
+# Statistical Quality Control, 6th ed., 2009, chapters 6, 7 and 9; Lucas and
+# Saccucci 1990 for the EWMA's exact limits), with d2 and d3 taken from
+# chart_constants.txt (mpmath's figures, chart_constants.py), so that the
+# library's own quadrature is checked and not reused. Each line is a name and
+# its numbers, NA where an element has none.
+#
+#   Rscript chart_figures.R
+options(digits = 17)
+constants <- read.table("chart_constants.txt", header = FALSE, comment.char = "#",
+                        col.names = c("n", "d2", "d3", "D3", "D4", "c4", "B3", "B4"))
+d2 <- function(n) constants$d2[match(n, constants$n)]
+d3 <- function(n) constants$d3[match(n, constants$n)]
+c4 <- function(n) sqrt(2 / (n - 1)) * exp(lgamma(n / 2) - lgamma((n - 1) / 2))
+
+out <- character()
+put <- function(name, x) {
+  text <- ifelse(is.na(x), "NA", sprintf("%.17g", x))
+  out <<- c(out, paste(name, paste(text, collapse = " ")))
+}
+
+# Subgroups given as a list of vectors; the chart's elements in order, the
+# baseline the elements `baseline` (indices).
+subgroup_charts <- function(name, groups, baseline = seq_along(groups)) {
+  n <- sapply(groups, length)
+  m <- sapply(groups, function(g) if (length(g)) mean(g) else NA)
+  r <- sapply(groups, function(g) if (length(g) >= 2) diff(range(g)) else NA)
+  s <- sapply(groups, function(g) if (length(g) >= 2) sd(g) else NA)
+  put(paste0(name, "_n"), n)
+  put(paste0(name, "_mean"), m)
+  put(paste0(name, "_range"), r)
+  put(paste0(name, "_sd"), s)
+  b <- baseline[n[baseline] > 0]
+  centre <- sum(n[b] * m[b]) / sum(n[b])
+  b2 <- baseline[n[baseline] >= 2]
+  for (chart in c("r", "s")) {
+    if (chart == "r" && max(n) > 25) next
+    sigma <- if (chart == "r") mean(r[b2] / d2(n[b2])) else mean(s[b2] / c4(n[b2]))
+    k <- ifelse(n >= 2, n, NA)
+    if (chart == "r") {
+      cl <- d2(k) * sigma
+      lcl <- pmax(0, d2(k) - 3 * d3(k)) * sigma
+      ucl <- (d2(k) + 3 * d3(k)) * sigma
+    } else {
+      cl <- c4(k) * sigma
+      lcl <- pmax(0, c4(k) - 3 * sqrt(1 - c4(k)^2)) * sigma
+      ucl <- (c4(k) + 3 * sqrt(1 - c4(k)^2)) * sigma
+    }
+    p <- paste0(name, "_", chart)
+    put(paste0(p, "_sigma"), sigma)
+    put(paste0(p, "_centre"), centre)
+    put(paste0(p, "_location_lcl"), centre - 3 * sigma / sqrt(pmax(n, 1)))
+    put(paste0(p, "_location_ucl"), centre + 3 * sigma / sqrt(pmax(n, 1)))
+    put(paste0(p, "_cl"), cl)
+    put(paste0(p, "_lcl"), lcl)
+    put(paste0(p, "_ucl"), ucl)
+  }
+}
+
+# The piston rings of Montgomery's chapter 6: 25 samples of 5.
+rings <- read.csv("../../tool/data/piston_rings/piston_rings.csv", header = FALSE,
+                  comment.char = "#", col.names = paste0("V", 1:7), fill = TRUE)
+rings <- rings[rings$V1 == "value", ]
+subgroup_charts("piston", split(as.numeric(rings$V5), as.integer(rings$V2)))
+
+# airquality's Ozone in runs of 5 days, its missing values left out: counts
+# of 0 to 5.
+ozone <- airquality$Ozone
+chunks <- split(ozone, (seq_along(ozone) - 1) %/% 5)
+subgroup_charts("ozone", lapply(chunks, function(g) g[!is.na(g)]))
+# ToothGrowth's lengths by supplement and dose, 6 groups of 10, limits from
+# the first four.
+subgroup_charts("tooth", split(ToothGrowth$len, list(ToothGrowth$supp, ToothGrowth$dose)),
+                baseline = 1:4)
+
+# Individuals and moving ranges of the Nile's annual flow, 1871 to 1970, with
+# limits from all years and from 1871 to 1898 (before the dam at Aswan).
+nile <- as.numeric(Nile)
+put("nile_values", nile)
+individuals <- function(name, x, baseline) {
+  mr <- c(NA, abs(diff(x)))
+  in_base <- seq_along(x) %in% baseline
+  pairs <- in_base & c(FALSE, head(in_base, -1))
+  mr_bar <- mean(mr[pairs])
+  sigma <- mr_bar / d2(2)
+  centre <- mean(x[baseline])
+  put(paste0(name, "_sigma"), sigma)
+  put(paste0(name, "_centre"), centre)
+  put(paste0(name, "_mr"), mr)
+  put(paste0(name, "_mr_ucl"), (d2(2) + 3 * d3(2)) * sigma)
+  put(paste0(name, "_mr_cl"), mr_bar)
+  list(centre = centre, sigma = sigma)
+}
+invisible(individuals("nile_all", nile, seq_along(nile)))
+base <- individuals("nile_1898", nile, 1:28)
+
+# The EWMA (lambda 0.2, L 3) and the tabular CUSUM (k 0.5, h 5) of the
+# Nile about the mean of 1871 to 1898, sigma from its moving ranges.
+lambda <- 0.2
+i <- seq_along(nile)
+z <- stats::filter(lambda * nile, 1 - lambda, method = "recursive", init = base$centre)
+half <- 3 * base$sigma * sqrt(lambda / (2 - lambda) * (1 - (1 - lambda)^(2 * i)))
+put("nile_ewma", as.numeric(z))
+put("nile_ewma_lcl", base$centre - half)
+put("nile_ewma_ucl", base$centre + half)
+upper <- lower <- numeric(length(nile))
+cu <- cl <- 0
+for (t in i) {
+  cu <- max(0, nile[t] - (base$centre + 0.5 * base$sigma) + cu)
+  cl <- max(0, (base$centre - 0.5 * base$sigma) - nile[t] + cl)
+  upper[t] <- cu
+  lower[t] <- cl
+}
+put("nile_cusum_upper", upper)
+put("nile_cusum_lower", lower)
+put("nile_cusum_h", 5 * base$sigma)
+put("nile_cusum_signal", as.numeric(upper > 5 * base$sigma | lower > 5 * base$sigma))
+
+# The EWMA of Ozone's 5-day means, whose counts differ: the variance summed
+# term by term, Var z_i = sum_j lambda^2 (1 - lambda)^(2 (i - j)) sigma^2 / n_j.
+groups <- lapply(chunks, function(g) g[!is.na(g)])
+n <- sapply(groups, length)
+m <- sapply(groups, function(g) if (length(g)) mean(g) else NA)
+present <- which(n > 0)
+sigma <- mean(sapply(groups[n >= 2], sd) / c4(n[n >= 2]))
+centre <- sum(n * ifelse(n > 0, m, 0)) / sum(n)
+zs <- rep(NA, length(n))
+vs <- rep(NA, length(n))
+zt <- centre
+for (k in seq_along(present)) {
+  j <- present[1:k]
+  zt <- lambda * m[present[k]] + (1 - lambda) * zt
+  zs[present[k]] <- zt
+  vs[present[k]] <- sum(lambda^2 * (1 - lambda)^(2 * (k - seq_len(k))) * sigma^2 / n[j])
+}
+put("ozone_ewma_sigma", sigma)
+put("ozone_ewma_centre", centre)
+put("ozone_ewma", zs)
+put("ozone_ewma_lcl", centre - 3 * sqrt(vs))
+put("ozone_ewma_ucl", centre + 3 * sqrt(vs))
+
+# p and np charts of esoph's cases among the subjects of each group, and the
+# u chart of its cases per control; limits from every group.
+d <- esoph$ncases
+size <- esoph$ncases + esoph$ncontrols
+put("esoph_cases", d)
+put("esoph_subjects", size)
+put("esoph_controls", esoph$ncontrols)
+p_bar <- sum(d) / sum(size)
+put("esoph_p_centre", p_bar)
+put("esoph_p_lcl", pmax(0, p_bar - 3 * sqrt(p_bar * (1 - p_bar) / size)))
+put("esoph_p_ucl", pmin(1, p_bar + 3 * sqrt(p_bar * (1 - p_bar) / size)))
+put("esoph_np_lcl", pmax(0, size * p_bar - 3 * sqrt(size * p_bar * (1 - p_bar))))
+put("esoph_np_ucl", pmin(size, size * p_bar + 3 * sqrt(size * p_bar * (1 - p_bar))))
+u_bar <- sum(d[esoph$ncontrols > 0]) / sum(esoph$ncontrols)
+put("esoph_u_centre", u_bar)
+# A group without controls inspected nothing: it has no point.
+controls <- ifelse(esoph$ncontrols > 0, esoph$ncontrols, NA)
+put("esoph_u_lcl", pmax(0, u_bar - 3 * sqrt(u_bar / controls)))
+put("esoph_u_ucl", u_bar + 3 * sqrt(u_bar / controls))
+
+# The c chart of the great discoveries of each year, 1860 to 1959, limits
+# from the first 50 years.
+found <- as.numeric(discoveries)
+put("discoveries", found)
+c_bar <- mean(found[1:50])
+put("discoveries_c_centre", c_bar)
+put("discoveries_c_lcl", max(0, c_bar - 3 * sqrt(c_bar)))
+put("discoveries_c_ucl", c_bar + 3 * sqrt(c_bar))
+
+writeLines(out, "chart_figures.txt")

@@ -1,0 +1,24 @@
+// A store's data as the tables of the store's record format, which zeptrend
+// import (the database library's ImportProcessData) reads back into a new
+// store with the same ids, keys, stored counts, value keys, counted keys,
+// definitions and counting modes.
+#ifndef ZEPTREND_STORE_RECORDS_H
+#define ZEPTREND_STORE_RECORDS_H
+
+#include "report.h"
+#include "spc/store_access.h"
+
+#include <vector>
+
+namespace zeptrend {
+
+// One table per record kind, named after it, with its fields as columns, in
+// an order that an import reads: the characteristics, the definitions that
+// their subgroups use, their counted keys, their subgroups in selection
+// order, and every stored value of those.
+Report store_records(const spc::OpenStore &store,
+                     const std::vector<PROCESS_CHARACTERISTIC_RECORD> &characteristics);
+
+} // namespace zeptrend
+
+#endif
