@@ -111,14 +111,18 @@ public:
               const Parameters &parameters)
         : connection_(std::move(connection))
     {
-        connection_->send(sql.c_str(), parameters, true);
+        try {
+            connection_->send(sql.c_str(), parameters, true);
+        } catch (const StoreError &failure) {
+            throw reading_error(*connection_, failure);
+        }
     }
 
-    // Moves to the next row; false after the last.
-    bool next()
+    // The next row, the one row of a result; null after the last.
+    const Result *next()
     {
         if (done_) {
-            return false;
+            return nullptr;
         }
         try {
             row_ = connection_->receive();
@@ -126,16 +130,13 @@ public:
                 done_ = true;
                 while (connection_->receive()) {
                 }
-                return false;
+                return nullptr;
             }
         } catch (const StoreError &failure) {
             throw reading_error(*connection_, failure);
         }
-        return true;
+        return &*row_;
     }
-
-    const Result &batch() const { return *row_; }
-    int row() const { return 0; }
 
 private:
     std::unique_ptr<Connection> connection_;
@@ -156,17 +157,16 @@ public:
 
     bool next(SubgroupRow &row)
     {
-        if (!rows_.next()) {
+        const Result *next = rows_.next();
+        if (next == nullptr) {
             return false;
         }
-        const Result &batch = rows_.batch();
-        const int i = rows_.row();
-        row.id = batch.integer(i, 0);
-        row.definition_key = batch.integer(i, 1);
-        row.interval_key = batch.integer(i, 2);
-        row.stored_count = batch.integer(i, 3);
-        row.recorded_at = batch.text(i, 4);
-        row.value_count = batch.integer(i, 5);
+        row.id = next->integer(0, 0);
+        row.definition_key = next->integer(0, 1);
+        row.interval_key = next->integer(0, 2);
+        row.stored_count = next->integer(0, 3);
+        row.recorded_at = next->text(0, 4);
+        row.value_count = next->integer(0, 5);
         return true;
     }
 
@@ -240,11 +240,11 @@ private:
         int64_t values = 0;
         bool ascending = true;
         while (values < chunk_values && ids.size() < chunk_subgroups) {
-            if (!subgroups_.next()) {
+            const Result *row = subgroups_.next();
+            if (row == nullptr) {
                 break;
             }
-            const Subgroup subgroup{subgroups_.batch().integer(subgroups_.row(), 0),
-                                    subgroups_.batch().integer(subgroups_.row(), 1)};
+            const Subgroup subgroup{row->integer(0, 0), row->integer(0, 1)};
             ascending = ascending && (ids.empty() || subgroup.id > ids.back());
             ids.push_back(subgroup.id);
             values += subgroup.value_count;
@@ -258,7 +258,8 @@ private:
         Connection &reader = *readers_[sent_++ % readers_.size()];
         try {
             if (close_together) {
-                reader.send("SELECT" ZEP_VALUE_ARRAYS " FROM value WHERE subgroup_id BETWEEN $1 AND $2",
+                reader.send("SELECT" ZEP_VALUE_ARRAYS
+                            " FROM value WHERE subgroup_id BETWEEN $1 AND $2",
                             Parameters().add(ids.front()).add(ids.back()), false);
             } else {
                 reader.send("SELECT" ZEP_VALUE_ARRAYS
@@ -293,8 +294,11 @@ private:
         }
         Connection &reader = *readers_[received_++ % readers_.size()];
         try {
-            std::optional<Result> arrays = reader.receive();
+            const std::optional<Result> arrays = reader.receive();
             while (reader.receive()) {
+            }
+            if (!arrays) {
+                throw StoreError("the server sent no values");
             }
             read_values(*arrays);
         } catch (const StoreError &failure) {
