@@ -13,10 +13,13 @@ namespace {
 bool counted(const AttributeCount &c) { return c.present && c.size > 0.0; }
 
 // sum count / sum size over the baseline, or the mean count when `by_size`
-// is false.
+// is false; the known centre where there is one.
 double baseline_rate(const std::vector<AttributeCount> &counts, const Baseline &baseline,
-                     bool by_size)
+                     bool by_size, const std::optional<KnownParameters> &known)
 {
+    if (known) {
+        return known->centre;
+    }
     double count = 0.0;
     double size = 0.0;
     for (std::size_t i = 0; i < counts.size(); ++i) {
@@ -56,9 +59,10 @@ constexpr double unbounded = std::numeric_limits<double>::infinity();
 
 } // namespace
 
-AttributeChart p_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline)
+AttributeChart p_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
+                         const std::optional<KnownParameters> &known)
 {
-    const double p = baseline_rate(counts, baseline, true);
+    const double p = baseline_rate(counts, baseline, true, known);
     return attribute_chart(
         counts, p, [](const AttributeCount &c) { return c.count / c.size; },
         [p](const AttributeCount &c) {
@@ -67,9 +71,10 @@ AttributeChart p_chart(const std::vector<AttributeCount> &counts, const Baseline
         [](const AttributeCount &) { return 1.0; });
 }
 
-AttributeChart np_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline)
+AttributeChart np_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
+                         const std::optional<KnownParameters> &known)
 {
-    const double p = baseline_rate(counts, baseline, true);
+    const double p = baseline_rate(counts, baseline, true, known);
     return attribute_chart(
         counts, p, [](const AttributeCount &c) { return c.count; },
         [p](const AttributeCount &c) {
@@ -78,18 +83,20 @@ AttributeChart np_chart(const std::vector<AttributeCount> &counts, const Baselin
         [](const AttributeCount &c) { return c.size; });
 }
 
-AttributeChart c_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline)
+AttributeChart c_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
+                         const std::optional<KnownParameters> &known)
 {
-    const double c_bar = baseline_rate(counts, baseline, false);
+    const double c_bar = baseline_rate(counts, baseline, false, known);
     return attribute_chart(
         counts, c_bar, [](const AttributeCount &c) { return c.count; },
         [c_bar](const AttributeCount &) { return ControlBand{c_bar, 0.0, 0.0, std::sqrt(c_bar)}; },
         [](const AttributeCount &) { return unbounded; });
 }
 
-AttributeChart u_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline)
+AttributeChart u_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
+                         const std::optional<KnownParameters> &known)
 {
-    const double u = baseline_rate(counts, baseline, true);
+    const double u = baseline_rate(counts, baseline, true, known);
     return attribute_chart(
         counts, u, [](const AttributeCount &c) { return c.count / c.size; },
         [u](const AttributeCount &c) { return ControlBand{u, 0.0, 0.0, std::sqrt(u / c.size)}; },

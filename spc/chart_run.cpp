@@ -3,6 +3,7 @@
 #include "chart_constants.h"
 #include "sigma_estimate.h"
 #include "spc_errors.h"
+#include "store_history.h"
 #include "stored_selection.h"
 #include "subgroup_sums.h"
 
@@ -325,44 +326,14 @@ void refuse(const char *chart, const char *needs)
     throw UsageError(std::string("--chart ") + chart + " needs " + needs);
 }
 
-} // namespace
-
-ChartKind chart_kind_named(const std::string &name)
-{
-    for (const KindName &k : kind_names) {
-        if (name == k.name) {
-            return k.kind;
-        }
-    }
-    std::string names;
-    for (const KindName &k : kind_names) {
-        names += names.empty() ? "" : ", ";
-        names += k.name;
-    }
-    throw UsageError("--chart takes one of " + names + ", not \"" + name + "\"");
-}
-
-ChartAnalysis chart_of(const OpenStore &store, const TrendAnalysis &analysis,
-                       const ChartRequest &request)
+// The chart's points and limits over the baseline, or from `known`
+// parameters in place of the baseline's.
+void form_chart(ChartAnalysis &chart, const OpenStore &store, const TrendAnalysis &analysis,
+                const ChartRequest &request, const Baseline &baseline,
+                const std::optional<KnownParameters> &known)
 {
     const std::int32_t code = analysis.statistic_code;
     const TrendElements &run = analysis.elements;
-    ChartAnalysis chart;
-    chart.kind = request.kind;
-    chart.rules = request.rules.value_or(default_rules());
-    const Baseline baseline = baseline_of(analysis, request);
-    chart.baseline_first = baseline.first;
-    chart.baseline_last = baseline.last;
-    chart.baseline_chosen = baseline.first != 0 || baseline.last + 1 != run.size();
-    chart.centre_from = chart.baseline_chosen ? "the baseline's mean" : "the mean";
-    std::vector<std::int64_t> counts;
-    for (std::size_t i = 0; i < run.size(); ++i) {
-        if (run.has_result(i)) {
-            counts.push_back(run.counts[i]);
-        }
-    }
-    chart.most_common_count = most_common(counts);
-    chart.size_text = size_text(counts, chart.most_common_count);
     const std::vector<std::optional<double>> results = results_of(analysis);
     const bool variables = is_means(code) || code == OLMTRD_STAT_INDIVIDUALS;
 
@@ -380,7 +351,12 @@ ChartAnalysis chart_of(const OpenStore &store, const TrendAnalysis &analysis,
                          ? (code == OLMTRD_STAT_INDIVIDUALS ? "Individuals chart" : "X-bar chart")
                          : request.kind == ChartKind::ewma ? "EWMA chart" : "Tabular CUSUM chart";
         own_sigma(chart, store, analysis, baseline);
+        if (known) {
+            chart.centre = known->centre;
+            chart.sigma = known->sigma;
+        }
         std::vector<double> point_sigma;
+        chart.bands.clear();
         for (std::size_t i = 0; i < run.size(); ++i) {
             chart.bands.push_back(mean_band(chart.centre, chart.sigma, run.counts[i]));
             point_sigma.push_back(chart.bands.back().sigma);
@@ -416,7 +392,7 @@ ChartAnalysis chart_of(const OpenStore &store, const TrendAnalysis &analysis,
             if (code != OLMTRD_STAT_INDIVIDUALS) {
                 refuse("i-mr", "the statistic individuals");
             }
-            paired = individuals_mr_chart(results, baseline);
+            paired = individuals_mr_chart(results, baseline, known);
             chart.method = "MR-bar / d2(2)";
             chart.dispersion_name = "mr";
         } else if (code == OLMTRD_STAT_STD_DEV && request.kind == ChartKind::xbar_s) {
@@ -425,7 +401,7 @@ ChartAnalysis chart_of(const OpenStore &store, const TrendAnalysis &analysis,
             for (std::size_t i = 0; i < run.size(); ++i) {
                 s.push_back({run.has_result(i), run.counts[i], 0.0, 0.0, run.results[i]});
             }
-            paired = xbar_s_chart(s, baseline);
+            paired = xbar_s_chart(s, baseline, known);
             chart.name = "S chart";
             chart.method = "S-bar / c4";
             chart.centre = paired.sigma;
@@ -449,11 +425,11 @@ ChartAnalysis chart_of(const OpenStore &store, const TrendAnalysis &analysis,
                                      " holds " + std::to_string(largest->n) +
                                      ": use --chart xbar-s");
                 }
-                paired = xbar_r_chart(statistics, baseline);
+                paired = xbar_r_chart(statistics, baseline, known);
                 chart.method = "R-bar / d2";
                 chart.dispersion_name = "r";
             } else {
-                paired = xbar_s_chart(statistics, baseline);
+                paired = xbar_s_chart(statistics, baseline, known);
                 chart.method = "S-bar / c4";
                 chart.dispersion_name = "s";
             }
@@ -500,10 +476,11 @@ ChartAnalysis chart_of(const OpenStore &store, const TrendAnalysis &analysis,
                 }
             }
         }
-        const AttributeChart a = request.kind == ChartKind::p    ? p_chart(attribute, baseline)
-                                 : request.kind == ChartKind::np ? np_chart(attribute, baseline)
-                                 : request.kind == ChartKind::c  ? c_chart(attribute, baseline)
-                                                                 : u_chart(attribute, baseline);
+        const AttributeChart a =
+            request.kind == ChartKind::p    ? p_chart(attribute, baseline, known)
+            : request.kind == ChartKind::np ? np_chart(attribute, baseline, known)
+            : request.kind == ChartKind::c  ? c_chart(attribute, baseline, known)
+                                            : u_chart(attribute, baseline, known);
         chart.name = kind_names[static_cast<int>(request.kind) - 1].title;
         chart.method = defectives ? "binomial, from p-bar" : "Poisson, from the mean count";
         chart.centre = a.centre;
@@ -517,6 +494,206 @@ ChartAnalysis chart_of(const OpenStore &store, const TrendAnalysis &analysis,
         chart.kind == ChartKind::ewma || chart.kind == ChartKind::cusum) {
         chart.limited = chart.sigma > 0.0;
     }
+}
+
+std::string time_text(std::int64_t seconds)
+{
+    return zep_time::format_time_stamp(seconds).value_or("");
+}
+
+// The start of the baseline's first element and the end of its last, where
+// the elements have times.
+void baseline_times(ChartAnalysis &chart, const TrendAnalysis &analysis, const Baseline &baseline)
+{
+    if (!has_times(analysis)) {
+        return;
+    }
+    const std::vector<std::int64_t> times = element_times(analysis);
+    chart.baseline_start_time = time_text(times[baseline.first]);
+    chart.baseline_end_time =
+        analysis.per_value
+            ? time_text(times[baseline.last])
+            : time_text(zep_time::key_start(*analysis.key_time, analysis.elements.ends[baseline.last]));
+}
+
+// Per element, the index in `kept` (by effective time, then id) of the
+// limits in force for it: the latest that hold from its time or before;
+// for elements without times the latest of all.
+std::vector<std::optional<std::size_t>> kept_in_force(const std::vector<PROCESS_CHART_LIMITS> &kept,
+                                                      const TrendAnalysis &analysis)
+{
+    const std::size_t size = analysis.elements.size();
+    if (!has_times(analysis)) {
+        return std::vector<std::optional<std::size_t>>(size, kept.size() - 1);
+    }
+    const std::vector<std::int64_t> times = element_times(analysis);
+    std::vector<std::optional<std::size_t>> in_force(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            const auto from = zep_time::parse_time_stamp(kept[k].effective_from);
+            if (kept[k].effective_from[0] == '\0' || (from && *from <= times[i])) {
+                in_force[i] = k;
+            }
+        }
+    }
+    return in_force;
+}
+
+std::string element_span(std::size_t first, std::size_t last)
+{
+    return first == last ? "element " + std::to_string(first + 1)
+                         : "elements " + std::to_string(first + 1) + " to " +
+                               std::to_string(last + 1);
+}
+
+std::string kept_text(const PROCESS_CHART_LIMITS &kept)
+{
+    std::string text = "limits kept " + std::string(kept.set_at) + " (id " +
+                       std::to_string(kept.limits_id) + ") from a baseline of " +
+                       std::to_string(kept.baseline_elements) + " elements";
+    if (kept.baseline_from[0] != '\0') {
+        text += ", " + std::string(kept.baseline_from) + " to " + kept.baseline_to;
+    }
+    return text;
+}
+
+// Where each run of elements got its limits.
+std::string limits_source(const ChartAnalysis &chart)
+{
+    std::string text;
+    const auto &in_force = chart.kept_in_force;
+    for (std::size_t first = 0; first < in_force.size();) {
+        std::size_t last = first;
+        while (last + 1 < in_force.size() && in_force[last + 1] == in_force[first]) {
+            ++last;
+        }
+        text += text.empty() ? "" : "; ";
+        text += element_span(first, last) + ": " +
+                (in_force[first] ? kept_text(chart.kept_limits[*in_force[first]])
+                                 : std::string("computed from this trend"));
+        first = last + 1;
+    }
+    return text;
+}
+
+// The limits kept with the characteristic for the chart and the trend's
+// statistic; none for EWMA and CUSUM.
+std::vector<PROCESS_CHART_LIMITS> kept_for(const OpenStore &store, const TrendAnalysis &analysis,
+                                           ChartKind kind)
+{
+    std::vector<PROCESS_CHART_LIMITS> kept;
+    if (kind == ChartKind::ewma || kind == ChartKind::cusum) {
+        return kept;
+    }
+    for (const PROCESS_CHART_LIMITS &k :
+         stored_chart_limits(store, analysis.characteristic.characteristic_id)) {
+        if (std::string(k.chart) == chart_kind_name(kind) &&
+            k.statistic_code == analysis.statistic_code) {
+            kept.push_back(k);
+        }
+    }
+    return kept;
+}
+
+// The limits kept with the characteristic for this chart and statistic, in
+// place of the computed ones for the elements from their time on; with
+// --recompute or a baseline given, a word that they were not used.
+void use_kept_limits(ChartAnalysis &chart, const OpenStore &store, const TrendAnalysis &analysis,
+                     const ChartRequest &request, const Baseline &baseline)
+{
+    const std::vector<PROCESS_CHART_LIMITS> kept = kept_for(store, analysis, request.kind);
+    if (kept.empty()) {
+        return;
+    }
+    if (!request.uses_kept_limits()) {
+        chart.limits_source = std::string("computed from this trend's ") +
+                              (chart.baseline_chosen ? "baseline" : "elements") + ", " +
+                              std::to_string(kept.size()) + " kept set(s) of limits not used";
+        return;
+    }
+    const std::vector<std::optional<std::size_t>> in_force = kept_in_force(kept, analysis);
+    std::map<std::size_t, std::size_t> used; // index in kept -> in chart.kept_limits
+    for (const auto &k : in_force) {
+        if (k && used.emplace(*k, used.size()).second) {
+            chart.kept_limits.push_back(kept[*k]);
+        }
+    }
+    for (const auto &[k, index] : used) {
+        ChartAnalysis with_kept = chart;
+        form_chart(with_kept, store, analysis, request, baseline,
+                   KnownParameters{kept[k].centre, kept[k].sigma});
+        for (std::size_t i = 0; i < in_force.size(); ++i) {
+            if (in_force[i] != k) {
+                continue;
+            }
+            chart.bands[i] = with_kept.bands[i];
+            if (!chart.dispersion_name.empty()) {
+                chart.dispersion_bands[i] = with_kept.dispersion_bands[i];
+            }
+        }
+        chart.limited = chart.limited || with_kept.limited;
+        if (in_force.back() == k) {
+            chart.centre = with_kept.centre;
+            chart.sigma = with_kept.sigma;
+            chart.centre_from = "kept limits";
+        }
+    }
+    for (const auto &k : in_force) {
+        chart.kept_in_force.push_back(k ? std::optional<std::size_t>(used.at(*k)) : std::nullopt);
+    }
+    chart.limits_source = limits_source(chart);
+}
+
+} // namespace
+
+const char *chart_kind_name(ChartKind kind)
+{
+    return kind == ChartKind::own ? "own" : kind_names[static_cast<int>(kind) - 1].name;
+}
+
+bool has_kept_limits(const OpenStore &store, const TrendAnalysis &analysis, ChartKind kind)
+{
+    return !kept_for(store, analysis, kind).empty();
+}
+
+ChartKind chart_kind_named(const std::string &name)
+{
+    for (const KindName &k : kind_names) {
+        if (name == k.name) {
+            return k.kind;
+        }
+    }
+    std::string names;
+    for (const KindName &k : kind_names) {
+        names += names.empty() ? "" : ", ";
+        names += k.name;
+    }
+    throw UsageError("--chart takes one of " + names + ", not \"" + name + "\"");
+}
+
+ChartAnalysis chart_of(const OpenStore &store, const TrendAnalysis &analysis,
+                       const ChartRequest &request)
+{
+    const TrendElements &run = analysis.elements;
+    ChartAnalysis chart;
+    chart.kind = request.kind;
+    chart.rules = request.rules.value_or(default_rules());
+    const Baseline baseline = baseline_of(analysis, request);
+    chart.baseline_first = baseline.first;
+    chart.baseline_last = baseline.last;
+    chart.baseline_chosen = baseline.first != 0 || baseline.last + 1 != run.size();
+    chart.centre_from = chart.baseline_chosen ? "the baseline's mean" : "the mean";
+    std::vector<std::int64_t> counts;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        if (run.has_result(i)) {
+            counts.push_back(run.counts[i]);
+        }
+    }
+    chart.most_common_count = most_common(counts);
+    chart.size_text = size_text(counts, chart.most_common_count);
+    baseline_times(chart, analysis, baseline);
+    form_chart(chart, store, analysis, request, baseline, std::nullopt);
+    use_kept_limits(chart, store, analysis, request, baseline);
     if (chart.kind == ChartKind::cusum) {
         // A point signals while a sum exceeds the decision interval.
         for (const auto &point : chart.cusum) {

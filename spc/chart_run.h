@@ -15,6 +15,10 @@ namespace zeptrend::spc {
 ChartAnalysis chart_of(const OpenStore &store, const TrendAnalysis &analysis,
                        const ChartRequest &request);
 
+// Whether limits are kept with the trend's characteristic for that chart of
+// its statistic.
+bool has_kept_limits(const OpenStore &store, const TrendAnalysis &analysis, ChartKind kind);
+
 } // namespace zeptrend::spc
 
 #endif

@@ -47,11 +47,11 @@ ControlBand band(double centre, double lower, double upper, double sigma)
 // The X-bar chart about the grand mean with sigma, and the dispersion of
 // each subgroup of two or more values with its band from `limits`.
 PairedChart paired(const std::vector<SubgroupStatistics> &subgroups, const Baseline &baseline,
-                   double sigma, const std::function<double(const SubgroupStatistics &)> &statistic,
+                   const std::optional<KnownParameters> &known, double sigma, const std::function<double(const SubgroupStatistics &)> &statistic,
                    const std::function<ControlBand(std::int64_t n)> &limits)
 {
     PairedChart chart;
-    chart.centre = grand_mean_of(subgroups, baseline);
+    chart.centre = known ? known->centre : grand_mean_of(subgroups, baseline);
     chart.sigma = sigma;
     for (const SubgroupStatistics &s : subgroups) {
         const double n = static_cast<double>(std::max<std::int64_t>(s.n, 1));
@@ -68,13 +68,14 @@ PairedChart paired(const std::vector<SubgroupStatistics> &subgroups, const Basel
 } // namespace
 
 PairedChart xbar_r_chart(const std::vector<SubgroupStatistics> &subgroups,
-                         const Baseline &baseline)
+                         const Baseline &baseline, const std::optional<KnownParameters> &known)
 {
-    const double sigma = mean_estimate(subgroups, baseline, [](const SubgroupStatistics &s) {
-        return s.range / d2(static_cast<int>(s.n));
-    });
+    const double sigma =
+        known ? known->sigma : mean_estimate(subgroups, baseline, [](const SubgroupStatistics &s) {
+            return s.range / d2(static_cast<int>(s.n));
+        });
     return paired(
-        subgroups, baseline, sigma, [](const SubgroupStatistics &s) { return s.range; },
+        subgroups, baseline, known, sigma, [](const SubgroupStatistics &s) { return s.range; },
         [sigma](std::int64_t n) {
             const int m = static_cast<int>(n);
             const double centre = d2(m) * sigma;
@@ -83,13 +84,14 @@ PairedChart xbar_r_chart(const std::vector<SubgroupStatistics> &subgroups,
 }
 
 PairedChart xbar_s_chart(const std::vector<SubgroupStatistics> &subgroups,
-                         const Baseline &baseline)
+                         const Baseline &baseline, const std::optional<KnownParameters> &known)
 {
-    const double sigma = mean_estimate(subgroups, baseline, [](const SubgroupStatistics &s) {
-        return s.sd / c4(static_cast<double>(s.n));
-    });
+    const double sigma =
+        known ? known->sigma : mean_estimate(subgroups, baseline, [](const SubgroupStatistics &s) {
+            return s.sd / c4(static_cast<double>(s.n));
+        });
     return paired(
-        subgroups, baseline, sigma, [](const SubgroupStatistics &s) { return s.sd; },
+        subgroups, baseline, known, sigma, [](const SubgroupStatistics &s) { return s.sd; },
         [sigma](std::int64_t n) {
             const double c = c4(static_cast<double>(n));
             const double centre = c * sigma;
@@ -99,7 +101,8 @@ PairedChart xbar_s_chart(const std::vector<SubgroupStatistics> &subgroups,
 }
 
 PairedChart individuals_mr_chart(const std::vector<std::optional<double>> &values,
-                                 const Baseline &baseline)
+                                 const Baseline &baseline,
+                                 const std::optional<KnownParameters> &known)
 {
     PairedChart chart;
     std::optional<double> previous;
@@ -128,9 +131,11 @@ PairedChart individuals_mr_chart(const std::vector<std::optional<double>> &value
             previous_in_baseline = in_baseline;
         }
     }
-    chart.centre = n > 0 ? sum / static_cast<double>(n) : 0.0;
-    const double mr_bar = ranges > 0 ? range_sum / static_cast<double>(ranges) : 0.0;
-    chart.sigma = mr_bar / d2(2);
+    chart.centre = known ? known->centre : n > 0 ? sum / static_cast<double>(n) : 0.0;
+    const double mr_bar = known        ? d2(2) * known->sigma
+                          : ranges > 0 ? range_sum / static_cast<double>(ranges)
+                                       : 0.0;
+    chart.sigma = known ? known->sigma : mr_bar / d2(2);
     const ControlBand location = band(chart.centre, chart.centre - 3.0 * chart.sigma,
                                       chart.centre + 3.0 * chart.sigma, chart.sigma);
     const ControlBand range = band(mr_bar, D3(2) * mr_bar, D4(2) * mr_bar, d3(2) * chart.sigma);

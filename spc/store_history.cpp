@@ -42,6 +42,14 @@ std::vector<PROCESS_LIMIT_SETTING> stored_limit_settings(const OpenStore &store,
     });
 }
 
+std::vector<PROCESS_CHART_LIMITS> stored_chart_limits(const OpenStore &store,
+                                                      std::int32_t characteristic_id)
+{
+    return listed<PROCESS_CHART_LIMITS>([&](PROCESS_CHART_LIMITS *records, std::int32_t capacity) {
+        return ListChartLimits(store.source(), characteristic_id, records, capacity);
+    });
+}
+
 std::vector<PROCESS_SUBGROUP_PERIOD> stored_subgroup_periods(const OpenStore &store,
                                                              std::int32_t characteristic_id)
 {

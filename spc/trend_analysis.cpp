@@ -321,8 +321,15 @@ TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
         analysis.points_beyond_limits += limits.beyond_limits ? 1 : 0;
         analysis.points_ending_run += limits.ends_run ? 1 : 0;
     }
-    if (request.chart.asked()) {
+    // The statistic's own chart with the limits kept for it, unless the
+    // limits are recomputed.
+    if (request.chart.asked() ||
+        (analysis.control.charted && request.chart.uses_kept_limits() &&
+         has_kept_limits(store, analysis, ChartKind::own))) {
         analysis.chart = chart_of(store, analysis, request.chart);
+        if (!analysis.chart->kept_limits.empty()) {
+            analysis.notes.push_back("the chart's limits: " + analysis.chart->limits_source);
+        }
     }
     return analysis;
 }

@@ -396,7 +396,7 @@ Examples (from the top folder of the source tree, after a build with the default
         command
             ->add_flag("--history", list_options.history,
                        "every limit setting of every characteristic, with the time it holds "
-                       "from")
+                       "from, and the control limits kept with them")
             ->excludes(imports);
         command->callback([this] { run = [this] { return run_list(list_options); }; });
     }
@@ -555,6 +555,13 @@ Examples (from the top folder of the source tree, after a build with the default
             ->capture_default_str()
             ->type_name("H")
             ->check(number_check(std::numeric_limits<double>::min(), 1e6, "h is above 0"));
+        command->add_flag("--store-limits", trend_options.store_limits,
+                          "keep the chart's limits, computed from this trend (its baseline), "
+                          "with the characteristic: later trends of this chart use them from "
+                          "the baseline's start on until limits kept later replace them");
+        command->add_flag("--recompute", chart.recompute,
+                          "compute the limits from this trend, not using limits kept with the "
+                          "characteristic");
         command->add_flag("--spec-lines", trend_options.spec_lines,
                           "draw the specification limits on a chart other than of individual "
                           "values");

@@ -599,6 +599,68 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListSubgroupPeriods(int32_t source, int32_
                                                           PROCESS_SUBGROUP_PERIOD *periods,
                                                           int32_t capacity);
 
+/* ---- Control limits kept with a characteristic -------------------------- */
+
+#pragma pack(push, 4)
+
+/* The limits of one control chart of a characteristic, computed from a
+ * baseline and kept for the trends of that chart from a time on: the
+ * chart's centre and sigma (of one value for charts of variables; 0 for the
+ * attribute charts, whose centre p-bar, c-bar or u-bar gives their limits),
+ * from which each point's limits follow from its own count. */
+typedef struct PROCESS_CHART_LIMITS {
+    int32_t limits_id;         /*   0 1, 2, ... in the order they were kept  */
+    int32_t characteristic_id; /*   4                                        */
+    int32_t statistic_code;    /*   8 OLMTRD_STAT_* of the trend            */
+    int32_t baseline_elements; /*  12 elements in the baseline               */
+    double centre;             /*  16                                        */
+    double sigma;              /*  24                                        */
+    char chart[16];            /*  32 "own", "xbar-r", "xbar-s", "i-mr", "p",
+                                      "np", "c" or "u"                      */
+    char baseline_from[20];    /*  48 "YYYY-MM-DDTHH:MM:SS" UTC: the start of
+                                      the baseline's first element; "" when
+                                      its elements have no times            */
+    char baseline_to[20];      /*  68 the end of its last element, or ""    */
+    char effective_from[20];   /*  88 from when they hold; "" from the start */
+    char set_at[20];           /* 108 when they were kept (the library sets
+                                      it)                                   */
+} PROCESS_CHART_LIMITS;
+
+#pragma pack(pop)
+
+OLMTRD_CHECK_SIZE(PROCESS_CHART_LIMITS, 128);
+OLMTRD_CHECK_OFFSET(PROCESS_CHART_LIMITS, limits_id, 0);
+OLMTRD_CHECK_OFFSET(PROCESS_CHART_LIMITS, characteristic_id, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_CHART_LIMITS, statistic_code, 8);
+OLMTRD_CHECK_OFFSET(PROCESS_CHART_LIMITS, baseline_elements, 12);
+OLMTRD_CHECK_OFFSET(PROCESS_CHART_LIMITS, centre, 16);
+OLMTRD_CHECK_OFFSET(PROCESS_CHART_LIMITS, sigma, 24);
+OLMTRD_CHECK_OFFSET(PROCESS_CHART_LIMITS, chart, 32);
+OLMTRD_CHECK_OFFSET(PROCESS_CHART_LIMITS, baseline_from, 48);
+OLMTRD_CHECK_OFFSET(PROCESS_CHART_LIMITS, baseline_to, 68);
+OLMTRD_CHECK_OFFSET(PROCESS_CHART_LIMITS, effective_from, 88);
+OLMTRD_CHECK_OFFSET(PROCESS_CHART_LIMITS, set_at, 108);
+
+/*
+ * Keeps `limits` (its limits_id and set_at not read) with the
+ * characteristic `limits->characteristic_id` of the store at `store_path`,
+ * in one transaction, beside the limits kept before. Returns the new id
+ * (> 0), or 0 with GetStoreError() saying why (no such characteristic, a
+ * chart name or time that is not one, a centre or sigma that is not a
+ * finite number, a negative sigma), the store as it was.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL StoreChartLimits(const char *store_path,
+                                                       const PROCESS_CHART_LIMITS *limits);
+
+/* Writes the first min(capacity, total) chart limits kept with the
+ * characteristic `characteristic_id` (with every one for 0) of the store of
+ * `source`, by characteristic, chart, statistic, effective time ("" first)
+ * and id, and returns the total; -1 for an unknown handle or a store that
+ * cannot be read. */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListChartLimits(int32_t source, int32_t characteristic_id,
+                                                      PROCESS_CHART_LIMITS *records,
+                                                      int32_t capacity);
+
 #ifdef __cplusplus
 #include <cstring>
 

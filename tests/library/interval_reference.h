@@ -2,6 +2,7 @@
 // and standard deviations, correctly rounded (see the script). Do not edit.
 #ifndef INTERVAL_REFERENCE_H
 #define INTERVAL_REFERENCE_H
+// clang-format off
 
 #include <cstdint>
 #include <ostream>

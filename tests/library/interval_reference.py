@@ -141,6 +141,7 @@ def main():
         "// and standard deviations, correctly rounded (see the script). Do not edit.",
         "#ifndef INTERVAL_REFERENCE_H",
         "#define INTERVAL_REFERENCE_H",
+        "// clang-format off",
         "",
         "#include <cstdint>",
         "#include <ostream>",

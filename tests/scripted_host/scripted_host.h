@@ -90,6 +90,7 @@ struct StoreScript {
     std::optional<PROCESS_SUBGROUP_SPAN> span;                  // none: no subgroups
     std::vector<PROCESS_LIMIT_SETTING> limit_settings;          // ListLimitSettings' answer
     std::vector<PROCESS_SUBGROUP_PERIOD> subgroup_periods;      // ListSubgroupPeriods' answer
+    std::vector<PROCESS_CHART_LIMITS> chart_limits;             // ListChartLimits' answer
     int32_t cancel_requested = 0;                               // WasCancelRequested's answer
 };
 

@@ -121,6 +121,14 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListSubgroupPeriods(int32_t source, int32_
     return copy_listed(host().store.subgroup_periods, periods, capacity);
 }
 
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListChartLimits(int32_t source, int32_t characteristic_id,
+                                                      PROCESS_CHART_LIMITS *records,
+                                                      int32_t capacity)
+{
+    host().record("ListChartLimits", {num(source), num(characteristic_id)});
+    return copy_listed(host().store.chart_limits, records, capacity);
+}
+
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL UseCharacteristicLimits(int32_t source,
                                                               int32_t characteristic_id,
                                                               const PROCESS_LIMIT_SETTING *limits)

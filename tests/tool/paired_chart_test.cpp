@@ -136,5 +136,91 @@ TEST_F(PistonRingCharts, WithoutChartOptionsTheReportIsAsBefore)
     EXPECT_FALSE(report["summary"].contains("chart"));
 }
 
+// The elements of a report without the column that names kept limits.
+json elements_of(const ToolRun &run)
+{
+    json elements = json::parse(run.out)["elements"];
+    for (json &element : elements) {
+        element.erase("kept_limits");
+    }
+    return elements;
+}
+
+std::string limits_from(const ToolRun &run)
+{
+    return json::parse(run.out)["summary"].value("limits_from", "");
+}
+
+TEST_F(PistonRingCharts, KeptLimitsHoldForLaterTrendsUntilReplaced)
+{
+    const ToolRun before = trend({"--chart", "xbar-r"});
+    const ToolRun before_s = trend({"--chart", "xbar-s"});
+    const ToolRun first_ten = trend({"--chart", "xbar-r", "--limits-to", "10"});
+    const ToolRun from_11 = trend({"--chart", "xbar-r", "--limits-from", "11"});
+    ASSERT_EQ(first_ten.exit_code, 0) << first_ten.err;
+
+    // Keeping them leaves the baseline's own report as it was.
+    const ToolRun kept = trend({"--chart", "xbar-r", "--limits-to", "10", "--store-limits"});
+    ASSERT_EQ(kept.exit_code, 0) << kept.err;
+    EXPECT_EQ(elements_of(kept), elements_of(first_ten));
+    EXPECT_NE(limits_from(kept).find("kept with ring_diameter as id 1"), std::string::npos)
+        << limits_from(kept);
+
+    // A later trend of the chart uses them for every element from the
+    // baseline's start on, and says so.
+    const ToolRun later = trend({"--chart", "xbar-r"});
+    EXPECT_EQ(elements_of(later), elements_of(first_ten));
+    EXPECT_EQ(json::parse(later.out)["elements"][24]["kept_limits"], 1);
+    EXPECT_NE(limits_from(later).find("elements 1 to 25: limits kept "), std::string::npos)
+        << limits_from(later);
+    EXPECT_NE(later.err.find("limits kept"), std::string::npos) << later.err;
+
+    // --recompute computes them from the trend as before they were kept.
+    const ToolRun recomputed = trend({"--chart", "xbar-r", "--recompute"});
+    EXPECT_EQ(elements_of(recomputed), elements_of(before));
+    EXPECT_FALSE(json::parse(recomputed.out)["elements"][0].contains("kept_limits"));
+    EXPECT_NE(limits_from(recomputed).find("not used"), std::string::npos);
+    // Another chart has limits of its own.
+    EXPECT_EQ(trend({"--chart", "xbar-s"}).out, before_s.out);
+
+    // A new baseline's limits replace them from its start on; the earlier
+    // ones still hold before it.
+    ASSERT_EQ(trend({"--chart", "xbar-r", "--limits-from", "11", "--store-limits"}).exit_code, 0);
+    const json replaced = elements_of(trend({"--chart", "xbar-r"}));
+    const json old = elements_of(first_ten);
+    const json renewed = elements_of(from_11);
+    for (std::size_t i = 0; i < 25; ++i) {
+        const json &expected = i < 10 ? old[i] : renewed[i];
+        for (const char *field : {"cl", "lcl", "ucl", "r_cl", "r_ucl", "signals"}) {
+            EXPECT_EQ(replaced[i][field], expected[field]) << "element " << i + 1 << " " << field;
+        }
+    }
+    // Both kept, with what they came from.
+    const ToolRun history = run_tool({"list", "--store", store, "--history", "--format", "json"});
+    ASSERT_EQ(history.exit_code, 0) << history.err;
+    const json kept_limits = json::parse(history.out)["chart_limits"];
+    ASSERT_EQ(kept_limits.size(), 2u) << history.out;
+    EXPECT_EQ(kept_limits[0]["chart"], "xbar-r");
+    EXPECT_EQ(kept_limits[0]["from"], "2024-01-01T00:00:00");
+    EXPECT_EQ(kept_limits[0]["baseline_elements"], 10);
+    EXPECT_EQ(kept_limits[1]["from"], "2024-01-01T10:00:00");
+    EXPECT_EQ(kept_limits[1]["baseline_elements"], 15);
+    expect_agrees(kept_limits[1]["centre"], json::parse(from_11.out)["summary"]["chart_centre"],
+                  "the second baseline's centre");
+}
+
+TEST_F(PistonRingCharts, KeptLimitsOfTheStatisticsOwnChart)
+{
+    const ToolRun first_ten = trend({"--limits-to", "10"});
+    ASSERT_EQ(trend({"--limits-to", "10", "--store-limits"}).exit_code, 0);
+    const ToolRun later = trend({});
+    ASSERT_EQ(later.exit_code, 0) << later.err;
+    EXPECT_EQ(elements_of(later), elements_of(first_ten));
+    // --recompute gives the report without chart options.
+    EXPECT_FALSE(json::parse(trend({"--recompute"}).out)["elements"][0].contains("cl"));
+    // EWMA and CUSUM keep none.
+    EXPECT_EQ(trend({"--chart", "ewma", "--store-limits"}).exit_code, 2);
+}
+
 } // namespace
 } // namespace zeptrend

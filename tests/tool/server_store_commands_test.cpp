@@ -156,6 +156,13 @@ TEST_F(ServerStoreCommands, ACopyToTheServerAndBackListsAndExportsAsTheFileDid)
                         "2024-03-18", "--usl", "511"})
                   .exit_code,
               0);
+    // Control limits kept from a baseline travel with the copy.
+    const std::vector<std::string> kept_chart{"trend",     "--store", file,   "--characteristic",
+                                              "fill_weight", "--statistic", "mean", "--width",
+                                              "24",        "--start", "0",    "--intervals",
+                                              "28",        "--limits-to", "10", "--store-limits"};
+    const ToolRun kept = run_tool(kept_chart);
+    ASSERT_EQ(kept.exit_code, 0) << kept.err;
     const ToolRun there = run_tool({"copy", "--from", file, "--to", server});
     ASSERT_EQ(there.exit_code, 0) << there.err;
     const ToolRun home = run_tool({"copy", "--from", server, "--to", back});
@@ -163,6 +170,7 @@ TEST_F(ServerStoreCommands, ACopyToTheServerAndBackListsAndExportsAsTheFileDid)
     std::vector<std::vector<std::string>> readings = record_readings;
     readings.push_back({"list", "--store", "STORE", "--imports"});
     readings.push_back({"list", "--store", "STORE", "--history"});
+    readings.push_back({"list", "--store", "STORE", "--history", "--format", "json"});
     for (const auto &command : readings) {
         EXPECT_EQ(output(command, back), output(command, file)) << command[0] << " " << command[4];
         EXPECT_EQ(output(command, server), output(command, file))

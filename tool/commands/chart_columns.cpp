@@ -72,6 +72,10 @@ void add_chart_columns(Table &elements, const spc::TrendAnalysis &analysis)
                                                          {d + "_lcl", upper + " LCL"},
                                                          {d + "_ucl", upper + " UCL"}});
     }
+    const bool kept = !chart.kept_in_force.empty();
+    if (kept) {
+        elements.columns.push_back({"kept_limits", "Kept limits"});
+    }
     for (std::size_t i = 0; i < elements.rows.size(); ++i) {
         std::vector<Cell> &row = elements.rows[i];
         const bool shown = chart.limited && chart.plotted[i].has_value();
@@ -101,6 +105,10 @@ void add_chart_columns(Table &elements, const spc::TrendAnalysis &analysis)
             row.push_back(formed ? Cell(band.centre) : Cell());
             row.push_back(formed ? Cell(band.lower) : Cell());
             row.push_back(formed ? Cell(band.upper) : Cell());
+        }
+        if (kept) {
+            const auto &k = chart.kept_in_force[i];
+            row.push_back(k ? Cell(std::int64_t{chart.kept_limits[*k].limits_id}) : Cell());
         }
     }
 }
@@ -141,6 +149,10 @@ void add_chart_fields(Table &summary, const spc::ChartAnalysis &chart)
     fields.emplace_back(signalling);
     fields.emplace_back(static_cast<std::int64_t>(chart.baseline_first + 1));
     fields.emplace_back(static_cast<std::int64_t>(chart.baseline_last + 1));
+    if (!chart.limits_source.empty()) {
+        summary.columns.push_back({"limits_from", "Limits from"});
+        fields.emplace_back(chart.limits_source);
+    }
 }
 
 } // namespace zeptrend

@@ -80,6 +80,7 @@ struct TrendOptions {
     double capability_reference = 1.33; // reference level on charts of a capability index
     spc::ChartRequest chart;            // --chart, --rules, --limits-from, ...
     bool spec_lines = false;            // USL and LSL on charts of means too
+    bool store_limits = false;          // keep the chart's limits with the characteristic
     spc::LimitOverrides overrides;      // --lsl, --usl, --target: limits not stored
 };
 
@@ -177,6 +178,8 @@ CommandOutput run_set(const SetOptions &options);
 // (of every one for 0).
 Table imports_table(const spc::OpenStore &store);
 Table limit_history_table(const spc::OpenStore &store, std::int32_t characteristic_id);
+// The control limits kept in the store, when there are any.
+std::optional<Table> chart_limits_table(const spc::OpenStore &store);
 CommandOutput run_export(const ExportOptions &options);
 CommandOutput run_trend(const TrendOptions &options);
 CommandOutput run_capability(const CapabilityOptions &options);

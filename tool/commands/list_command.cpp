@@ -26,6 +26,11 @@ CommandOutput run_list(const ListOptions &options)
         CommandOutput output;
         output.report.tables = {options.imports ? imports_table(store)
                                                 : limit_history_table(store, 0)};
+        if (options.history) {
+            if (std::optional<Table> kept = chart_limits_table(store)) {
+                output.report.tables.push_back(std::move(*kept));
+            }
+        }
         return output;
     }
     Table table{"characteristics",

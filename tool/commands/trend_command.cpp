@@ -7,11 +7,13 @@
 #include "chart_columns.h"
 #include "chart_panels.h"
 #include "commands.h"
+#include "spc/kept_limits.h"
 #include "spc/statistic_names.h"
 #include "spc/store_access.h"
 #include "spc/trend_analysis.h"
 #include "spc/trend_period.h"
 
+#include "tool_errors.h"
 #include "zepTrend6.h"
 
 #include <cmath>
@@ -274,10 +276,38 @@ TrendChartInput chart_input(const spc::TrendAnalysis &analysis,
 
 } // namespace
 
+// Keeps the chart's limits with the characteristic and says so.
+void keep_limits(const std::string &store_path, spc::TrendAnalysis &analysis)
+{
+    const PROCESS_CHART_LIMITS record = spc::limits_to_keep(analysis);
+    const std::int32_t id = StoreChartLimits(store_path.c_str(), &record);
+    if (id == 0) {
+        throw DataError(GetStoreError());
+    }
+    spc::ChartAnalysis &chart = *analysis.chart;
+    const std::string from = record.effective_from[0] != '\0'
+                                 ? std::string(" from ") + record.effective_from + " on"
+                                 : std::string(" for every element");
+    const std::string kept = "limits kept with " + std::string(analysis.characteristic.name) +
+                             " as id " + std::to_string(id) + ": the " + chart.name +
+                             " of later trends uses them" + from;
+    chart.limits_source = (chart.limits_source.empty() ? "computed from this trend"
+                                                       : chart.limits_source) +
+                          "; " + kept;
+    analysis.notes.push_back(kept);
+}
+
 CommandOutput run_trend(const TrendOptions &options)
 {
-    const spc::OpenStore store(options.store_path);
-    const spc::TrendAnalysis analysis = spc::analyse_trend(store, request_of(options));
+    TrendOptions asked = options;
+    asked.chart.to_keep = options.store_limits;
+    spc::TrendAnalysis analysis = [&] {
+        const spc::OpenStore store(options.store_path);
+        return spc::analyse_trend(store, request_of(asked));
+    }();
+    if (options.store_limits) {
+        keep_limits(options.store_path, analysis);
+    }
     const spc::StatisticName &statistic = spc::statistic_of_code(options.statistic_code);
     CommandOutput output;
     output.report.tables = {elements_table(analysis, statistic), summary_table(analysis, statistic)};

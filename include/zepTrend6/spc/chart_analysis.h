@@ -7,6 +7,7 @@
 #define ZEPTREND_SPC_CHART_ANALYSIS_H
 
 #include "chart_limits.h"
+#include "process_store.h"
 #include "run_rules.h"
 
 #include <cstdint>
@@ -34,13 +35,30 @@ struct ChartRequest {
     double ewma_width = 3.0; // L
     double cusum_k = 0.5;    // in sigma
     double cusum_h = 5.0;    // in sigma
+    // Limits kept with the characteristic for this chart are used unless
+    // the limits are recomputed or a baseline is given.
+    bool recompute = false;
+    // The limits are to be kept with the characteristic: the chart is formed
+    // from this trend alone.
+    bool to_keep = false;
 
     // Whether anything beyond the statistic's own chart is asked for.
     bool asked() const
     {
-        return kind != ChartKind::own || rules || !limits_from.empty() || !limits_to.empty();
+        return kind != ChartKind::own || rules || !limits_from.empty() || !limits_to.empty() ||
+               to_keep;
+    }
+    // Whether limits kept with the characteristic may replace those computed.
+    bool uses_kept_limits() const
+    {
+        return !recompute && !to_keep && limits_from.empty() && limits_to.empty() &&
+               kind != ChartKind::ewma && kind != ChartKind::cusum;
     }
 };
+
+// The chart's name in kept limits (PROCESS_CHART_LIMITS.chart): "own" for
+// the statistic's own chart, its --chart name for the others.
+const char *chart_kind_name(ChartKind kind);
 
 struct ChartAnalysis {
     ChartKind kind = ChartKind::own;
@@ -71,6 +89,20 @@ struct ChartAnalysis {
 
     // EWMA: plotted holds z_i; CUSUM: the sums per element.
     std::vector<std::optional<CusumPoint>> cusum;
+
+    // The baseline's first and last times ("" when the elements have none):
+    // the start of its first element and the end of its last.
+    std::string baseline_start_time;
+    std::string baseline_end_time;
+    // Limits kept with the characteristic for this chart: those in force
+    // for some element, and per element the index among them of those that
+    // gave its limits (none: the limits computed from this trend). Empty
+    // when none are kept or they were not asked for.
+    std::vector<PROCESS_CHART_LIMITS> kept_limits;
+    std::vector<std::optional<std::size_t>> kept_in_force;
+    // Where the limits came from, when limits are kept for this chart
+    // (used or recomputed); "" otherwise.
+    std::string limits_source;
 };
 
 } // namespace zeptrend::spc

@@ -4,7 +4,7 @@
 // the tabular CUSUM; each from the elements of a baseline, Phase I, and
 // applied unchanged to every element after it, Phase II (D. C. Montgomery,
 // Introduction to Statistical Quality Control, 6th ed., Wiley 2009,
-// chapters 6, 7 and 9). Where the counts behind the points differ, each
+// chapters 6, 7 and 9), or from parameters known beforehand. Where the counts behind the points differ, each
 // point's limits are those of its own count.
 #ifndef ZEPTREND_SPC_CHART_LIMITS_H
 #define ZEPTREND_SPC_CHART_LIMITS_H
@@ -44,6 +44,15 @@ struct SubgroupStatistics {
     double sd = 0.0;
 };
 
+// A chart's centre and sigma known beforehand (limits kept from an earlier
+// baseline) in place of those of the baseline: sigma of one value for the
+// paired charts; for the attribute charts the centre alone, p-bar, c-bar or
+// u-bar.
+struct KnownParameters {
+    double centre = 0.0;
+    double sigma = 0.0;
+};
+
 // A paired chart: the chart of means or of individual values and its
 // dispersion chart, with sigma estimated from the dispersion.
 struct PairedChart {
@@ -59,19 +68,22 @@ struct PairedChart {
 // limits CL +- 3 sigma / sqrt(n_i), R limits D3(n_i) and D4(n_i) times
 // d2(n_i) sigma.
 PairedChart xbar_r_chart(const std::vector<SubgroupStatistics> &subgroups,
-                         const Baseline &baseline);
+                         const Baseline &baseline,
+                         const std::optional<KnownParameters> &known = std::nullopt);
 
 // X-bar and S: sigma = the mean of S_i / c4(n_i) (S-bar / c4 for equal
 // counts); S limits B3(n_i) and B4(n_i) times c4(n_i) sigma.
 PairedChart xbar_s_chart(const std::vector<SubgroupStatistics> &subgroups,
-                         const Baseline &baseline);
+                         const Baseline &baseline,
+                         const std::optional<KnownParameters> &known = std::nullopt);
 
 // Individuals and moving range: sigma = MR-bar / d2(2) over the moving
 // ranges of consecutive values within the baseline, CL their mean; MR
 // limits 0 and D4(2) MR-bar. MR_i is |x_i - x_(i-1)| of consecutive values
 // present.
 PairedChart individuals_mr_chart(const std::vector<std::optional<double>> &values,
-                                 const Baseline &baseline);
+                                 const Baseline &baseline,
+                                 const std::optional<KnownParameters> &known = std::nullopt);
 
 // Counts for an attribute chart: the defectives (p, np) or defects (c, u)
 // of each element and its size: the items inspected (p, np) or the
@@ -91,15 +103,19 @@ struct AttributeChart {
 
 // p: p_i = D_i / n_i about p-bar = sum D / sum n, limits p-bar +- 3
 // sqrt(p-bar (1 - p-bar) / n_i) clipped at 0 and 1.
-AttributeChart p_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline);
+AttributeChart p_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
+                         const std::optional<KnownParameters> &known = std::nullopt);
 // np: D_i about n_i p-bar, limits +- 3 sqrt(n_i p-bar (1 - p-bar)) clipped
 // at 0 and n_i.
-AttributeChart np_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline);
+AttributeChart np_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
+                         const std::optional<KnownParameters> &known = std::nullopt);
 // c: c_i about c-bar, the mean count, limits +- 3 sqrt(c-bar) clipped at 0.
-AttributeChart c_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline);
+AttributeChart c_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
+                         const std::optional<KnownParameters> &known = std::nullopt);
 // u: u_i = c_i / a_i about u-bar = sum c / sum a, limits +- 3 sqrt(u-bar /
 // a_i) clipped at 0.
-AttributeChart u_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline);
+AttributeChart u_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
+                         const std::optional<KnownParameters> &known = std::nullopt);
 
 // The EWMA z_i = lambda x_i + (1 - lambda) z_(i-1), z_0 = centre, with the
 // exact limits centre +- L sqrt(Var z_i), Var z_i = (1 - lambda)^2 Var

@@ -19,6 +19,11 @@ std::vector<PROCESS_IMPORT_RECORD> stored_imports(const OpenStore &store);
 std::vector<PROCESS_LIMIT_SETTING> stored_limit_settings(const OpenStore &store,
                                                          std::int32_t characteristic_id);
 
+// By characteristic (every one for 0), chart, statistic, effective time
+// and id.
+std::vector<PROCESS_CHART_LIMITS> stored_chart_limits(const OpenStore &store,
+                                                      std::int32_t characteristic_id);
+
 std::vector<PROCESS_SUBGROUP_PERIOD> stored_subgroup_periods(const OpenStore &store,
                                                              std::int32_t characteristic_id);
 

@@ -8,6 +8,7 @@
 #include "store_locator_text.h"
 #include "store_message.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,6 +125,13 @@ void copy_store(StoreBackend &from, StoreWriter &to, const std::string &to_name)
     // In the order of their ids, which the copy's log then has too.
     for (const ImportLogRow &row : from.imports()) {
         to.add_import(row, from.import_parts(row.id));
+    }
+    // The kept chart limits by id, which the copy assigns alike.
+    std::vector<ChartLimitsRow> kept = from.chart_limits(0);
+    std::sort(kept.begin(), kept.end(),
+              [](const ChartLimitsRow &a, const ChartLimitsRow &b) { return a.id < b.id; });
+    for (const ChartLimitsRow &row : kept) {
+        to.add_chart_limits(row);
     }
 }
 

@@ -200,6 +200,50 @@ std::vector<SubgroupPeriod> read_subgroup_periods(Connection &connection, int32_
     return periods;
 }
 
+std::vector<ChartLimitsRow> read_chart_limits(Connection &connection, int32_t id)
+{
+    const Result found = connection.query(R"sql(
+        SELECT limits_id, characteristic_id, chart, statistic_code, centre, sigma, baseline_from,
+               baseline_to, baseline_elements, effective_from, set_at
+        FROM chart_limits WHERE $1 = 0 OR characteristic_id = $1
+        ORDER BY characteristic_id, chart, statistic_code, effective_from NULLS FIRST,
+                 limits_id)sql",
+                                          Parameters().add(int64_t{id}));
+    std::vector<ChartLimitsRow> rows;
+    for (int i = 0; i < found.rows(); ++i) {
+        rows.push_back({static_cast<int32_t>(found.integer(i, 0)),
+                        static_cast<int32_t>(found.integer(i, 1)), std::string(found.text(i, 2)),
+                        static_cast<int32_t>(found.integer(i, 3)), found.real(i, 4),
+                        found.real(i, 5), std::string(found.text(i, 6)),
+                        std::string(found.text(i, 7)), found.integer(i, 8),
+                        std::string(found.text(i, 9)), std::string(found.text(i, 10))});
+    }
+    return rows;
+}
+
+int32_t write_chart_limits(Connection &connection, const ChartLimitsRow &row)
+{
+    const Result id = connection.query_or_undo(R"sql(
+        INSERT INTO chart_limits (limits_id, characteristic_id, chart, statistic_code, centre,
+                                  sigma, baseline_from, baseline_to, baseline_elements,
+                                  effective_from, set_at)
+        VALUES ((SELECT coalesce(max(limits_id), 0) + 1 FROM chart_limits),
+                $1, $2, $3, $4, $5, $6, $7, $8, $9, $10)
+        RETURNING limits_id)sql",
+                                               Parameters()
+                                                   .add(int64_t{row.characteristic_id})
+                                                   .add(std::string_view(row.chart))
+                                                   .add(int64_t{row.statistic_code})
+                                                   .add(row.centre)
+                                                   .add(row.sigma)
+                                                   .add(text_or_null(row.baseline_from))
+                                                   .add(text_or_null(row.baseline_to))
+                                                   .add(row.baseline_elements)
+                                                   .add(text_or_null(row.effective_from))
+                                                   .add(std::string_view(row.set_at)));
+    return static_cast<int32_t>(id.integer(0, 0));
+}
+
 std::vector<ImportedPart> read_import_parts(Connection &connection, int32_t id)
 {
     const Result found = connection.query(R"sql(

@@ -33,6 +33,11 @@ void write_first_setting(Connection &connection, int32_t characteristic_id);
 
 std::vector<SubgroupPeriod> read_subgroup_periods(Connection &connection, int32_t id);
 
+// Of characteristic `id`, or of every one for 0.
+std::vector<ChartLimitsRow> read_chart_limits(Connection &connection, int32_t id);
+// The caller holds the history's lock.
+int32_t write_chart_limits(Connection &connection, const ChartLimitsRow &row);
+
 std::vector<ImportedPart> read_import_parts(Connection &connection, int32_t id);
 void replace_limit_settings(Connection &connection, int32_t id,
                             const std::vector<LimitSettingRow> &rows);

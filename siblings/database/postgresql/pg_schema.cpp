@@ -191,10 +191,48 @@ INSERT INTO limit_setting (setting_id, characteristic_id, effective_from, unit, 
     FROM characteristic;
 )sql";
 
+// Version 5: control limits kept with a characteristic, as in a file store.
+constexpr const char *version_5_step_sql = R"sql(
+CREATE TABLE chart_limits (
+    limits_id integer PRIMARY KEY
+        CONSTRAINT limits_id_range CHECK (limits_id BETWEEN 1 AND 2147483647),
+    characteristic_id integer NOT NULL REFERENCES characteristic (characteristic_id),
+    chart text COLLATE "C" NOT NULL
+        CONSTRAINT chart_known CHECK (chart IN ('own', 'xbar-r', 'xbar-s', 'i-mr', 'p', 'np', 'c', 'u')),
+    statistic_code integer NOT NULL
+        CONSTRAINT statistic_code_range CHECK (statistic_code BETWEEN 0 AND 2147483647),
+    centre double precision NOT NULL
+        CONSTRAINT centre_finite CHECK (abs(centre) <= 1.7976931348623157e308),
+    sigma double precision NOT NULL
+        CONSTRAINT sigma_finite_not_negative CHECK (sigma >= 0 AND sigma <= 1.7976931348623157e308),
+    baseline_from text COLLATE "C"
+        CONSTRAINT "baseline_from_is_yyyy_mm_ddThh_mm_ss"
+        CHECK (baseline_from ~ '^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$'
+               AND to_char(baseline_from::timestamp, 'YYYY-MM-DD"T"HH24:MI:SS') = baseline_from),
+    baseline_to text COLLATE "C"
+        CONSTRAINT "baseline_to_is_yyyy_mm_ddThh_mm_ss"
+        CHECK (baseline_to ~ '^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$'
+               AND to_char(baseline_to::timestamp, 'YYYY-MM-DD"T"HH24:MI:SS') = baseline_to),
+    baseline_elements integer NOT NULL
+        CONSTRAINT baseline_elements_range CHECK (baseline_elements BETWEEN 1 AND 2147483647),
+    effective_from text COLLATE "C"
+        CONSTRAINT "limits_effective_from_is_yyyy_mm_ddThh_mm_ss"
+        CHECK (effective_from ~ '^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$'
+               AND to_char(effective_from::timestamp, 'YYYY-MM-DD"T"HH24:MI:SS') = effective_from),
+    set_at text COLLATE "C" NOT NULL
+        CONSTRAINT "limits_set_at_is_yyyy_mm_ddThh_mm_ss"
+        CHECK (set_at ~ '^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$'
+               AND to_char(set_at::timestamp, 'YYYY-MM-DD"T"HH24:MI:SS') = set_at)
+);
+CREATE INDEX chart_limits_in_force_order
+    ON chart_limits (characteristic_id, chart, statistic_code, effective_from NULLS FIRST,
+                     limits_id);
+)sql";
+
 // The steps from each version to the next after the first:
 // schema_steps[v - server_store_first_version] makes version v + 1 of v.
 constexpr std::array<const char *, server_store_version - server_store_first_version>
-    schema_steps{version_4_step_sql};
+    schema_steps{version_4_step_sql, version_5_step_sql};
 
 std::string versions_read()
 {

@@ -156,6 +156,11 @@ public:
         return settings;
     }
 
+    std::vector<ChartLimitsRow> chart_limits(int32_t id) override
+    {
+        return version_ < 5 ? std::vector<ChartLimitsRow>() : read_chart_limits(*connection_, id);
+    }
+
     std::vector<SubgroupPeriod> subgroup_periods(int32_t id) override
     {
         return version_ < 4 ? std::vector<SubgroupPeriod>()

@@ -375,6 +375,12 @@ public:
         return write_limit_setting(connection_, row);
     }
 
+    int32_t add_chart_limits(const ChartLimitsRow &row) override
+    {
+        lock_history();
+        return write_chart_limits(connection_, row);
+    }
+
     void put_limit_settings(int32_t id, const std::vector<LimitSettingRow> &rows) override
     {
         lock_history();

@@ -127,6 +127,11 @@ public:
         return read_subgroup_periods(db_.get(), id);
     }
 
+    std::vector<ChartLimitsRow> chart_limits(int32_t id) override
+    {
+        return read_chart_limits(db_.get(), id);
+    }
+
 private:
     std::string path_;
     Database db_;

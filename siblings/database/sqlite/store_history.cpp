@@ -189,6 +189,43 @@ std::vector<SubgroupPeriod> read_subgroup_periods(sqlite3 *db, int32_t id)
     return periods;
 }
 
+std::vector<ChartLimitsRow> read_chart_limits(sqlite3 *db, int32_t id)
+{
+    Statement query(db, R"sql(
+        SELECT limits_id, characteristic_id, chart, statistic_code, centre, sigma, baseline_from,
+               baseline_to, baseline_elements, effective_from, set_at
+        FROM chart_limits WHERE ?1 = 0 OR characteristic_id = ?1
+        ORDER BY characteristic_id, chart, statistic_code, effective_from, limits_id)sql");
+    query.bind(1, int64_t{id});
+    std::vector<ChartLimitsRow> rows;
+    while (query.step()) {
+        rows.push_back({query.int32(0, "limits id"), query.int32(1, "characteristic id"),
+                        query.text(2), query.int32(3, "statistic code"), query.real(4),
+                        query.real(5), query.text(6), query.text(7), query.integer(8),
+                        query.text(9), query.text(10)});
+    }
+    return rows;
+}
+
+int32_t write_chart_limits(sqlite3 *db, const ChartLimitsRow &row)
+{
+    Statement insert(db, R"sql(
+        INSERT INTO chart_limits (limits_id, characteristic_id, chart, statistic_code, centre,
+                                  sigma, baseline_from, baseline_to, baseline_elements,
+                                  effective_from, set_at)
+        VALUES ((SELECT coalesce(max(limits_id), 0) + 1 FROM chart_limits),
+                ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10))sql");
+    insert.bind(1, int64_t{row.characteristic_id}).bind(2, row.chart);
+    insert.bind(3, int64_t{row.statistic_code}).bind(4, row.centre).bind(5, row.sigma);
+    bind_text_or_null(insert, 6, row.baseline_from);
+    bind_text_or_null(insert, 7, row.baseline_to);
+    insert.bind(8, row.baseline_elements);
+    bind_text_or_null(insert, 9, row.effective_from);
+    insert.bind(10, row.set_at);
+    insert.run();
+    return last_row_id(db);
+}
+
 std::vector<ImportedPart> read_import_parts(sqlite3 *db, int32_t id)
 {
     Statement query(db, R"sql(

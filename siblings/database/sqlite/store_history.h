@@ -25,6 +25,10 @@ int32_t write_limit_setting(sqlite3 *db, const LimitSettingRow &row);
 
 std::vector<SubgroupPeriod> read_subgroup_periods(sqlite3 *db, int32_t id);
 
+// Of characteristic `id`, or of every one for 0.
+std::vector<ChartLimitsRow> read_chart_limits(sqlite3 *db, int32_t id);
+int32_t write_chart_limits(sqlite3 *db, const ChartLimitsRow &row);
+
 std::vector<ImportedPart> read_import_parts(sqlite3 *db, int32_t id);
 void replace_limit_settings(sqlite3 *db, int32_t id, const std::vector<LimitSettingRow> &rows);
 

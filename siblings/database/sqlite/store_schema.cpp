@@ -189,10 +189,47 @@ INSERT INTO limit_setting (characteristic_id, effective_from, unit, upper_limit,
     ORDER BY characteristic_id;
 )sql";
 
+// Version 5: control limits kept with a characteristic. Each row holds the
+// centre and sigma of one chart (by its name on the command line) of one
+// trend statistic, computed from a baseline whose first and last times
+// (NULL when its elements had none) and number of elements it records, and
+// holds for the trends of that chart from `effective_from` on (NULL: from
+// the start) until later limits of the same chart replace them.
+constexpr const char *version_5_step_sql = R"sql(
+CREATE TABLE chart_limits (
+    limits_id INTEGER PRIMARY KEY
+        CONSTRAINT limits_id_range CHECK (limits_id BETWEEN 1 AND 2147483647),
+    characteristic_id INTEGER NOT NULL REFERENCES characteristic (characteristic_id),
+    chart TEXT NOT NULL
+        CONSTRAINT chart_known CHECK (chart IN ('own', 'xbar-r', 'xbar-s', 'i-mr', 'p', 'np', 'c', 'u')),
+    statistic_code INTEGER NOT NULL
+        CONSTRAINT statistic_code_range CHECK (statistic_code BETWEEN 0 AND 2147483647),
+    centre REAL NOT NULL CONSTRAINT centre_finite CHECK (abs(centre) <= 1.7976931348623157e308),
+    sigma REAL NOT NULL
+        CONSTRAINT sigma_finite_not_negative CHECK (sigma >= 0 AND sigma <= 1.7976931348623157e308),
+    baseline_from TEXT
+        CONSTRAINT baseline_from_is_yyyy_mm_ddThh_mm_ss
+        CHECK (baseline_from IS strftime('%Y-%m-%dT%H:%M:%S', julianday(baseline_from))),
+    baseline_to TEXT
+        CONSTRAINT baseline_to_is_yyyy_mm_ddThh_mm_ss
+        CHECK (baseline_to IS strftime('%Y-%m-%dT%H:%M:%S', julianday(baseline_to))),
+    baseline_elements INTEGER NOT NULL
+        CONSTRAINT baseline_elements_range CHECK (baseline_elements BETWEEN 1 AND 2147483647),
+    effective_from TEXT
+        CONSTRAINT limits_effective_from_is_yyyy_mm_ddThh_mm_ss
+        CHECK (effective_from IS strftime('%Y-%m-%dT%H:%M:%S', julianday(effective_from))),
+    set_at TEXT NOT NULL
+        CONSTRAINT limits_set_at_is_yyyy_mm_ddThh_mm_ss
+        CHECK (set_at IS strftime('%Y-%m-%dT%H:%M:%S', julianday(set_at)))
+) STRICT;
+CREATE INDEX chart_limits_in_force_order
+    ON chart_limits (characteristic_id, chart, statistic_code, effective_from, limits_id);
+)sql";
+
 // The steps from each version to the next: schema_steps[v - 1] makes version
 // v + 1 of version v.
 constexpr const char *schema_steps[] = {version_2_step_sql, version_3_step_sql,
-                                        version_4_step_sql};
+                                        version_4_step_sql, version_5_step_sql};
 static_assert(std::size(schema_steps) == store_schema_version - 1);
 
 // A store of an older version opened for reading only cannot be migrated;
@@ -225,6 +262,12 @@ CREATE TEMP VIEW limit_setting AS
     SELECT characteristic_id AS setting_id, characteristic_id, NULL AS effective_from, unit,
            upper_limit, lower_limit, target, NULL AS set_at
     FROM characteristic;
+)sql",
+    R"sql(
+CREATE TEMP TABLE chart_limits (
+    limits_id INTEGER PRIMARY KEY, characteristic_id INTEGER, chart TEXT, statistic_code INTEGER,
+    centre REAL, sigma REAL, baseline_from TEXT, baseline_to TEXT, baseline_elements INTEGER,
+    effective_from TEXT, set_at TEXT);
 )sql"};
 static_assert(std::size(read_views) == std::size(schema_steps));
 

@@ -186,6 +186,11 @@ public:
         return write_limit_setting(db_, row);
     }
 
+    int32_t add_chart_limits(const ChartLimitsRow &row) override
+    {
+        return write_chart_limits(db_, row);
+    }
+
     void put_limit_settings(int32_t id, const std::vector<LimitSettingRow> &rows) override
     {
         replace_limit_settings(db_, id, rows);

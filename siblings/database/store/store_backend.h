@@ -78,6 +78,9 @@ public:
     // The periods of the characteristic's subgroups that imports grouped by
     // one, by subgroup id.
     virtual std::vector<SubgroupPeriod> subgroup_periods(int32_t id) = 0;
+    // The chart limits kept with characteristic `id` (with every one for 0)
+    // by characteristic, chart, statistic, effective time and id.
+    virtual std::vector<ChartLimitsRow> chart_limits(int32_t id) = 0;
 };
 
 // Writing a store, inside one write transaction. Rows that the schema
@@ -119,6 +122,9 @@ public:
     // Adds a setting to the history (row.id is assigned, and returned) and
     // gives the characteristic's own columns the latest setting.
     virtual int32_t add_limit_setting(const LimitSettingRow &row) = 0;
+    // Keeps chart limits beside the earlier ones; row.id is assigned, and
+    // returned.
+    virtual int32_t add_chart_limits(const ChartLimitsRow &row) = 0;
     // A copy's history: the characteristic's settings replaced by `rows`, each
     // with its id, the characteristic's own columns left as they are.
     virtual void put_limit_settings(int32_t id, const std::vector<LimitSettingRow> &rows) = 0;

@@ -150,6 +150,24 @@ struct LimitSettingRow {
     std::string set_at;
 };
 
+// The limits of one chart of a characteristic kept from a baseline: the
+// chart by name, the trend's statistic, its centre and sigma, the baseline's
+// first and last times ("" without times) and its elements, from when they
+// hold ("" from the start) and when they were kept.
+struct ChartLimitsRow {
+    int32_t id = 0;
+    int32_t characteristic_id = 0;
+    std::string chart;
+    int32_t statistic_code = 0;
+    double centre = 0.0;
+    double sigma = 0.0;
+    std::string baseline_from;
+    std::string baseline_to;
+    int64_t baseline_elements = 0;
+    std::string effective_from;
+    std::string set_at;
+};
+
 // The subgroups of a characteristic that an import grouped by a period:
 // ids first_subgroup_id to last_subgroup_id, each covering
 // [origin + k * seconds, origin + (k + 1) * seconds) for its k.

@@ -6,6 +6,7 @@
 #include "store_fixture.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -241,6 +242,86 @@ TEST_F(StoreHistoryTest, LimitsInUseChangeOnlyTheRecordsOfThatSource)
     ASSERT_EQ(UseCharacteristicLimits(source, 1, nullptr), 1);
     EXPECT_EQ(limits_of(source).lower, 490.0);
     EXPECT_EQ(UseCharacteristicLimits(source + 100, 1, nullptr), 0);
+}
+
+PROCESS_CHART_LIMITS chart_limits(const char *chart, double centre, const char *from)
+{
+    PROCESS_CHART_LIMITS limits{};
+    limits.characteristic_id = 1;
+    limits.statistic_code = 0; // the mean
+    limits.baseline_elements = 2;
+    limits.centre = centre;
+    limits.sigma = 0.5;
+    std::strcpy(limits.chart, chart);
+    std::strcpy(limits.baseline_from, from);
+    std::strcpy(limits.baseline_to, "2024-03-18T00:00:00");
+    std::strcpy(limits.effective_from, from);
+    return limits;
+}
+
+TEST_F(StoreHistoryTest, ChartLimitsAreKeptWithTheirHistory)
+{
+    ASSERT_EQ(import_weights(source_of("weights.csv", digest_a)), 1) << GetStoreError();
+    const std::string store = locator("store.db");
+    const PROCESS_CHART_LIMITS later = chart_limits("xbar-r", 500.5, "2024-03-11T00:00:00");
+    const PROCESS_CHART_LIMITS first = chart_limits("xbar-r", 500.0, "2024-03-04T00:00:00");
+    ASSERT_EQ(StoreChartLimits(store.c_str(), &later), 1) << GetStoreError();
+    ASSERT_EQ(StoreChartLimits(store.c_str(), &first), 2) << GetStoreError();
+    const PROCESS_CHART_LIMITS own = chart_limits("own", 499.0, "");
+    ASSERT_EQ(StoreChartLimits(store.c_str(), &own), 3) << GetStoreError();
+
+    const int32_t source = open("store.db", 1);
+    std::vector<PROCESS_CHART_LIMITS> kept(4);
+    ASSERT_EQ(ListChartLimits(source, 1, kept.data(), 4), 3) << GetStoreError();
+    // By chart, then the time they hold from.
+    EXPECT_STREQ(kept[0].chart, "own");
+    EXPECT_STREQ(kept[0].effective_from, "");
+    EXPECT_EQ(kept[1].limits_id, 2);
+    EXPECT_EQ(kept[2].limits_id, 1);
+    const double centre = kept[2].centre;
+    const double sigma = kept[2].sigma;
+    EXPECT_EQ(centre, 500.5);
+    EXPECT_EQ(sigma, 0.5);
+    EXPECT_STREQ(kept[2].baseline_to, "2024-03-18T00:00:00");
+    EXPECT_EQ(kept[2].baseline_elements, 2);
+    EXPECT_EQ(std::strlen(kept[2].set_at), 19u);
+    EXPECT_EQ(ListChartLimits(source, 2, kept.data(), 4), 0);
+    EXPECT_EQ(ListChartLimits(source + 100, 1, kept.data(), 4), -1);
+    CloseProcessStore(source);
+}
+
+TEST_F(StoreHistoryTest, ChartLimitsThatAreNoneAreRefusedAndNothingIsKept)
+{
+    ASSERT_EQ(import_weights(source_of("weights.csv", digest_a)), 1) << GetStoreError();
+    const std::string store = locator("store.db");
+    struct Case {
+        const char *what;
+        void (*spoil)(PROCESS_CHART_LIMITS &);
+        const char *message;
+    };
+    const Case cases[] = {
+        {"unknown chart", [](PROCESS_CHART_LIMITS &l) { std::strcpy(l.chart, "ewma"); },
+         "'ewma' is no chart whose limits a store keeps"},
+        {"no characteristic", [](PROCESS_CHART_LIMITS &l) { l.characteristic_id = 9; },
+         "has no characteristic 9"},
+        {"negative sigma", [](PROCESS_CHART_LIMITS &l) { l.sigma = -1.0; }, "sigma not negative"},
+        {"infinite centre", [](PROCESS_CHART_LIMITS &l) { l.centre = std::numeric_limits<double>::infinity(); },
+         "finite numbers"},
+        {"no time", [](PROCESS_CHART_LIMITS &l) { std::strcpy(l.effective_from, "tomorrow"); },
+         "'tomorrow' is not a time stamp"},
+        {"no baseline", [](PROCESS_CHART_LIMITS &l) { l.baseline_elements = 0; },
+         "at least one element"},
+        {"no statistic", [](PROCESS_CHART_LIMITS &l) { l.statistic_code = -1; },
+         "the statistic code -1 is not one"},
+    };
+    for (const Case &c : cases) {
+        PROCESS_CHART_LIMITS limits = chart_limits("xbar-s", 500.0, "2024-03-04T00:00:00");
+        c.spoil(limits);
+        EXPECT_EQ(StoreChartLimits(store.c_str(), &limits), 0) << c.what;
+        const std::string message = GetStoreError();
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+    }
+    EXPECT_EQ(dump("SELECT count(*) FROM chart_limits"), "0\n");
 }
 
 } // namespace

@@ -299,8 +299,8 @@ TEST_F(ServerStoreTest, ALocatorThatTriesToInjectSqlChangesNothing)
 TEST_F(ServerStoreTest, AStoreOfVersion3IsReadAsItIsAndMigratedForWriting)
 {
     CloseProcessStore(store_with(small_store_csv, "store"));
-    ASSERT_TRUE(change("store", "DROP TABLE import_characteristic, import_log, limit_setting;"
-                                "UPDATE process_store SET schema_version = 3"));
+    ASSERT_TRUE(change("store", "DROP TABLE chart_limits, import_characteristic, import_log, "
+                                "limit_setting; UPDATE process_store SET schema_version = 3"));
     const int32_t reader = open("store", 1);
     EXPECT_EQ(ListImports(reader, nullptr, 0), 0) << GetStoreError();
     EXPECT_EQ(fetch_like_the_driver(reader, 7).subgroups.size(), 3u);
@@ -309,7 +309,43 @@ TEST_F(ServerStoreTest, AStoreOfVersion3IsReadAsItIsAndMigratedForWriting)
     EXPECT_EQ(rows_of("store", {"SELECT schema_version FROM process_store",
                                 "SELECT setting_id, characteristic_id, effective_from, unit, "
                                 "upper_limit, lower_limit, target FROM limit_setting"}),
-              "4\n1|7|NULL|mm|10.2|9.8|10.0\n");
+              "5\n1|7|NULL|mm|10.2|9.8|10.0\n");
+}
+
+// A store of version 4 gets an empty table of kept chart limits, which it
+// then keeps as a file store does; read as it is, it lists none.
+TEST_F(ServerStoreTest, AStoreOfVersion4GetsTheKeptChartLimits)
+{
+    CloseProcessStore(store_with(small_store_csv, "store"));
+    ASSERT_TRUE(change("store", "DROP TABLE chart_limits; "
+                                "UPDATE process_store SET schema_version = 4"));
+    const int32_t reader = open("store", 1);
+    EXPECT_EQ(ListChartLimits(reader, 0, nullptr, 0), 0) << GetStoreError();
+    EXPECT_EQ(rows_of("store", {"SELECT schema_version FROM process_store"}), "4\n");
+    open("store", 0);
+    EXPECT_EQ(rows_of("store", {"SELECT schema_version FROM process_store",
+                                "SELECT count(*) FROM chart_limits"}),
+              "5\n0\n");
+    PROCESS_CHART_LIMITS limits{};
+    limits.characteristic_id = 7;
+    limits.statistic_code = 1;
+    limits.baseline_elements = 3;
+    limits.centre = 10.0;
+    limits.sigma = 0.05;
+    std::strcpy(limits.chart, "xbar-s");
+    std::strcpy(limits.effective_from, "2024-03-04T08:00:00");
+    ASSERT_EQ(StoreChartLimits(locator("store").c_str(), &limits), 1) << GetStoreError();
+    ASSERT_EQ(StoreChartLimits(locator("store").c_str(), &limits), 2) << GetStoreError();
+    const int32_t source = open("store", 1);
+    std::vector<PROCESS_CHART_LIMITS> kept(3);
+    ASSERT_EQ(ListChartLimits(source, 7, kept.data(), 3), 2) << GetStoreError();
+    EXPECT_STREQ(kept[1].chart, "xbar-s");
+    EXPECT_STREQ(kept[1].effective_from, "2024-03-04T08:00:00");
+    EXPECT_STREQ(kept[1].baseline_from, "");
+    const double sigma = kept[1].sigma;
+    EXPECT_EQ(sigma, 0.05);
+    limits.characteristic_id = 8;
+    EXPECT_EQ(StoreChartLimits(locator("store").c_str(), &limits), 0);
 }
 
 // A service file names the server; the locator names only the service.

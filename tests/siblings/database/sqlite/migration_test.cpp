@@ -1,10 +1,13 @@
-// A store of version 1 or 3 is migrated in place, in one transaction, when
+// A store of version 1, 3 or 4 is migrated in place, in one transaction, when
 // it is opened for writing or imported into; opened for reading only, it is
 // read as it is and left untouched. Also what the versions add: the key time
 // of a characteristic and the span of its subgroups (2), each subgroup's
 // number of values and each characteristic's value keys (3), the import log
-// and the history of limit settings (4).
+// and the history of limit settings (4), the chart limits kept with a
+// characteristic (5).
 #include "store_fixture.h"
+
+#include <cstring>
 
 namespace
 {
@@ -30,6 +33,13 @@ public:
     {
         const std::string file = path("old3.db");
         EXPECT_TRUE(run_sql(file, read_bytes(VERSION_3_STORE_SQL) + more_sql));
+        return file;
+    }
+
+    std::string version_4_store(const std::string &more_sql = "")
+    {
+        const std::string file = path("old4.db");
+        EXPECT_TRUE(run_sql(file, read_bytes(VERSION_4_STORE_SQL) + more_sql));
         return file;
     }
 
@@ -76,7 +86,7 @@ TEST_F(MigrationTest, OpenForWritingMigratesInPlaceAndKeepsEveryRow)
     ASSERT_EQ(number(file, user_version), 1);
 
     open("old.db", 0);
-    EXPECT_EQ(number(file, user_version), 4);
+    EXPECT_EQ(number(file, user_version), 5);
     EXPECT_EQ(rows(file), before);
     EXPECT_EQ(number(file, "SELECT count(*) FROM characteristic "
                            "WHERE key_unit IS NULL AND key_origin IS NULL"),
@@ -126,7 +136,7 @@ TEST_F(MigrationTest, ImportMigratesInsideItsOwnTransaction)
 
     const std::string good = write_file("good.csv", "definition,5,1,more\n");
     ASSERT_EQ(import("old.db", {good}), 1) << GetStoreError();
-    EXPECT_EQ(number(file, user_version), 4);
+    EXPECT_EQ(number(file, user_version), 5);
     EXPECT_EQ(number(file, "SELECT count(*) FROM definition"), 3);
 }
 
@@ -138,7 +148,7 @@ TEST_F(MigrationTest, AStepThatFailsLeavesTheStoreAtVersion1)
         version_1_store("ALTER TABLE characteristic ADD COLUMN key_origin TEXT;");
     EXPECT_EQ(OpenProcessStore(file.c_str(), 0), 0);
     const std::string message = GetStoreError();
-    EXPECT_NE(message.find("cannot migrate store '" + file + "' from schema version 1 to 4"),
+    EXPECT_NE(message.find("cannot migrate store '" + file + "' from schema version 1 to 5"),
               std::string::npos)
         << message;
     EXPECT_NE(message.find("key_origin"), std::string::npos) << message;
@@ -192,7 +202,7 @@ TEST_F(MigrationTest, Version3GetsAnEmptyLogAndItsSettingsAsTheFirstOfTheirHisto
     ASSERT_EQ(number(file, user_version), 3);
 
     open("old3.db", 0);
-    EXPECT_EQ(number(file, user_version), 4);
+    EXPECT_EQ(number(file, user_version), 5);
     EXPECT_EQ(rows(file), before);
     EXPECT_EQ(number(file, "SELECT count(*) FROM import_log"), 0);
     EXPECT_EQ(query_lines(file, "SELECT setting_id, characteristic_id, effective_from, unit, "
@@ -228,9 +238,63 @@ TEST_F(MigrationTest, AFourthStepThatFailsLeavesTheStoreAtVersion3)
     const std::string file = version_3_store("CREATE TABLE limit_setting (x INTEGER);");
     EXPECT_EQ(OpenProcessStore(file.c_str(), 0), 0);
     const std::string message = GetStoreError();
-    EXPECT_NE(message.find("from schema version 3 to 4"), std::string::npos) << message;
+    EXPECT_NE(message.find("from schema version 3 to 5"), std::string::npos) << message;
     EXPECT_EQ(number(file, user_version), 3);
     EXPECT_EQ(number(file, "SELECT count(*) FROM sqlite_schema WHERE name = 'import_log'"), 0);
+}
+
+// The rows of version 4's own tables, one line each, in key order.
+constexpr const char *version_4_rows =
+    "SELECT setting_id, characteristic_id, effective_from, unit, upper_limit, lower_limit, "
+    "target, set_at FROM limit_setting ORDER BY 1";
+
+TEST_F(MigrationTest, Version4GetsNoChartLimitsAndKeepsItsHistory)
+{
+    const std::string file = version_4_store();
+    const std::string before = rows(file);
+    const std::string settings = query_lines(file, version_4_rows);
+    ASSERT_EQ(number(file, user_version), 4);
+
+    open("old4.db", 0);
+    EXPECT_EQ(number(file, user_version), 5);
+    EXPECT_EQ(rows(file), before);
+    EXPECT_EQ(query_lines(file, version_4_rows), settings);
+    EXPECT_EQ(number(file, "SELECT count(*) FROM chart_limits"), 0);
+    ASSERT_EQ(import("new.db", {}), 1) << GetStoreError();
+    EXPECT_EQ(schema(file), schema(path("new.db")));
+
+    PROCESS_CHART_LIMITS limits{};
+    limits.characteristic_id = 1;
+    limits.statistic_code = 1;
+    limits.baseline_elements = 2;
+    limits.centre = 10.0;
+    limits.sigma = 0.05;
+    std::strcpy(limits.chart, "xbar-r");
+    EXPECT_EQ(StoreChartLimits(file.c_str(), &limits), 1) << GetStoreError();
+}
+
+TEST_F(MigrationTest, Version4OpenedForReadingHasNoChartLimitsAndIsUntouched)
+{
+    const std::string file = version_4_store();
+    const std::string bytes = read_bytes(file);
+    const int32_t source = open("old4.db", 1);
+    EXPECT_EQ(ListChartLimits(source, 0, nullptr, 0), 0) << GetStoreError();
+    EXPECT_EQ(ListLimitSettings(source, 1, nullptr, 0), 2) << GetStoreError();
+    CloseProcessStore(source);
+    EXPECT_EQ(read_bytes(file), bytes);
+}
+
+TEST_F(MigrationTest, AFifthStepThatFailsLeavesTheStoreAtVersion4)
+{
+    // A tampered store already has the step's index: the table made before
+    // it in the step must go with the rollback.
+    const std::string file =
+        version_4_store("CREATE INDEX chart_limits_in_force_order ON limit_setting (unit);");
+    EXPECT_EQ(OpenProcessStore(file.c_str(), 0), 0);
+    const std::string message = GetStoreError();
+    EXPECT_NE(message.find("from schema version 4 to 5"), std::string::npos) << message;
+    EXPECT_EQ(number(file, user_version), 4);
+    EXPECT_EQ(number(file, "SELECT count(*) FROM sqlite_schema WHERE name = 'chart_limits'"), 0);
 }
 
 } // namespace
