@@ -16,7 +16,8 @@ sides in every round, each in a schema of its own:
            tables, in one transaction (`psql -1`);
   trend    `zeptrend trend` of the mean over 1000 intervals, against the one
            GROUP BY query of psql that gives the same counts, means and
-           standard deviations with the same value filter;
+           standard deviations with the same value filter, both on the
+           store that `zeptrend import` made, after ANALYZE;
   memory   the trend's peak resident set (/usr/bin/time -v) against the same
            trend's on a SQLite store of the same data.
 
@@ -69,8 +70,14 @@ def table_rows(folder):
 
 def zeptrend_import(tool, server, folder):
     fresh_schema(server, "bench_zeptrend")
-    return timed([tool, "import", "--store", store(server, "bench_zeptrend"),
-                  str(folder / "data.csv")])[0]
+    elapsed = timed([tool, "import", "--store", store(server, "bench_zeptrend"),
+                     str(folder / "data.csv")])[0]
+    # The trends run on a store with its planner statistics, as autovacuum
+    # gives them soon after an import: without them the GROUP BY sorts on
+    # disk and takes half as long again.
+    subprocess.run(["psql", "-q", "-X", store(server, "bench_zeptrend"), "-c",
+                    "ANALYZE subgroup; ANALYZE value"], check=True)
+    return elapsed
 
 
 def psql_import(tool, server, folder):

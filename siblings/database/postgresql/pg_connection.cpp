@@ -1,10 +1,12 @@
 #include "pg_connection.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 
 #include <bit>
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -106,6 +108,73 @@ bool sets_connect_timeout(const std::string &locator)
     return set;
 }
 
+// The settings of a connection: libpq's of the locator and the environment,
+// with connect_timeout when neither sets one.
+struct Settings {
+    explicit Settings(const std::string &locator)
+    {
+        const bool add_timeout = !sets_connect_timeout(locator);
+        // The URI's own settings come after, and so before, ours.
+        keywords[1] = add_timeout ? "connect_timeout" : "dbname";
+        values[1] = add_timeout ? default_connect_timeout : locator.c_str();
+        values[2] = locator.c_str();
+    }
+    const char *keywords[4] = {"fallback_application_name", nullptr, "dbname", nullptr};
+    const char *values[4] = {"zepData6", nullptr, nullptr, nullptr};
+};
+
+// The connect_timeout of a connection's settings in seconds, 0 for none.
+int connect_seconds(PGconn *connection)
+{
+    PQconninfoOption *options = PQconninfo(connection);
+    int seconds = 0;
+    for (PQconninfoOption *option = options; option != nullptr && option->keyword != nullptr;
+         ++option) {
+        if (std::strcmp(option->keyword, "connect_timeout") == 0 && option->val != nullptr) {
+            seconds = std::max(std::atoi(option->val), 0);
+        }
+    }
+    PQconninfoFree(options);
+    return seconds;
+}
+
+// An int2, int4 or int8 in binary form; 0 for another length.
+int64_t integer_of(const char *bytes, int length)
+{
+    switch (length) {
+    case 2: {
+        uint16_t n;
+        std::memcpy(&n, bytes, 2);
+        return static_cast<int16_t>(ntohs(n));
+    }
+    case 4: {
+        uint32_t n;
+        std::memcpy(&n, bytes, 4);
+        return static_cast<int32_t>(ntohl(n));
+    }
+    case 8: {
+        uint32_t high, low;
+        std::memcpy(&high, bytes, 4);
+        std::memcpy(&low, bytes + 4, 4);
+        return static_cast<int64_t>(static_cast<uint64_t>(ntohl(high)) << 32 | ntohl(low));
+    }
+    default:
+        return 0;
+    }
+}
+
+// A float8 in binary form; 0.0 for another length.
+double real_of(const char *bytes, int length)
+{
+    if (length != 8) {
+        return 0.0;
+    }
+    uint32_t high, low;
+    std::memcpy(&high, bytes, 4);
+    std::memcpy(&low, bytes + 4, 4);
+    return std::bit_cast<double>(static_cast<uint64_t>(ntohl(high)) << 32 | ntohl(low));
+}
+
 template <typename Number> std::string decimal(Number number)
 {
     char text[32];
@@ -183,39 +252,52 @@ bool Result::is_null(int row, int column) const
 
 int64_t Result::integer(int row, int column) const
 {
-    const char *bytes = PQgetvalue(result_.get(), row, column);
-    switch (PQgetlength(result_.get(), row, column)) {
-    case 2: {
-        uint16_t n;
-        std::memcpy(&n, bytes, 2);
-        return static_cast<int16_t>(ntohs(n));
-    }
-    case 4: {
-        uint32_t n;
-        std::memcpy(&n, bytes, 4);
-        return static_cast<int32_t>(ntohl(n));
-    }
-    case 8: {
-        uint32_t high, low;
-        std::memcpy(&high, bytes, 4);
-        std::memcpy(&low, bytes + 4, 4);
-        return static_cast<int64_t>(static_cast<uint64_t>(ntohl(high)) << 32 | ntohl(low));
-    }
-    default:
-        return 0;
-    }
+    return integer_of(PQgetvalue(result_.get(), row, column),
+                      PQgetlength(result_.get(), row, column));
 }
 
 double Result::real(int row, int column) const
 {
-    if (PQgetlength(result_.get(), row, column) != 8) {
-        return 0.0;
+    return real_of(PQgetvalue(result_.get(), row, column),
+                   PQgetlength(result_.get(), row, column));
+}
+
+ArrayElements::ArrayElements(std::string_view bytes)
+{
+    // Dimensions, a flag of NULLs, the element type; then the size and lower
+    // bound of each dimension.
+    if (bytes.size() < 20 || integer_of(bytes.data(), 4) != 1) {
+        return;
     }
-    const char *bytes = PQgetvalue(result_.get(), row, column);
-    uint32_t high, low;
-    std::memcpy(&high, bytes, 4);
-    std::memcpy(&low, bytes + 4, 4);
-    return std::bit_cast<double>(static_cast<uint64_t>(ntohl(high)) << 32 | ntohl(low));
+    size_ = static_cast<std::size_t>(std::max<int64_t>(integer_of(bytes.data() + 12, 4), 0));
+    rest_ = bytes.substr(20);
+}
+
+std::string_view ArrayElements::next_element()
+{
+    if (rest_.size() < 4) {
+        return {};
+    }
+    const int64_t length = integer_of(rest_.data(), 4);
+    rest_.remove_prefix(4);
+    if (length < 0 || static_cast<std::size_t>(length) > rest_.size()) {
+        return {};
+    }
+    const std::string_view element = rest_.substr(0, static_cast<std::size_t>(length));
+    rest_.remove_prefix(element.size());
+    return element;
+}
+
+int64_t ArrayElements::next_integer()
+{
+    const std::string_view element = next_element();
+    return integer_of(element.data(), static_cast<int>(element.size()));
+}
+
+double ArrayElements::next_real()
+{
+    const std::string_view element = next_element();
+    return real_of(element.data(), static_cast<int>(element.size()));
 }
 
 std::optional<double> Result::optional_real(int row, int column) const
@@ -247,21 +329,88 @@ bool Result::boolean(int row, int column) const
 }
 
 Connection::Connection(const std::string &locator, const std::string &shown_name)
-    : shown_name_(shown_name), password_(password_of(locator))
+    : locator_(locator), shown_name_(shown_name), password_(password_of(locator))
 {
-    const bool add_timeout = !sets_connect_timeout(locator);
-    // The URI's own settings come after, and so before, ours.
-    const char *keywords[] = {"fallback_application_name",
-                              add_timeout ? "connect_timeout" : "dbname", "dbname", nullptr};
-    const char *values[] = {"zepData6", add_timeout ? default_connect_timeout : locator.c_str(),
-                            locator.c_str(), nullptr};
-    connection_.reset(PQconnectdbParams(keywords, values, 1));
+    const Settings settings(locator_);
+    connection_.reset(PQconnectdbParams(settings.keywords, settings.values, 1));
     if (connection_ == nullptr) {
         throw StoreError("cannot connect to store '" + shown_name_ + "': out of memory");
     }
     if (PQstatus(connection_.get()) != CONNECTION_OK) {
-        throw StoreError("cannot connect to store '" + shown_name_ +
-                         "': " + without(one_line(PQerrorMessage(connection_.get())), password_));
+        fail_to_connect();
+    }
+}
+
+Connection::Connection(const Connection &like, Started)
+    : locator_(like.locator_), shown_name_(like.shown_name_), password_(like.password_)
+{
+    const Settings settings(locator_);
+    connection_.reset(PQconnectStartParams(settings.keywords, settings.values, 1));
+    if (connection_ == nullptr) {
+        throw StoreError("cannot connect to store '" + shown_name_ + "': out of memory");
+    }
+    if (PQstatus(connection_.get()) == CONNECTION_BAD) {
+        fail_to_connect();
+    }
+}
+
+void Connection::fail_to_connect() const
+{
+    throw StoreError("cannot connect to store '" + shown_name_ +
+                     "': " + without(one_line(PQerrorMessage(connection_.get())), password_));
+}
+
+std::vector<std::unique_ptr<Connection>> Connection::start_others(std::size_t count) const
+{
+    std::vector<std::unique_ptr<Connection>> started;
+    for (std::size_t i = 0; i < count; ++i) {
+        started.push_back(std::unique_ptr<Connection>(new Connection(*this, Started{})));
+    }
+    return started;
+}
+
+void Connection::finish_connecting(const std::vector<std::unique_ptr<Connection>> &connections)
+{
+    if (connections.empty()) {
+        return;
+    }
+    const int seconds = connect_seconds(connections.front()->connection_.get());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    // As libpq asks: each connection first waits to write.
+    std::vector<PostgresPollingStatusType> states(connections.size(), PGRES_POLLING_WRITING);
+    for (;;) {
+        std::vector<pollfd> waits;
+        std::vector<std::size_t> waiting;
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            if (states[i] == PGRES_POLLING_FAILED) {
+                connections[i]->fail_to_connect();
+            }
+            if (states[i] != PGRES_POLLING_OK) {
+                const auto events = states[i] == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+                waits.push_back({PQsocket(connections[i]->connection_.get()),
+                                 static_cast<short>(events), 0});
+                waiting.push_back(i);
+            }
+        }
+        if (waits.empty()) {
+            return;
+        }
+        int wait_ms = -1;
+        if (seconds > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            wait_ms = static_cast<int>(std::max<int64_t>(left.count(), 0));
+        }
+        const int ready = poll(waits.data(), waits.size(), wait_ms);
+        if (ready == 0) {
+            throw StoreError("cannot connect to store '" + connections.front()->shown_name_ +
+                             "': timeout expired");
+        }
+        for (std::size_t w = 0; w < waits.size(); ++w) {
+            if (ready < 0 || waits[w].revents != 0) {
+                states[waiting[w]] = PQconnectPoll(connections[waiting[w]]->connection_.get());
+            }
+        }
     }
 }
 
@@ -318,6 +467,31 @@ Result Connection::query_or_undo(const char *sql, const Parameters &parameters)
         execute("ROLLBACK TO SAVEPOINT zep_row");
         throw;
     }
+}
+
+void Connection::send(const char *sql, const Parameters &parameters, bool row_by_row)
+{
+    const std::vector<const char *> values = parameters.values();
+    const std::vector<int> lengths = parameters.lengths();
+    if (PQsendQueryParams(connection_.get(), sql, parameters.count(), nullptr, values.data(),
+                          lengths.data(), nullptr, 1) != 1 ||
+        (row_by_row && PQsetSingleRowMode(connection_.get()) != 1)) {
+        fail(nullptr);
+    }
+}
+
+std::optional<Result> Connection::receive()
+{
+    PGresult *raw = PQgetResult(connection_.get());
+    if (raw == nullptr) {
+        return std::nullopt;
+    }
+    Result result(raw);
+    const ExecStatusType status = PQresultStatus(raw);
+    if (status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE) {
+        fail(raw);
+    }
+    return result;
 }
 
 void Connection::copy_in(const char *sql, std::string_view rows)

@@ -41,6 +41,27 @@ private:
     std::vector<bool> null_;
 };
 
+// The elements of a one-dimensional array in binary form, read in order;
+// a NULL element reads as 0.
+class ArrayElements
+{
+public:
+    // `bytes` as the server sends an array; an empty one for NULL.
+    explicit ArrayElements(std::string_view bytes);
+
+    std::size_t size() const { return size_; }
+    // The next element of an int2, int4 or int8 array.
+    int64_t next_integer();
+    // The next element of a float8 array.
+    double next_real();
+
+private:
+    std::string_view next_element();
+
+    std::string_view rest_;
+    std::size_t size_ = 0;
+};
+
 // A result in binary form, read column by column.
 class Result
 {
@@ -77,6 +98,13 @@ public:
 
     const std::string &shown_name() const { return shown_name_; }
 
+    // Connections of their own to the same store, with the same settings,
+    // started at once; `finish_connecting` waits until they are there.
+    std::vector<std::unique_ptr<Connection>> start_others(std::size_t count) const;
+    // Waits, within connect_timeout, until every started connection is
+    // there; throws as the constructor does when one cannot be made.
+    static void finish_connecting(const std::vector<std::unique_ptr<Connection>> &connections);
+
     // Runs fixed SQL without parameters (several statements may follow one
     // another).
     void execute(const char *sql);
@@ -86,6 +114,14 @@ public:
     // Runs one statement inside the caller's transaction so that, when it
     // fails, the transaction goes on as before it (a savepoint around it).
     Result query_or_undo(const char *sql, const Parameters &parameters);
+
+    // Sends one statement with parameters and returns at once; its rows, in
+    // binary form, come from `receive`, all at once or, when `row_by_row`,
+    // one at a time as the server sends them.
+    void send(const char *sql, const Parameters &parameters, bool row_by_row);
+    // The next result of what was sent: all of its rows, or one of them; none
+    // after the last (in row-by-row mode, an empty one comes before).
+    std::optional<Result> receive();
 
     // COPY ... FROM STDIN of `sql`, with `rows` in COPY's text format.
     void copy_in(const char *sql, std::string_view rows);
@@ -98,9 +134,14 @@ private:
     struct Finish {
         void operator()(PGconn *connection) const { PQfinish(connection); }
     };
+    // A connection started and not yet there.
+    struct Started {};
+    Connection(const Connection &like, Started);
+    [[noreturn]] void fail_to_connect() const;
     Result checked(PGresult *result) const;
 
     std::unique_ptr<PGconn, Finish> connection_;
+    std::string locator_;
     std::string shown_name_;
     std::string password_; // only to keep it out of every message
 };

@@ -2,6 +2,7 @@
 // SelectStoredData promises, and fetches that never write beyond their count.
 #include "store_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -278,6 +279,57 @@ TEST_F(StoreTest, ValuesBetweenTheSelectedOnesAreSkipped)
         EXPECT_EQ(entry.position, static_cast<int32_t>(index % 2 + 1)) << index;
         EXPECT_EQ(entry.subgroup_index, static_cast<int32_t>(index / 2)) << index;
     }
+}
+
+// A selection larger than what a back end reads at a time, whose subgroups
+// lie in and out of the order of their ids and between those of others,
+// with positions that leave gaps, comes whole and in order.
+TEST_F(StoreTest, ALargeSelectionInAndOutOfIdOrderComesWholeAndInOrder)
+{
+    std::string csv = "characteristic,1,x,,,,,,\ncharacteristic,2,y,,,,,,\ndefinition,1,1,d\n";
+    struct Expected {
+        int key;
+        int id;
+    };
+    std::vector<Expected> selected;
+    for (int id = 1; id <= 60000; ++id) {
+        // Ids up to 20000 of x and y by turns, then of x only (every third of
+        // them, then every one), their keys falling as their ids rise.
+        const bool of_x = id <= 20000 ? id % 2 == 1 : id > 40000 || id % 3 == 0;
+        const int key = id <= 20000 ? id : 100000 - id;
+        const int values = id % 4;
+        csv += "subgroup," + std::to_string(id) + (of_x ? ",x" : ",y") + ",1," +
+               std::to_string(key) + "," + std::to_string(values) + ",2024-01-01T00:00:00\n";
+        for (int position = 1; position <= values; ++position) {
+            csv += "value," + std::to_string(id) + "," + std::to_string(2 * position) + ",0," +
+                   std::to_string(id) + "." + std::to_string(position) + "\n";
+        }
+        if (of_x) {
+            selected.push_back({key, id});
+        }
+    }
+    std::sort(selected.begin(), selected.end(),
+              [](const Expected &a, const Expected &b) { return a.key < b.key; });
+    DriverFetch fetched = fetch_like_the_driver(store_with(csv.c_str()), 1);
+    ASSERT_EQ(fetched.subgroups.size(), selected.size()) << GetStoreError();
+    size_t value = 0;
+    for (size_t index = 0; index < selected.size(); ++index) {
+        const PROCESS_SUBGROUP_ENTRY &subgroup = fetched.subgroups[index];
+        ASSERT_EQ(subgroup.subgroup_id, selected[index].id) << index;
+        ASSERT_EQ(subgroup.first_value, static_cast<int32_t>(value)) << index;
+        for (int position = 1; position <= selected[index].id % 4; ++position, ++value) {
+            ASSERT_LT(value, fetched.values.size());
+            const PROCESS_VALUE_ENTRY &entry = fetched.values[value];
+            const double stored = entry.value; // the packed entry's double is not aligned
+            EXPECT_EQ(entry.subgroup_id, selected[index].id) << value;
+            EXPECT_EQ(entry.position, 2 * position) << value;
+            EXPECT_EQ(entry.subgroup_index, static_cast<int32_t>(index)) << value;
+            EXPECT_EQ(stored, std::stod(std::to_string(selected[index].id) + "." +
+                                        std::to_string(position)))
+                << value;
+        }
+    }
+    EXPECT_EQ(fetched.values.size(), value);
 }
 
 // The value counts size the selection: a store whose count of a subgroup

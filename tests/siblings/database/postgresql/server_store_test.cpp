@@ -11,7 +11,11 @@
 #include <set>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -156,10 +160,11 @@ TEST_F(ServerStoreTest, AServerRestartedDuringATrendFailsTheFetchWithAMessage)
     if (restart == nullptr) {
         GTEST_SKIP() << "no command to restart the server";
     }
-    ASSERT_EQ(import_measurements(locator("store"), "weight", 20000), 1) << GetStoreError();
+    // More values than the selection reads ahead of its caller.
+    ASSERT_EQ(import_measurements(locator("store"), "weight", 60000), 1) << GetStoreError();
     const int32_t source = open("store");
     const int32_t n = SelectStoredData(0, source, 1, 0, 3);
-    ASSERT_EQ(n, 100000) << GetStoreError();
+    ASSERT_EQ(n, 300000) << GetStoreError();
     std::vector<PROCESS_VALUE_ENTRY> values(static_cast<size_t>(n));
     ASSERT_EQ(FetchSelectedEntries(values.data(), 10, 512), 10);
     ASSERT_EQ(std::system((std::string(restart) + " >/dev/null 2>&1").c_str()), 0);
@@ -227,6 +232,33 @@ TEST_F(ServerStoreTest, AFailedConnectionNamesHostAndPortAndNeverThePassword)
         EXPECT_EQ(ImportProcessData(c.locator.c_str(), paths, 1, nullptr, nullptr), 0);
         EXPECT_EQ(std::string(GetStoreError()).find(secret), std::string::npos);
     }
+}
+
+// A server that takes the connection and never answers, as one behind a
+// firewall that drops what it gets, fails it within connect_timeout (libpq
+// waits 2 s at least), naming host and port, well before the default 10 s.
+TEST_F(ServerStoreTest, AServerThatNeverAnswersFailsWithinConnectTimeout)
+{
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr *>(&address), size), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr *>(&address), &size), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    const std::string locator =
+        "postgresql://zep_test@127.0.0.1:" + port + "/zep_test?connect_timeout=1";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(OpenProcessStore(locator.c_str(), 1), 0);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    close(silent);
+    const std::string message = GetStoreError();
+    EXPECT_EQ(message, "cannot connect to store '" + locator + "': connection to server at "
+                       "\"127.0.0.1\", port " + port + " failed: timeout expired");
+    EXPECT_LT(waited, std::chrono::seconds(8));
 }
 
 // Quotes, semicolons and SQL in a locator's parts are what libpq reads them
