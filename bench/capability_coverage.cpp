@@ -34,8 +34,8 @@ constexpr double sigma = 1.0;
 constexpr std::size_t subgroup_size = 5;
 constexpr std::size_t index_count = 10;
 
-constexpr const char *index_names[index_count] = {"Cp", "Cpk", "Cpu", "Cpl",  "Cpm",
-                                                  "Cpmk", "Pp", "Ppk", "Ppu", "Ppl"};
+constexpr const char *index_names[index_count] = {"Cp",   "Cpk", "Cpu", "Cpl", "Cpm",
+                                                  "Cpmk", "Pp",  "Ppk", "Ppu", "Ppl"};
 
 struct Scenario {
     std::size_t n;

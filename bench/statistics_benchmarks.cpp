@@ -111,9 +111,8 @@ void confidence_ellipse(benchmark::State &state)
         host.reset();
         host.math.std_dev = [](const double *, int32_t) { return 1.5; };
         host.math.f_critical = [](double, int32_t, int32_t) { return 3.2; };
-        benchmark::DoNotOptimize(OLMTRD_CONF_ELLIPSE(pairs, pairs, 30, 0.4, 95.0,
-                                                     outline_x.data(), outline_y.data(),
-                                                     points));
+        benchmark::DoNotOptimize(OLMTRD_CONF_ELLIPSE(pairs, pairs, 30, 0.4, 95.0, outline_x.data(),
+                                                     outline_y.data(), points));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * points);

@@ -22,11 +22,11 @@ void script_store(scripted::ScriptedHost &host)
     auto &db = host.database;
     for (int32_t i = 0; i < subgroup_count; ++i) {
         const int32_t first = i * values_per_subgroup;
-        db.subgroups.push_back(scripted::subgroup(i, first, first + values_per_subgroup - 1,
-                                                  values_per_subgroup, 1));
+        db.subgroups.push_back(
+            scripted::subgroup(i, first, first + values_per_subgroup - 1, values_per_subgroup, 1));
         for (int32_t v = 0; v < values_per_subgroup; ++v) {
-            db.values.push_back(scripted::value_entry(
-                50.0 + std::sin(0.37 * (first + v)), (first + v) % 7));
+            db.values.push_back(
+                scripted::value_entry(50.0 + std::sin(0.37 * (first + v)), (first + v) % 7));
         }
     }
     db.select_result = static_cast<int32_t>(db.values.size());

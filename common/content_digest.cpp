@@ -5,8 +5,7 @@
 #include <array>
 #include <fstream>
 
-namespace zep_digest
-{
+namespace zep_digest {
 
 std::optional<std::string> file_sha256(const std::string &path)
 {

@@ -7,8 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace zep_digest
-{
+namespace zep_digest {
 
 // The digest's length in lowercase hexadecimal digits.
 inline constexpr std::size_t sha256_hex_length = 64;

@@ -5,11 +5,9 @@
 #include <charconv>
 #include <cmath>
 
-namespace zep_csv
-{
+namespace zep_csv {
 
-namespace
-{
+namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -124,14 +122,13 @@ std::vector<std::string> split_record(std::string_view record, char delimiter)
 
 std::string_view without_plus_sign(std::string_view text)
 {
-    const bool signed_number = text.size() > 1 && text.front() == '+' &&
-                               (std::isdigit(static_cast<unsigned char>(text[1])) != 0 ||
-                                text[1] == '.');
+    const bool signed_number =
+        text.size() > 1 && text.front() == '+' &&
+        (std::isdigit(static_cast<unsigned char>(text[1])) != 0 || text[1] == '.');
     return signed_number ? text.substr(1) : text;
 }
 
-namespace
-{
+namespace {
 
 // Of a decimal number that std::from_chars finds out of range, and so
 // nearest to 0 or beyond the largest double: whether it lies below 1 in

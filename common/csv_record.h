@@ -15,16 +15,14 @@
 #include <string_view>
 #include <vector>
 
-namespace zep_csv
-{
+namespace zep_csv {
 
 // The UTF-8 byte-order mark, which may open a file and is no part of it.
 inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // What is wrong with a record, and the number of the field, from 1, where it
 // was found.
-class RecordError : public std::runtime_error
-{
+class RecordError : public std::runtime_error {
 public:
     RecordError(std::size_t field, const std::string &reason)
         : std::runtime_error(reason), field_(field)
@@ -49,8 +47,7 @@ std::vector<std::string> split_record(std::string_view record, char delimiter = 
 // The same split without a string per field: the fields are views into the
 // record or, for quoted fields with doubled quotes, into the splitter's own
 // buffer. They stay valid until the next split or until the record goes.
-class RecordSplitter
-{
+class RecordSplitter {
 public:
     explicit RecordSplitter(char delimiter = ',') : delimiter_(delimiter) {}
     // Throws RecordError as split_record does.

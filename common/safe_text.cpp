@@ -3,11 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace zep_text
-{
+namespace zep_text {
 
-namespace
-{
+namespace {
 
 constexpr char32_t invalid = 0xFFFFFFFF;
 

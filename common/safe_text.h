@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zep_text
-{
+namespace zep_text {
 
 // U+FFFD REPLACEMENT CHARACTER in UTF-8.
 inline constexpr std::string_view replacement_character = "\xEF\xBF\xBD";

@@ -1,10 +1,8 @@
 #include "store_locator_text.h"
 
-namespace zep_text
-{
+namespace zep_text {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view schemes[] = {"postgresql://", "postgres://"};
 constexpr std::string_view mask = "***";

@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zep_text
-{
+namespace zep_text {
 
 // True for a locator in the form of a PostgreSQL connection URI.
 bool is_server_locator(std::string_view locator);

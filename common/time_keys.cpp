@@ -4,11 +4,9 @@
 #include <chrono>
 #include <cstdio>
 
-namespace zep_time
-{
+namespace zep_time {
 
-namespace
-{
+namespace {
 
 constexpr int64_t seconds_per_day = 86400;
 

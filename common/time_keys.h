@@ -20,8 +20,7 @@
 #include <string>
 #include <string_view>
 
-namespace zep_time
-{
+namespace zep_time {
 
 // The accepted forms, for messages that refuse a time stamp.
 inline constexpr std::string_view accepted_time_forms =

@@ -2,8 +2,8 @@
 // the header's number of fields and starts below the row before it, every
 // number it reads from a field is finite, and every refusal is a DataError
 // or UsageError whose message is short and printable.
-#include "input/csv_reader.h"
 #include "fuzz_check.h"
+#include "input/csv_reader.h"
 #include "safe_text.h"
 #include "tool_errors.h"
 

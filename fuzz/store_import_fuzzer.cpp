@@ -37,8 +37,8 @@ constexpr const char *base_records = "characteristic,1,w,g,,,510,490,500\n"
                                      "value,11,1,7,3\n";
 
 // Each kind of record goes into the table of its name.
-constexpr const char *record_kinds[] = {"characteristic", "definition", "counted_key",
-                                        "subgroup", "value"};
+constexpr const char *record_kinds[] = {"characteristic", "definition", "counted_key", "subgroup",
+                                        "value"};
 
 struct Files {
     fs::path folder;
@@ -109,8 +109,7 @@ std::map<std::string, int64_t> records_by_kind(const std::string &bytes)
     return counts;
 }
 
-class Store
-{
+class Store {
 public:
     explicit Store(const Files &f) : db_(f.store, zep_store::sqlite_inspection::Access::read_only)
     {
@@ -183,8 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     check_derived_columns(store);
     require(store.missing("subgroup", subgroup_columns_but_value_count, "base", "main") == 0,
             "the import keeps every subgroup");
-    for (const char *table : {"characteristic", "definition", "counted_key", "value",
-                              "stored_value_key"}) {
+    for (const char *table :
+         {"characteristic", "definition", "counted_key", "value", "stored_value_key"}) {
         require(store.missing(table, "*", "base", "main") == 0, "the import keeps every row");
     }
     if (!imported) {

@@ -6,8 +6,8 @@
 // stays inside the caller's arrays and the host's blocks; afterwards every
 // block is freed, the records are closed once, the cursor is restored, and
 // no more elements are reported than were given.
-#include "scripted_host.h"
 #include "fuzz_check.h"
+#include "scripted_host.h"
 #include "zepTrend6.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -88,10 +88,9 @@ void script_definitions_and_records(FuzzedDataProvider &in, scripted::DatabaseSc
     db.definition_read_result = some_override(in, definition_count);
     const int32_t record_count = in.ConsumeIntegralInRange<int32_t>(0, 8);
     for (int32_t r = 0; r < record_count; ++r) {
-        db.records.push_back(scripted::characteristic(in.ConsumeIntegral<uint8_t>(),
+        db.records.push_back(scripted::characteristic(in.ConsumeIntegral<uint8_t>(), any_double(in),
                                                       any_double(in), any_double(in),
-                                                      any_double(in), any_double(in),
-                                                      any_double(in)));
+                                                      any_double(in), any_double(in)));
     }
 }
 

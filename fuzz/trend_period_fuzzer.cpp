@@ -6,9 +6,9 @@
 // 1, at most `most` intervals, ends within the keys, and months that follow
 // each other.
 #include "fuzz_check.h"
-#include "time_keys.h"
 #include "spc/spc_errors.h"
 #include "spc/trend_period.h"
+#include "time_keys.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -34,7 +34,8 @@ std::string some_period(FuzzedDataProvider &in)
         break;
     case 1: // about 2^31 keys of a unit
         count = std::numeric_limits<int32_t>::max() * in.ConsumeIntegralInRange<int64_t>(1, 86400) /
-                    seconds[unit] + in.ConsumeIntegralInRange<int64_t>(-2, 2);
+                    seconds[unit] +
+                in.ConsumeIntegralInRange<int64_t>(-2, 2);
         break;
     case 2: // about the 64-bit seconds
         count = std::numeric_limits<int64_t>::max() / seconds[unit] -
@@ -94,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(i == 0 || requests[i - 1].end() == r.first_start, "months follow each other");
         intervals += r.count;
         // The times that a trend shows of its intervals.
-        static_cast<void>(zep_time::format_time_stamp(zep_time::key_start(key_time, r.first_start)));
+        static_cast<void>(
+            zep_time::format_time_stamp(zep_time::key_start(key_time, r.first_start)));
         static_cast<void>(zep_time::format_time_stamp(
             zep_time::key_start(key_time, static_cast<int32_t>(r.end()))));
     }

@@ -50,9 +50,8 @@
 #define OLMTRD_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
 #endif
 
-#define OLMTRD_CHECK_SIZE(type, bytes) \
-    OLMTRD_STATIC_ASSERT(sizeof(type) == (bytes), #type " size")
-#define OLMTRD_CHECK_OFFSET(type, field, at) \
+#define OLMTRD_CHECK_SIZE(type, bytes) OLMTRD_STATIC_ASSERT(sizeof(type) == (bytes), #type " size")
+#define OLMTRD_CHECK_OFFSET(type, field, at)                                                       \
     OLMTRD_STATIC_ASSERT(offsetof(type, field) == (at), #type "." #field " offset")
 
 /* Every record below is laid out with 4-byte packing: no field is aligned
@@ -160,11 +159,11 @@ typedef struct DB_SUBGROUP_ENTRY {
 
 /* Entry kind 512. */
 typedef struct DB_VALUE_ENTRY {
-    int32_t reserved_0[3];  /*  0 */
-    int32_t value_key;      /* 12 compared with the counted-key list         */
-    int32_t reserved_16;    /* 16 */
-    double value;           /* 20 the stored value                           */
-    int32_t reserved_28;    /* 28 */
+    int32_t reserved_0[3]; /*  0 */
+    int32_t value_key;     /* 12 compared with the counted-key list         */
+    int32_t reserved_16;   /* 16 */
+    double value;          /* 20 the stored value                           */
+    int32_t reserved_28;   /* 28 */
 } DB_VALUE_ENTRY;
 
 typedef struct DB_DEFINITION_ENTRY {
@@ -305,19 +304,18 @@ OLMTRD_CHECK_SIZE(DB_KEY_TABLE, 40000);
  *   trend extractions must not run at the same time.
  */
 OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROCESS_LT(
-    int32_t owner, int32_t source, int32_t selector_1, int32_t selector_2,
-    double *results, int32_t *counts, int32_t *interval_ends,
-    OLMTRD_TREND_SUMMARY *summary, OLMTRD_TREND_REQUEST *request,
-    int32_t record_option);
+    int32_t owner, int32_t source, int32_t selector_1, int32_t selector_2, double *results,
+    int32_t *counts, int32_t *interval_ends, OLMTRD_TREND_SUMMARY *summary,
+    OLMTRD_TREND_REQUEST *request, int32_t record_option);
 
 /*
  * OLMTRD_PROC (ordinal 100) is OLMTRD_PROCESS_LT with record_option 0: same
  * reads, writes and result, and the same single entry trace.
  */
-OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROC(
-    int32_t owner, int32_t source, int32_t selector_1, int32_t selector_2,
-    double *results, int32_t *counts, int32_t *interval_ends,
-    OLMTRD_TREND_SUMMARY *summary, OLMTRD_TREND_REQUEST *request);
+OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROC(int32_t owner, int32_t source, int32_t selector_1,
+                                              int32_t selector_2, double *results, int32_t *counts,
+                                              int32_t *interval_ends, OLMTRD_TREND_SUMMARY *summary,
+                                              OLMTRD_TREND_REQUEST *request);
 
 /* ---- Statistics on the caller's arrays ------------------------------- */
 
@@ -353,10 +351,11 @@ OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROC(
  *   mean, standard deviation or F value that is not finite; or a point
  *   whose coordinates would not be finite).
  */
-OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_CONF_ELLIPSE(
-    const double *x_values, const double *y_values, int32_t pair_count,
-    double correlation, double confidence_level, double *outline_x,
-    double *outline_y, int32_t outline_point_count);
+OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_CONF_ELLIPSE(const double *x_values,
+                                                      const double *y_values, int32_t pair_count,
+                                                      double correlation, double confidence_level,
+                                                      double *outline_x, double *outline_y,
+                                                      int32_t outline_point_count);
 
 /*
  * OLMTRD_SLR (ordinal 120) fits y = intercept + slope * x by least squares to
@@ -376,10 +375,10 @@ OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_CONF_ELLIPSE(
  *   result->f_probability.
  * Returns: nothing.
  */
-OLMTRD_EXTERN void OLMTRD_CALL OLMTRD_SLR(
-    const double *x_values, const double *y_values, double *residuals,
-    const int32_t *include_flags, int32_t point_count,
-    OLMTRD_SLR_RESULT *result, int32_t reserved);
+OLMTRD_EXTERN void OLMTRD_CALL OLMTRD_SLR(const double *x_values, const double *y_values,
+                                          double *residuals, const int32_t *include_flags,
+                                          int32_t point_count, OLMTRD_SLR_RESULT *result,
+                                          int32_t reserved);
 
 /*
  * OLMTRD_AUTOCOR (ordinal 130) computes the sample autocorrelation
@@ -396,8 +395,7 @@ OLMTRD_EXTERN void OLMTRD_CALL OLMTRD_SLR(
  *   infinity, or when max_lag < 1.
  * Returns: nothing.
  */
-OLMTRD_EXTERN void OLMTRD_CALL OLMTRD_AUTOCOR(
-    const double *values, int32_t value_count, double *coefficients,
-    int32_t max_lag);
+OLMTRD_EXTERN void OLMTRD_CALL OLMTRD_AUTOCOR(const double *values, int32_t value_count,
+                                              double *coefficients, int32_t max_lag);
 
 #endif /* ZEPTREND6_H */

@@ -46,7 +46,8 @@ py::array as_numpy(py::handle values, const std::string &name, std::string_view 
     return array;
 }
 
-template <typename T> py::array_t<T> one_dimensional(py::array array, const std::string &name)
+template <typename T>
+py::array_t<T> one_dimensional(py::array array, const std::string &name)
 {
     if (array.ndim() != 1) {
         throw py::value_error(name + " must have one dimension, not " +

@@ -23,7 +23,7 @@ void register_errors(py::module_ &module)
     static auto *const store_error =
         new py::exception<spc::StoreError>(module, "StoreError", PyExc_RuntimeError);
     store_error->doc() = "The store could not be opened, read or written; the message is the "
-                        "database library's own.";
+                         "database library's own.";
     py::register_exception_translator([](std::exception_ptr failure) {
         try {
             std::rethrow_exception(failure);

@@ -21,7 +21,8 @@ void raise_pending_interrupt();
 
 // `work()` with the lock released, so that other Python threads run
 // meanwhile; then any Ctrl-C pressed during it raised.
-template <typename Work> auto without_lock(Work &&work)
+template <typename Work>
+auto without_lock(Work &&work)
 {
     auto result = [&] {
         const pybind11::gil_scoped_release released;

@@ -33,7 +33,10 @@ struct Store {
     std::string locator;
 };
 
-std::string text_of(py::handle path) { return py::str(py::module_::import("os").attr("fspath")(path)); }
+std::string text_of(py::handle path)
+{
+    return py::str(py::module_::import("os").attr("fspath")(path));
+}
 
 // A time as the tool reads it: text as it stands, a datetime, date or
 // pandas Timestamp in ISO 8601 (with its offset when it has one).
@@ -61,15 +64,16 @@ std::string csv_text_of(py::object frame, const std::string &time_column)
     }
     const py::object zoned = frame.attr("select_dtypes")("include"_a = "datetimetz");
     for (const auto &column : zoned.attr("columns")) {
-        frame = frame.attr("assign")(**py::dict(
-            py::arg(py::str(column).cast<std::string>().c_str()) =
-                frame[column].attr("dt").attr("tz_convert")("UTC").attr("dt").attr(
-                    "tz_localize")(py::none())));
+        frame = frame.attr("assign")(
+            **py::dict(py::arg(py::str(column).cast<std::string>().c_str()) =
+                           frame[column].attr("dt").attr("tz_convert")("UTC").attr("dt").attr(
+                               "tz_localize")(py::none())));
     }
     return py::str(frame.attr("to_csv")("index"_a = false, "date_format"_a = "%Y-%m-%dT%H:%M:%S"));
 }
 
-template <typename T> void set_if(std::optional<T> &target, const std::optional<T> &value)
+template <typename T>
+void set_if(std::optional<T> &target, const std::optional<T> &value)
 {
     if (value) {
         target = value;
@@ -77,8 +81,8 @@ template <typename T> void set_if(std::optional<T> &target, const std::optional<
 }
 
 struct ImportKeywords {
-    std::optional<std::string> time, characteristic_column, value_column, subgroup,
-        subgroup_every, key_unit, key_origin, unit, delimiter;
+    std::optional<std::string> time, characteristic_column, value_column, subgroup, subgroup_every,
+        key_unit, key_origin, unit, delimiter;
     std::optional<std::vector<std::string>> values, na;
     std::optional<std::int32_t> subgroup_size;
     std::optional<double> lower_limit, upper_limit, target;
@@ -186,8 +190,9 @@ py::object characteristics(const Store &store)
 
 py::object export_values(const Store &store, const std::string &characteristic)
 {
-    const CommandOutput output =
-        without_lock([&] { return run_export({store.locator, characteristic}); });
+    const CommandOutput output = without_lock([&] {
+        return run_export({store.locator, characteristic});
+    });
     return frame_of(*table_named(output.report, "values"));
 }
 
@@ -444,39 +449,37 @@ void define_store(py::module_ &module)
 
 Nothing is opened until a method needs the store; import_table creates a
 SQLite store that is not there yet.)")
-        .def(py::init([](py::object locator) {
-                 return Store{text_of(locator)};
-             }),
-             "locator"_a)
+        .def(py::init([](py::object locator) { return Store{text_of(locator)}; }), "locator"_a)
         .def_property_readonly("locator", [](const Store &store) { return store.locator; })
-        .def("__repr__", [](const Store &store) { return "zeptrend.Store(" + std::string(py::repr(py::str(store.locator))) + ")"; })
+        .def("__repr__",
+             [](const Store &store) {
+                 return "zeptrend.Store(" + std::string(py::repr(py::str(store.locator))) + ")";
+             })
         .def(
             "import_table",
             [](const Store &store, py::object table, std::optional<std::string> time,
                std::optional<std::vector<std::string>> values,
                std::optional<std::string> characteristic_column,
                std::optional<std::string> value_column, std::optional<std::string> subgroup,
-               std::optional<std::int32_t> subgroup_size,
-               std::optional<std::string> subgroup_every, std::optional<std::string> key_unit,
-               std::optional<std::string> key_origin, std::optional<std::string> unit,
-               std::optional<double> lower_limit, std::optional<double> upper_limit,
-               std::optional<double> target, py::object characteristics,
-               std::optional<std::vector<std::string>> na, std::optional<std::string> delimiter,
-               bool decimal_comma, bool again) {
+               std::optional<std::int32_t> subgroup_size, std::optional<std::string> subgroup_every,
+               std::optional<std::string> key_unit, std::optional<std::string> key_origin,
+               std::optional<std::string> unit, std::optional<double> lower_limit,
+               std::optional<double> upper_limit, std::optional<double> target,
+               py::object characteristics, std::optional<std::vector<std::string>> na,
+               std::optional<std::string> delimiter, bool decimal_comma, bool again) {
                 return import_table(store, std::move(table),
                                     {time, characteristic_column, value_column, subgroup,
-                                     subgroup_every, key_unit, key_origin, unit, delimiter,
-                                     values, na, subgroup_size, lower_limit, upper_limit, target,
+                                     subgroup_every, key_unit, key_origin, unit, delimiter, values,
+                                     na, subgroup_size, lower_limit, upper_limit, target,
                                      std::move(characteristics), decimal_comma, again});
             },
             "table"_a, py::kw_only(), "time"_a = py::none(), "values"_a = py::none(),
             "characteristic_column"_a = py::none(), "value_column"_a = py::none(),
             "subgroup"_a = py::none(), "subgroup_size"_a = py::none(),
-            "subgroup_every"_a = py::none(), "key_unit"_a = py::none(),
-            "key_origin"_a = py::none(), "unit"_a = py::none(), "lower_limit"_a = py::none(),
-            "upper_limit"_a = py::none(), "target"_a = py::none(),
-            "characteristics"_a = py::none(), "na"_a = py::none(), "delimiter"_a = py::none(),
-            "decimal_comma"_a = false, "again"_a = false,
+            "subgroup_every"_a = py::none(), "key_unit"_a = py::none(), "key_origin"_a = py::none(),
+            "unit"_a = py::none(), "lower_limit"_a = py::none(), "upper_limit"_a = py::none(),
+            "target"_a = py::none(), "characteristics"_a = py::none(), "na"_a = py::none(),
+            "delimiter"_a = py::none(), "decimal_comma"_a = false, "again"_a = false,
             R"(Imports a plain table of measurements, as zeptrend import --table does.
 
 table: a pandas DataFrame or the path of a CSV file. The keywords are the
@@ -497,13 +500,13 @@ StoreError for what the store refuses.)")
              "DataFrame of time, subgroup, the values and key.")
         .def(
             "trend",
-            [](const Store &store, const std::string &characteristic,
-               const std::string &statistic, py::object every, py::object start, py::object end,
+            [](const Store &store, const std::string &characteristic, const std::string &statistic,
+               py::object every, py::object start, py::object end,
                std::optional<std::int32_t> first_key, std::optional<std::int32_t> width,
                std::optional<std::int32_t> intervals, std::optional<std::string> chart,
-               py::object rules, py::object limits_from, py::object limits_to,
-               double ewma_lambda, double ewma_l, double cusum_k, double cusum_h,
-               bool spec_lines, double capability_reference, py::object plot) {
+               py::object rules, py::object limits_from, py::object limits_to, double ewma_lambda,
+               double ewma_l, double cusum_k, double cusum_h, bool spec_lines,
+               double capability_reference, py::object plot) {
                 return trend(store, characteristic, statistic,
                              {std::move(every), std::move(start), std::move(end), first_key, width,
                               intervals, chart, std::move(rules), std::move(limits_from),

@@ -59,14 +59,14 @@ py::object autocorrelation(py::handle values, std::int32_t max_lag, bool drop_mi
         throw py::value_error("max_lag must be from 1 to " + std::to_string(largest_array) +
                               ", not " + std::to_string(max_lag));
     }
-    AutocorrelationColumn column{"the input", "x", doubles_of(values, "x"), max_lag, 0,
-                                 drop_missing};
+    AutocorrelationColumn column{"the input", "x", doubles_of(values, "x"),
+                                 max_lag,     0,   drop_missing};
     const CommandOutput output = without_lock([&] { return autocorrelation_column(column); });
     return report_object(output.report, "AutocorrelationReport");
 }
 
-py::object ellipse(py::handle x_values, py::handle y_values, double confidence,
-                   std::int32_t points, std::optional<double> correlation)
+py::object ellipse(py::handle x_values, py::handle y_values, double confidence, std::int32_t points,
+                   std::optional<double> correlation)
 {
     if (points < 4 || points > largest_array) {
         throw py::value_error("points must be from 4 to " + std::to_string(largest_array) +
@@ -75,7 +75,8 @@ py::object ellipse(py::handle x_values, py::handle y_values, double confidence,
     // As the library takes it: a fraction below 1, a percentage from 1 on.
     if (!(confidence > 0.0 && confidence < 100.0)) {
         throw py::value_error("confidence is a fraction above 0 and below 1 (0.95) or a "
-                              "percentage below 100 (95), not " + std::to_string(confidence));
+                              "percentage below 100 (95), not " +
+                              std::to_string(confidence));
     }
     if (correlation && !(*correlation >= -1.0 && *correlation <= 1.0)) {
         throw py::value_error("the correlation coefficient is from -1 to 1");
@@ -116,8 +117,8 @@ coefficients, anova, fit and residuals, with the fields of zeptrend regress
 --format json; a residual's line is its position in the arrays, from 0.
 ValueError for fewer than 3 pairs, an x that does not vary, or input that is
 not numbers.)");
-    module.def("autocorrelation", &autocorrelation, "x"_a, "max_lag"_a,
-               py::kw_only(), "drop_missing"_a = false,
+    module.def("autocorrelation", &autocorrelation, "x"_a, "max_lag"_a, py::kw_only(),
+               "drop_missing"_a = false,
                R"(The sample autocorrelation of x for the lags 1 to max_lag.
 
 x: array-like of numbers; a NaN (a gap in the series) is refused, as R's acf

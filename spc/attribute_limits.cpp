@@ -33,11 +33,10 @@ double baseline_rate(const std::vector<AttributeCount> &counts, const Baseline &
 
 // The chart of `plotted` with each point's centre and sigma from `model`,
 // the limits 3 sigma about the centre clipped to [0, ceiling(point)].
-AttributeChart attribute_chart(
-    const std::vector<AttributeCount> &counts, double centre,
-    const std::function<double(const AttributeCount &)> &plotted,
-    const std::function<ControlBand(const AttributeCount &)> &model,
-    const std::function<double(const AttributeCount &)> &ceiling)
+AttributeChart attribute_chart(const std::vector<AttributeCount> &counts, double centre,
+                               const std::function<double(const AttributeCount &)> &plotted,
+                               const std::function<ControlBand(const AttributeCount &)> &model,
+                               const std::function<double(const AttributeCount &)> &ceiling)
 {
     AttributeChart chart;
     chart.centre = centre;
@@ -60,7 +59,7 @@ constexpr double unbounded = std::numeric_limits<double>::infinity();
 } // namespace
 
 AttributeChart p_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
-                         const std::optional<KnownParameters> &known)
+                       const std::optional<KnownParameters> &known)
 {
     const double p = baseline_rate(counts, baseline, true, known);
     return attribute_chart(
@@ -72,7 +71,7 @@ AttributeChart p_chart(const std::vector<AttributeCount> &counts, const Baseline
 }
 
 AttributeChart np_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
-                         const std::optional<KnownParameters> &known)
+                        const std::optional<KnownParameters> &known)
 {
     const double p = baseline_rate(counts, baseline, true, known);
     return attribute_chart(
@@ -84,22 +83,26 @@ AttributeChart np_chart(const std::vector<AttributeCount> &counts, const Baselin
 }
 
 AttributeChart c_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
-                         const std::optional<KnownParameters> &known)
+                       const std::optional<KnownParameters> &known)
 {
     const double c_bar = baseline_rate(counts, baseline, false, known);
     return attribute_chart(
         counts, c_bar, [](const AttributeCount &c) { return c.count; },
-        [c_bar](const AttributeCount &) { return ControlBand{c_bar, 0.0, 0.0, std::sqrt(c_bar)}; },
+        [c_bar](const AttributeCount &) {
+            return ControlBand{c_bar, 0.0, 0.0, std::sqrt(c_bar)};
+        },
         [](const AttributeCount &) { return unbounded; });
 }
 
 AttributeChart u_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
-                         const std::optional<KnownParameters> &known)
+                       const std::optional<KnownParameters> &known)
 {
     const double u = baseline_rate(counts, baseline, true, known);
     return attribute_chart(
         counts, u, [](const AttributeCount &c) { return c.count / c.size; },
-        [u](const AttributeCount &c) { return ControlBand{u, 0.0, 0.0, std::sqrt(u / c.size)}; },
+        [u](const AttributeCount &c) {
+            return ControlBand{u, 0.0, 0.0, std::sqrt(u / c.size)};
+        },
         [](const AttributeCount &) { return unbounded; });
 }
 

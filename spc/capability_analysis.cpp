@@ -118,19 +118,19 @@ CapabilityStudy analyse_capability(const OpenStore &store, const CapabilityReque
     study.end_key = keys.end;
 
     std::vector<std::vector<double>> values;
-    for_each_stored_subgroup(store, stored, StoredValues::filtered,
-                             [&](const StoredSubgroup &subgroup) {
-        // In ascending key order: nothing after the range belongs to it.
-        if (subgroup.interval_key >= keys.end) {
-            return false;
-        }
-        if (subgroup.interval_key >= keys.first && !subgroup.values.empty()) {
-            study.subgroups.push_back({subgroup.subgroup_id, subgroup.interval_key,
-                                       subgroup.recorded_at, subgroup.values});
-            values.push_back(subgroup.values);
-        }
-        return true;
-    });
+    for_each_stored_subgroup(
+        store, stored, StoredValues::filtered, [&](const StoredSubgroup &subgroup) {
+            // In ascending key order: nothing after the range belongs to it.
+            if (subgroup.interval_key >= keys.end) {
+                return false;
+            }
+            if (subgroup.interval_key >= keys.first && !subgroup.values.empty()) {
+                study.subgroups.push_back({subgroup.subgroup_id, subgroup.interval_key,
+                                           subgroup.recorded_at, subgroup.values});
+                values.push_back(subgroup.values);
+            }
+            return true;
+        });
     use_window_limits(store, stored, request, study);
     const Specification spec = specification_of(study.characteristic);
     if (!spec.lower && !spec.upper) {

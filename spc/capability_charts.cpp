@@ -40,12 +40,11 @@ DispersionChart dispersion_of(const std::vector<std::vector<double>> &subgroups,
 // individuals chart (chart_limits.h), each limit from its own sigma.
 void add_dispersion(CapabilityCharts &charts, const std::vector<std::vector<double>> &subgroups)
 {
-    const PairedChart paired =
-        charts.dispersion_chart == DispersionChart::moving_range
-            ? individuals_mr_chart(single_values(subgroups), {})
-        : charts.dispersion_chart == DispersionChart::range
-            ? xbar_r_chart(subgroup_statistics(subgroups), {})
-            : xbar_s_chart(subgroup_statistics(subgroups), {});
+    const PairedChart paired = charts.dispersion_chart == DispersionChart::moving_range
+                                   ? individuals_mr_chart(single_values(subgroups), {})
+                               : charts.dispersion_chart == DispersionChart::range
+                                   ? xbar_r_chart(subgroup_statistics(subgroups), {})
+                                   : xbar_s_chart(subgroup_statistics(subgroups), {});
     for (std::size_t i = 0; i < paired.dispersion.size(); ++i) {
         const std::optional<double> &value = paired.dispersion[i];
         const ControlBand &band = paired.dispersion_limits[i];
@@ -61,15 +60,14 @@ void add_dispersion(CapabilityCharts &charts, const std::vector<std::vector<doub
 void add_histogram(CapabilityCharts &charts, const std::vector<double> &sorted,
                    const CapabilityFigures &figures)
 {
-    const auto bins = static_cast<std::size_t>(
-        std::ceil(std::log2(static_cast<double>(sorted.size())))) + 1;
+    const auto bins =
+        static_cast<std::size_t>(std::ceil(std::log2(static_cast<double>(sorted.size())))) + 1;
     const double low = sorted.front();
     const double width = (sorted.back() - low) / static_cast<double>(bins);
     for (std::size_t b = 0; b < bins; ++b) {
-        charts.histogram.push_back({low + width * static_cast<double>(b),
-                                    b + 1 == bins ? sorted.back()
-                                                  : low + width * static_cast<double>(b + 1),
-                                    0});
+        charts.histogram.push_back(
+            {low + width * static_cast<double>(b),
+             b + 1 == bins ? sorted.back() : low + width * static_cast<double>(b + 1), 0});
     }
     for (const double x : sorted) {
         const auto b = width > 0.0 ? static_cast<std::size_t>((x - low) / width) : 0;
@@ -83,8 +81,8 @@ void add_histogram(CapabilityCharts &charts, const std::vector<double> &sorted,
     const boost::math::normal within(figures.mean, figures.sigma_within);
     const boost::math::normal overall(figures.mean, figures.sigma_overall);
     for (std::size_t k = 0; k < curve_points; ++k) {
-        const double x = from + (to - from) * static_cast<double>(k) /
-                                    static_cast<double>(curve_points - 1);
+        const double x =
+            from + (to - from) * static_cast<double>(k) / static_cast<double>(curve_points - 1);
         charts.within_curve.push_back({x, scale * boost::math::pdf(within, x)});
         charts.overall_curve.push_back({x, scale * boost::math::pdf(overall, x)});
     }

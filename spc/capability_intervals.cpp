@@ -12,8 +12,8 @@ ConfidenceInterval chi_square_interval(double index, double nu, double confidenc
     const double alpha = 1.0 - confidence;
     const boost::math::chi_squared chi2(nu);
     return {index * std::sqrt(boost::math::quantile(chi2, alpha / 2.0) / nu),
-            index * std::sqrt(boost::math::quantile(boost::math::complement(chi2, alpha / 2.0)) /
-                              nu)};
+            index *
+                std::sqrt(boost::math::quantile(boost::math::complement(chi2, alpha / 2.0)) / nu)};
 }
 
 namespace {
@@ -22,7 +22,8 @@ namespace {
 ConfidenceInterval normal_interval(double index, double variance, double confidence)
 {
     const double alpha = 1.0 - confidence;
-    const double z = boost::math::quantile(boost::math::complement(boost::math::normal(), alpha / 2.0));
+    const double z =
+        boost::math::quantile(boost::math::complement(boost::math::normal(), alpha / 2.0));
     const double half_width = z * std::sqrt(variance);
     return {index - half_width, index + half_width};
 }
@@ -42,8 +43,8 @@ double boyles_degrees_of_freedom(std::int64_t n, double mean, double s, double t
     return static_cast<double>(n) * (1.0 + a2) * (1.0 + a2) / (1.0 + 2.0 * a2);
 }
 
-ConfidenceInterval cpmk_interval(double index, std::int64_t n, double mean, double s,
-                                 double target, bool upper_side, double confidence)
+ConfidenceInterval cpmk_interval(double index, std::int64_t n, double mean, double s, double target,
+                                 bool upper_side, double confidence)
 {
     const double xi = (mean - target) / s;
     const double q = 1.0 + xi * xi;

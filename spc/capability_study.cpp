@@ -127,8 +127,8 @@ void add_taguchi_indices(CapabilityFigures &figures, const ValueSummary &values)
     const double to_lower = spec.lower ? values.mean - *spec.lower : HUGE_VAL;
     const bool upper_side = to_upper <= to_lower;
     const double cpmk = std::min(to_upper, to_lower) / (3.0 * tau);
-    figures.cpmk = with_interval(cpmk, cpmk_interval(cpmk, values.n, values.mean, values.s,
-                                                     *target, upper_side, figures.confidence));
+    figures.cpmk = with_interval(cpmk, cpmk_interval(cpmk, values.n, values.mean, values.s, *target,
+                                                     upper_side, figures.confidence));
 }
 
 // Parts per million below LSL and above USL of the normal distribution
@@ -238,8 +238,8 @@ CapabilityFigures capability_figures(const std::vector<std::vector<double>> &sub
     figures.cpu = within_indices.upper;
     figures.cpl = within_indices.lower;
     figures.cpk = within_indices.worse;
-    const SigmaIndices overall_indices = indices_of(
-        specification, values, values.s, static_cast<double>(values.n - 1), confidence);
+    const SigmaIndices overall_indices =
+        indices_of(specification, values, values.s, static_cast<double>(values.n - 1), confidence);
     figures.pp = overall_indices.both;
     figures.ppu = overall_indices.upper;
     figures.ppl = overall_indices.lower;

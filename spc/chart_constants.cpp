@@ -26,10 +26,7 @@ double lower_tail(double x) { return 0.5 * std::erfc(-x * one_div_root_two<doubl
 double upper_tail(double x) { return 0.5 * std::erfc(x * one_div_root_two<double>()); }
 
 // 1 - (1 - q)^n for a small or large q without cancellation.
-double one_less_power_of_complement(double q, int n)
-{
-    return -std::expm1(n * std::log1p(-q));
-}
+double one_less_power_of_complement(double q, int n) { return -std::expm1(n * std::log1p(-q)); }
 
 void check_size(int n)
 {
@@ -54,8 +51,8 @@ double mean_of_range(int n)
         return one_less_power_of_complement(q, n) - std::pow(q, n);
     };
     boost::math::quadrature::exp_sinh<double> half_line;
-    return 2.0 * half_line.integrate(integrand, 0.0, std::numeric_limits<double>::infinity(),
-                                     tolerance);
+    return 2.0 *
+           half_line.integrate(integrand, 0.0, std::numeric_limits<double>::infinity(), tolerance);
 }
 
 double sd_of_range(int n, double mean)
@@ -77,8 +74,7 @@ double sd_of_range(int n, double mean)
         const double right =
             half_line.integrate(g, 0.0, std::numeric_limits<double>::infinity(), tolerance);
         const double left = half_line.integrate([&g](double t) { return g(-t); }, 0.0,
-                                                std::numeric_limits<double>::infinity(),
-                                                tolerance);
+                                                std::numeric_limits<double>::infinity(), tolerance);
         return left + right;
     };
     boost::math::quadrature::exp_sinh<double> half_line;

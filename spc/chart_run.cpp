@@ -99,25 +99,26 @@ std::vector<ElementValues> element_values(const OpenStore &store, const TrendAna
     std::size_t next = 0;
     for_each_stored_subgroup(store, analysis.characteristic, StoredValues::filtered,
                              [&](const StoredSubgroup &subgroup) {
-        if (per_subgroup) {
-            if (next == values.size()) {
-                return false;
-            }
-            if (!subgroup.values.empty()) {
-                values[next++].add(subgroup.values);
-            }
-            return true;
-        }
-        const auto after = std::upper_bound(run.starts.begin(), run.starts.end(),
-                                            subgroup.interval_key);
-        if (after != run.starts.begin()) {
-            const auto i = static_cast<std::size_t>(after - run.starts.begin() - 1);
-            if (subgroup.interval_key < run.ends[i]) {
-                values[i].add(subgroup.values);
-            }
-        }
-        return true;
-    });
+                                 if (per_subgroup) {
+                                     if (next == values.size()) {
+                                         return false;
+                                     }
+                                     if (!subgroup.values.empty()) {
+                                         values[next++].add(subgroup.values);
+                                     }
+                                     return true;
+                                 }
+                                 const auto after = std::upper_bound(
+                                     run.starts.begin(), run.starts.end(), subgroup.interval_key);
+                                 if (after != run.starts.begin()) {
+                                     const auto i =
+                                         static_cast<std::size_t>(after - run.starts.begin() - 1);
+                                     if (subgroup.interval_key < run.ends[i]) {
+                                         values[i].add(subgroup.values);
+                                     }
+                                 }
+                                 return true;
+                             });
     return values;
 }
 
@@ -150,8 +151,8 @@ std::vector<std::int64_t> element_times(const TrendAnalysis &analysis)
                                               : std::nullopt;
             times.push_back(t.value_or(0));
         } else {
-            times.push_back(analysis.key_time ? zep_time::key_start(*analysis.key_time, run.starts[i])
-                                              : 0);
+            times.push_back(
+                analysis.key_time ? zep_time::key_start(*analysis.key_time, run.starts[i]) : 0);
         }
     }
     return times;
@@ -179,8 +180,8 @@ Baseline baseline_of(const TrendAnalysis &analysis, const ChartRequest &request)
         }
         return *seconds;
     };
-    const std::vector<std::int64_t> times = has_times(analysis) ? element_times(analysis)
-                                                                : std::vector<std::int64_t>{};
+    const std::vector<std::int64_t> times =
+        has_times(analysis) ? element_times(analysis) : std::vector<std::int64_t>{};
     if (!request.limits_from.empty()) {
         if (const auto number = element_number(request.limits_from, size, "--limits-from")) {
             baseline.first = *number - 1;
@@ -296,18 +297,19 @@ void own_sigma(ChartAnalysis &chart, const OpenStore &store, const TrendAnalysis
         d += values[i].d;
     }
     chart.centre = n > 0 ? sum / static_cast<double>(n) : 0.0;
-    chart.sigma = d > 0 ? std::sqrt(ss / static_cast<double>(d)) / c4(static_cast<double>(d) + 1.0)
-                        : 0.0;
+    chart.sigma =
+        d > 0 ? std::sqrt(ss / static_cast<double>(d)) / c4(static_cast<double>(d) + 1.0) : 0.0;
 }
 
-std::vector<ZonedPoint> zoned(const ChartAnalysis &chart, const std::vector<std::optional<double>> &values,
+std::vector<ZonedPoint> zoned(const ChartAnalysis &chart,
+                              const std::vector<std::optional<double>> &values,
                               const std::vector<ControlBand> &bands)
 {
     std::vector<ZonedPoint> points;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const ControlBand &b = bands[i];
-        points.push_back({values[i].has_value() && chart.limited, values[i].value_or(0.0),
-                          b.centre, b.sigma, b.lower, b.upper});
+        points.push_back({values[i].has_value() && chart.limited, values[i].value_or(0.0), b.centre,
+                          b.sigma, b.lower, b.upper});
     }
     return points;
 }
@@ -342,14 +344,15 @@ void form_chart(ChartAnalysis &chart, const OpenStore &store, const TrendAnalysi
     case ChartKind::ewma:
     case ChartKind::cusum: {
         if (!variables) {
-            refuse(request.kind == ChartKind::own ? "with --rules or --limits-from"
-                                                  : request.kind == ChartKind::ewma ? "ewma"
-                                                                                    : "cusum",
+            refuse(request.kind == ChartKind::own    ? "with --rules or --limits-from"
+                   : request.kind == ChartKind::ewma ? "ewma"
+                                                     : "cusum",
                    "the statistic mean, subgroup-means or individuals");
         }
         chart.name = request.kind == ChartKind::own
                          ? (code == OLMTRD_STAT_INDIVIDUALS ? "Individuals chart" : "X-bar chart")
-                         : request.kind == ChartKind::ewma ? "EWMA chart" : "Tabular CUSUM chart";
+                     : request.kind == ChartKind::ewma ? "EWMA chart"
+                                                       : "Tabular CUSUM chart";
         own_sigma(chart, store, analysis, baseline);
         if (known) {
             chart.centre = known->centre;
@@ -378,8 +381,8 @@ void form_chart(ChartAnalysis &chart, const OpenStore &store, const TrendAnalysi
             chart.plotted = ewma.ewma;
             chart.bands = ewma.limits;
         } else {
-            chart.cusum = cusum_chart(results, point_sigma, chart.centre, request.cusum_k,
-                                      request.cusum_h);
+            chart.cusum =
+                cusum_chart(results, point_sigma, chart.centre, request.cusum_k, request.cusum_h);
             chart.bands.assign(run.size(), ControlBand{});
         }
         break;
@@ -416,14 +419,13 @@ void form_chart(ChartAnalysis &chart, const OpenStore &store, const TrendAnalysi
             }
             const auto statistics = statistics_of(element_values(store, analysis));
             if (request.kind == ChartKind::xbar_r) {
-                const auto largest = std::max_element(
-                    statistics.begin(), statistics.end(),
-                    [](const auto &a, const auto &b) { return a.n < b.n; });
+                const auto largest =
+                    std::max_element(statistics.begin(), statistics.end(),
+                                     [](const auto &a, const auto &b) { return a.n < b.n; });
                 if (largest != statistics.end() && largest->n > 10) {
                     throw UsageError("the R chart is for subgroups of up to 10 values; element " +
-                                     std::to_string(largest - statistics.begin() + 1) +
-                                     " holds " + std::to_string(largest->n) +
-                                     ": use --chart xbar-s");
+                                     std::to_string(largest - statistics.begin() + 1) + " holds " +
+                                     std::to_string(largest->n) + ": use --chart xbar-s");
                 }
                 paired = xbar_r_chart(statistics, baseline, known);
                 chart.method = "R-bar / d2";
@@ -457,8 +459,7 @@ void form_chart(ChartAnalysis &chart, const OpenStore &store, const TrendAnalysi
             for (std::size_t i = 0; i < run.size(); ++i) {
                 // The library's percentage of n_i items: their count, whole.
                 const double n = run.counts[i];
-                attribute.push_back(
-                    {run.has_result(i), std::round(run.results[i] / 100.0 * n), n});
+                attribute.push_back({run.has_result(i), std::round(run.results[i] / 100.0 * n), n});
             }
         } else {
             if (!variables) {
@@ -511,9 +512,9 @@ void baseline_times(ChartAnalysis &chart, const TrendAnalysis &analysis, const B
     const std::vector<std::int64_t> times = element_times(analysis);
     chart.baseline_start_time = time_text(times[baseline.first]);
     chart.baseline_end_time =
-        analysis.per_value
-            ? time_text(times[baseline.last])
-            : time_text(zep_time::key_start(*analysis.key_time, analysis.elements.ends[baseline.last]));
+        analysis.per_value ? time_text(times[baseline.last])
+                           : time_text(zep_time::key_start(*analysis.key_time,
+                                                           analysis.elements.ends[baseline.last]));
 }
 
 // Per element, the index in `kept` (by effective time, then id) of the
@@ -541,9 +542,9 @@ std::vector<std::optional<std::size_t>> kept_in_force(const std::vector<PROCESS_
 
 std::string element_span(std::size_t first, std::size_t last)
 {
-    return first == last ? "element " + std::to_string(first + 1)
-                         : "elements " + std::to_string(first + 1) + " to " +
-                               std::to_string(last + 1);
+    return first == last
+               ? "element " + std::to_string(first + 1)
+               : "elements " + std::to_string(first + 1) + " to " + std::to_string(last + 1);
 }
 
 std::string kept_text(const PROCESS_CHART_LIMITS &kept)
@@ -705,12 +706,15 @@ ChartAnalysis chart_of(const OpenStore &store, const TrendAnalysis &analysis,
         return chart;
     }
     chart.signals = rule_signals(zoned(chart, chart.plotted, chart.bands), chart.rules);
-    const auto old_signals = rule_signals(zoned(chart, chart.plotted, chart.bands), default_rules());
+    const auto old_signals =
+        rule_signals(zoned(chart, chart.plotted, chart.bands), default_rules());
     chart.beyond_limits = with_rule(old_signals, 1);
     chart.run_of_8 = with_rule(old_signals, 4);
     if (!chart.dispersion_name.empty()) {
-        chart.dispersion_beyond = with_rule(
-            rule_signals(zoned(chart, chart.dispersion, chart.dispersion_bands), beyond_limits_rule()), 1);
+        chart.dispersion_beyond =
+            with_rule(rule_signals(zoned(chart, chart.dispersion, chart.dispersion_bands),
+                                   beyond_limits_rule()),
+                      1);
     }
     return chart;
 }

@@ -47,7 +47,8 @@ ControlBand band(double centre, double lower, double upper, double sigma)
 // The X-bar chart about the grand mean with sigma, and the dispersion of
 // each subgroup of two or more values with its band from `limits`.
 PairedChart paired(const std::vector<SubgroupStatistics> &subgroups, const Baseline &baseline,
-                   const std::optional<KnownParameters> &known, double sigma, const std::function<double(const SubgroupStatistics &)> &statistic,
+                   const std::optional<KnownParameters> &known, double sigma,
+                   const std::function<double(const SubgroupStatistics &)> &statistic,
                    const std::function<ControlBand(std::int64_t n)> &limits)
 {
     PairedChart chart;
@@ -67,8 +68,8 @@ PairedChart paired(const std::vector<SubgroupStatistics> &subgroups, const Basel
 
 } // namespace
 
-PairedChart xbar_r_chart(const std::vector<SubgroupStatistics> &subgroups,
-                         const Baseline &baseline, const std::optional<KnownParameters> &known)
+PairedChart xbar_r_chart(const std::vector<SubgroupStatistics> &subgroups, const Baseline &baseline,
+                         const std::optional<KnownParameters> &known)
 {
     const double sigma =
         known ? known->sigma : mean_estimate(subgroups, baseline, [](const SubgroupStatistics &s) {
@@ -83,8 +84,8 @@ PairedChart xbar_r_chart(const std::vector<SubgroupStatistics> &subgroups,
         });
 }
 
-PairedChart xbar_s_chart(const std::vector<SubgroupStatistics> &subgroups,
-                         const Baseline &baseline, const std::optional<KnownParameters> &known)
+PairedChart xbar_s_chart(const std::vector<SubgroupStatistics> &subgroups, const Baseline &baseline,
+                         const std::optional<KnownParameters> &known)
 {
     const double sigma =
         known ? known->sigma : mean_estimate(subgroups, baseline, [](const SubgroupStatistics &s) {

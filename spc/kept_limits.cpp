@@ -33,7 +33,8 @@ PROCESS_CHART_LIMITS limits_to_keep(const TrendAnalysis &analysis)
     PROCESS_CHART_LIMITS record{};
     record.characteristic_id = analysis.characteristic.characteristic_id;
     record.statistic_code = analysis.statistic_code;
-    record.baseline_elements = static_cast<std::int32_t>(chart.baseline_last - chart.baseline_first + 1);
+    record.baseline_elements =
+        static_cast<std::int32_t>(chart.baseline_last - chart.baseline_first + 1);
     record.centre = chart.centre;
     record.sigma = chart.sigma;
     put(record.chart, chart_kind_name(chart.kind));

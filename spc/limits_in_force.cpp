@@ -100,8 +100,8 @@ WindowSetting setting_over_window(const std::vector<PROCESS_LIMIT_SETTING> &sett
     for (const PROCESS_LIMIT_SETTING &s : settings) {
         const std::optional<std::int64_t> from = effective_time(s);
         if (from && *from > start && (!end || *from < *end)) {
-            changes += std::string(changes.empty() ? "" : ", ") + "from " + s.effective_from +
-                       " on";
+            changes +=
+                std::string(changes.empty() ? "" : ", ") + "from " + s.effective_from + " on";
         }
     }
     if (!changes.empty()) {

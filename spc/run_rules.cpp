@@ -95,7 +95,10 @@ std::vector<std::size_t> pattern_lengths(const RuleReader &points,
 std::vector<std::size_t> side_runs(const RuleReader &p)
 {
     return pattern_lengths(
-        p, [&p](std::size_t k) { return side_of(p.at(k)) != 0 && side_of(p.at(k)) == side_of(p.at(k - 1)); },
+        p,
+        [&p](std::size_t k) {
+            return side_of(p.at(k)) != 0 && side_of(p.at(k)) == side_of(p.at(k - 1));
+        },
         [&p](std::size_t k) -> std::size_t { return side_of(p.at(k)) != 0 ? 1 : 0; });
 }
 
@@ -114,7 +117,8 @@ std::vector<std::size_t> step_patterns(const RuleReader &p, int follows)
     return pattern_lengths(
         p,
         [&p, follows](std::size_t k) {
-            return k >= 2 && direction(p, k) != 0 && direction(p, k) == follows * direction(p, k - 1);
+            return k >= 2 && direction(p, k) != 0 &&
+                   direction(p, k) == follows * direction(p, k - 1);
         },
         [&p](std::size_t k) -> std::size_t { return k > 0 && direction(p, k) != 0 ? 2 : 1; });
 }
@@ -168,7 +172,8 @@ RuleSet rule_set_named(const std::string &text)
         const std::string number = text.substr(at, comma - at);
         if (number.size() != 1 || number[0] < '1' || number[0] > '8') {
             throw UsageError("--rules takes \"we\", \"nelson\" or Nelson rule numbers 1 to 8 "
-                             "separated by commas, not \"" + text + "\"");
+                             "separated by commas, not \"" +
+                             text + "\"");
         }
         rules.numbers |= bit(number[0] - '0');
         at = comma + 1;
@@ -193,19 +198,22 @@ std::vector<std::vector<int>> rule_signals(const std::vector<ZonedPoint> &points
     const auto two_of_three = [&p](std::size_t k) { return p.many_beyond(k, 3, 2, 2.0); };
     const auto four_of_five = [&p](std::size_t k) { return p.many_beyond(k, 5, 4, 1.0); };
     const std::vector<Rule> family =
-        nelson ? std::vector<Rule>{
-                     {1, beyond_3},
-                     {2, [&runs](std::size_t k) { return runs[k] >= 9; }},
-                     {3, [&trend](std::size_t k) { return trend[k] >= 6; }},
-                     {4, [&alternation](std::size_t k) { return alternation[k] >= 14; }},
-                     {5, two_of_three},
-                     {6, four_of_five},
-                     {7, [&p](std::size_t k) { return p.all_of_last(k, 15, within_one_sigma); }},
-                     {8, [&p](std::size_t k) { return eight_beyond_one_sigma(p, k); }}}
-               : std::vector<Rule>{{1, beyond_3},
-                                   {2, two_of_three},
-                                   {3, four_of_five},
-                                   {4, [&runs](std::size_t k) { return runs[k] >= 8; }}};
+        nelson
+            ? std::vector<Rule>{{1, beyond_3},
+                                {2, [&runs](std::size_t k) { return runs[k] >= 9; }},
+                                {3, [&trend](std::size_t k) { return trend[k] >= 6; }},
+                                {4, [&alternation](std::size_t k) { return alternation[k] >= 14; }},
+                                {5, two_of_three},
+                                {6, four_of_five},
+                                {7,
+                                 [&p](std::size_t k) {
+                                     return p.all_of_last(k, 15, within_one_sigma);
+                                 }},
+                                {8, [&p](std::size_t k) { return eight_beyond_one_sigma(p, k); }}}
+            : std::vector<Rule>{{1, beyond_3},
+                                {2, two_of_three},
+                                {3, four_of_five},
+                                {4, [&runs](std::size_t k) { return runs[k] >= 8; }}};
     std::vector<std::vector<int>> signals(points.size());
     for (std::size_t k = 0; k < p.size(); ++k) {
         for (const Rule &rule : family) {

@@ -21,8 +21,8 @@ std::vector<PROCESS_CHARACTERISTIC_RECORD> OpenStore::characteristics() const
     // listed again.
     std::vector<PROCESS_CHARACTERISTIC_RECORD> records(16);
     for (;;) {
-        const int32_t total = ListCharacteristics(source_, records.data(),
-                                                  static_cast<int32_t>(records.size()));
+        const int32_t total =
+            ListCharacteristics(source_, records.data(), static_cast<int32_t>(records.size()));
         if (total < 0) {
             throw StoreError(GetStoreError());
         }

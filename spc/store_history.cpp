@@ -29,17 +29,19 @@ std::vector<Record> listed(List list)
 
 std::vector<PROCESS_IMPORT_RECORD> stored_imports(const OpenStore &store)
 {
-    return listed<PROCESS_IMPORT_RECORD>([&](PROCESS_IMPORT_RECORD *records, std::int32_t capacity) {
-        return ListImports(store.source(), records, capacity);
-    });
+    return listed<PROCESS_IMPORT_RECORD>(
+        [&](PROCESS_IMPORT_RECORD *records, std::int32_t capacity) {
+            return ListImports(store.source(), records, capacity);
+        });
 }
 
 std::vector<PROCESS_LIMIT_SETTING> stored_limit_settings(const OpenStore &store,
                                                          std::int32_t characteristic_id)
 {
-    return listed<PROCESS_LIMIT_SETTING>([&](PROCESS_LIMIT_SETTING *records, std::int32_t capacity) {
-        return ListLimitSettings(store.source(), characteristic_id, records, capacity);
-    });
+    return listed<PROCESS_LIMIT_SETTING>(
+        [&](PROCESS_LIMIT_SETTING *records, std::int32_t capacity) {
+            return ListLimitSettings(store.source(), characteristic_id, records, capacity);
+        });
 }
 
 std::vector<PROCESS_CHART_LIMITS> stored_chart_limits(const OpenStore &store,

@@ -21,7 +21,8 @@ struct SelectionGuard {
 
 // The entries of one kind, fetched a block at a time in selection order and
 // read by their index in the selection, which only moves forward.
-template <typename Entry, int32_t kind> class EntryWindow {
+template <typename Entry, int32_t kind>
+class EntryWindow {
 public:
     explicit EntryWindow(int32_t size) : size_(size) {}
 

@@ -60,12 +60,14 @@ std::vector<std::int32_t> straddling_subgroups(const OpenStore &store,
     for_each_stored_subgroup(
         store, characteristic, StoredValues::filtered, [&](const StoredSubgroup &subgroup) {
             const KnownPeriod *period = period_of(known, subgroup.subgroup_id);
-            const std::optional<std::int64_t> first = zep_time::parse_time_stamp(subgroup.recorded_at);
+            const std::optional<std::int64_t> first =
+                zep_time::parse_time_stamp(subgroup.recorded_at);
             if (period == nullptr || !first || subgroup.values.empty()) {
                 return true;
             }
             // The interval that holds its key: the last that starts at or before it.
-            const auto after = std::upper_bound(starts.begin(), starts.end(), subgroup.interval_key);
+            const auto after =
+                std::upper_bound(starts.begin(), starts.end(), subgroup.interval_key);
             if (after == starts.begin()) {
                 return true;
             }

@@ -7,10 +7,10 @@
 #include "chart_run.h"
 #include "limits_in_force.h"
 #include "spc_errors.h"
-#include "straddling_subgroups.h"
-#include "trend_rules.h"
 #include "statistic_names.h"
+#include "straddling_subgroups.h"
 #include "trend_control.h"
+#include "trend_rules.h"
 #include "trend_run.h"
 
 #include "zepTrend6.h"
@@ -77,8 +77,8 @@ std::string no_result_message(const TrendElements &run, const StatisticName &sta
     }
     if (needs_three_values(run.statistic_code)) {
         return "no interval of " + name + " holds the " +
-               std::to_string(OLMTRD_SPREAD_MINIMUM_COUNT) + " values that " +
-               statistic.meaning + " needs";
+               std::to_string(OLMTRD_SPREAD_MINIMUM_COUNT) + " values that " + statistic.meaning +
+               " needs";
     }
     const std::int32_t from = requests.front().first_start;
     // The requests end within the interval keys.
@@ -180,9 +180,8 @@ element_specification(const TrendAnalysis &analysis,
 // value, and a note of them.
 void note_straddling(const OpenStore &store, TrendAnalysis &analysis)
 {
-    analysis.straddling =
-        straddling_subgroups(store, analysis.characteristic, *analysis.key_time,
-                             analysis.elements.starts, analysis.elements.ends);
+    analysis.straddling = straddling_subgroups(store, analysis.characteristic, *analysis.key_time,
+                                               analysis.elements.starts, analysis.elements.ends);
     std::int64_t total = 0;
     for (const std::int32_t count : analysis.straddling) {
         total += count;
@@ -245,9 +244,9 @@ TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
                                      ", the most a trend has");
         }
     }
-    const LimitedRequests limited = limited_requests(
-        requests_of(asked, characteristic, analysis.key_time, last_key), analysis.key_time,
-        in_time_windows, settings, name);
+    const LimitedRequests limited =
+        limited_requests(requests_of(asked, characteristic, analysis.key_time, last_key),
+                         analysis.key_time, in_time_windows, settings, name);
     const std::vector<KeyRequest> &requests = limited.requests;
     const bool history = settings.size() > 1;
     if (history && !in_time_windows && is_capability_statistic(request.statistic_code)) {
@@ -282,18 +281,17 @@ TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
         analysis.elements_with_result += run.has_result(i) ? 1 : 0;
     }
     if (analysis.elements_with_result == 0) {
-        throw DataError(no_result_message(run, statistic, name, store.path(), requests,
-                                          analysis.key_time));
+        throw DataError(
+            no_result_message(run, statistic, name, store.path(), requests, analysis.key_time));
     }
     if (delivered < run.asked && !every_element) {
         const std::int32_t stored_last_key =
-            per_value || in_time_windows
-                ? last_key
-                : last_stored_key(store, characteristic.characteristic_id);
-        analysis.notes.push_back(std::to_string(delivered) + " of the " +
-                                 std::to_string(run.asked) +
-                                 (per_value ? " elements" : " intervals") + " asked for: " +
-                                 shortfall_reason(per_value, name, requests, stored_last_key));
+            per_value || in_time_windows ? last_key
+                                         : last_stored_key(store, characteristic.characteristic_id);
+        analysis.notes.push_back(
+            std::to_string(delivered) + " of the " + std::to_string(run.asked) +
+            (per_value ? " elements" : " intervals") +
+            " asked for: " + shortfall_reason(per_value, name, requests, stored_last_key));
     }
 
     // The values behind the elements: those the extraction read, or read
@@ -323,9 +321,8 @@ TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
     }
     // The statistic's own chart with the limits kept for it, unless the
     // limits are recomputed.
-    if (request.chart.asked() ||
-        (analysis.control.charted && request.chart.uses_kept_limits() &&
-         has_kept_limits(store, analysis, ChartKind::own))) {
+    if (request.chart.asked() || (analysis.control.charted && request.chart.uses_kept_limits() &&
+                                  has_kept_limits(store, analysis, ChartKind::own))) {
         analysis.chart = chart_of(store, analysis, request.chart);
         if (!analysis.chart->kept_limits.empty()) {
             analysis.notes.push_back("the chart's limits: " + analysis.chart->limits_source);

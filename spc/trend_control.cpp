@@ -44,15 +44,15 @@ TrendControl subgroup_means(const OpenStore &store,
     std::vector<ElementSource> sources;
     for_each_stored_subgroup(store, characteristic, StoredValues::filtered,
                              [&](const StoredSubgroup &subgroup) {
-        if (static_cast<std::int64_t>(sources.size()) == delivered) {
-            return false;
-        }
-        if (!subgroup.values.empty()) {
-            sums.add(subgroup.values);
-            sources.push_back(source_of(subgroup));
-        }
-        return true;
-    });
+                                 if (static_cast<std::int64_t>(sources.size()) == delivered) {
+                                     return false;
+                                 }
+                                 if (!subgroup.values.empty()) {
+                                     sums.add(subgroup.values);
+                                     sources.push_back(source_of(subgroup));
+                                 }
+                                 return true;
+                             });
     TrendControl control = pooled_control(sums);
     control.sources = std::move(sources);
     return control;
@@ -68,15 +68,15 @@ TrendControl individuals(const OpenStore &store,
     std::vector<double> values;
     for_each_stored_subgroup(store, characteristic, StoredValues::filtered,
                              [&](const StoredSubgroup &subgroup) {
-        for (const double x : subgroup.values) {
-            if (static_cast<std::int64_t>(values.size()) == delivered) {
-                return false;
-            }
-            values.push_back(x);
-            control.sources.push_back(source_of(subgroup));
-        }
-        return true;
-    });
+                                 for (const double x : subgroup.values) {
+                                     if (static_cast<std::int64_t>(values.size()) == delivered) {
+                                         return false;
+                                     }
+                                     values.push_back(x);
+                                     control.sources.push_back(source_of(subgroup));
+                                 }
+                                 return true;
+                             });
     control.centre = grand_mean({values});
     control.sigma = moving_range_sigma(values);
     return control;
@@ -93,8 +93,8 @@ IntervalMeansWatch::IntervalMeansWatch(const PROCESS_CHARACTERISTIC_RECORD &char
 
 IntervalMeansWatch::~IntervalMeansWatch() { WatchSelectedEntries(nullptr, nullptr); }
 
-void ZEP_HOST_CALL IntervalMeansWatch::see(void *context, const void *entries,
-                                           std::int32_t count, std::int32_t kind)
+void ZEP_HOST_CALL IntervalMeansWatch::see(void *context, const void *entries, std::int32_t count,
+                                           std::int32_t kind)
 {
     auto &watch = *static_cast<IntervalMeansWatch *>(context);
     try {

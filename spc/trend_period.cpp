@@ -22,8 +22,7 @@ struct CalendarPeriod {
 
 constexpr CalendarPeriod calendar_periods[] = {
     {"1mo", 1, "calendar months", "the first of a month", "month"},
-    {"3mo", 3, "calendar quarters", "the first of January, April, July or October",
-     "quarter"},
+    {"3mo", 3, "calendar quarters", "the first of January, April, July or October", "quarter"},
     {"1y", 12, "calendar years", "the first of January", "year"},
 };
 
@@ -172,16 +171,17 @@ std::vector<KeyRequest> calendar_intervals(const KeyTime &key_time, const Calend
         }
         check_count(static_cast<std::int64_t>(requests.size()) + 1, most);
         if (requests.size() == most_calendar_months) {
-            throw UsageError(std::string("--every ") + period.every +
-                             " reads the stored data once per " + period.one +
-                             ", and a trend reads them at most " + std::to_string(most_calendar_months) +
-                             " times; give a later --from than " + window.from +
-                             ", an earlier --to or --intervals " +
-                             std::to_string(most_calendar_months) + ", or a period such as 1w");
+            throw UsageError(
+                std::string("--every ") + period.every + " reads the stored data once per " +
+                period.one + ", and a trend reads them at most " +
+                std::to_string(most_calendar_months) + " times; give a later --from than " +
+                window.from + ", an earlier --to or --intervals " +
+                std::to_string(most_calendar_months) + ", or a period such as 1w");
         }
         const std::string month_text = zep_time::format_time_stamp(start).value_or("?");
         const std::string one = period.one;
-        const std::int32_t start_key = key_at(key_time, start, "the " + one + " from " + month_text);
+        const std::int32_t start_key =
+            key_at(key_time, start, "the " + one + " from " + month_text);
         const std::int32_t end_key = key_at(key_time, end, "the " + one + " after " + month_text);
         requests.push_back({start_key, end_key - start_key, 1});
     }

@@ -2,8 +2,8 @@
 
 #include "store_locator_text.h"
 
-#include "statistic_names.h"
 #include "spc_errors.h"
+#include "statistic_names.h"
 
 #include "busy_indicator.h"
 #include "trend_rules.h"
@@ -103,7 +103,8 @@ TrendElements run_trend_requests(const OpenStore &store, std::int32_t characteri
                          requests[index + 1].first_start <= last_key;
         const auto delivered = std::min(size, static_cast<std::size_t>(request.interval_count));
         for (std::size_t i = delivered; pad && i < size; ++i) {
-            ends[i] = key_request.first_start + static_cast<std::int32_t>(i + 1) * key_request.width;
+            ends[i] =
+                key_request.first_start + static_cast<std::int32_t>(i + 1) * key_request.width;
         }
         for (std::size_t i = 0; i < (pad ? size : delivered); ++i) {
             if (counts[i] < 0) {

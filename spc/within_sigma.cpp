@@ -30,8 +30,8 @@ std::vector<double> values_in_order(const std::vector<std::vector<double>> &subg
     return values;
 }
 
-std::vector<SubgroupStatistics> subgroup_statistics(
-    const std::vector<std::vector<double>> &subgroups)
+std::vector<SubgroupStatistics>
+subgroup_statistics(const std::vector<std::vector<double>> &subgroups)
 {
     std::vector<SubgroupStatistics> statistics;
     for (const auto &subgroup : subgroups) {
@@ -43,8 +43,8 @@ std::vector<SubgroupStatistics> subgroup_statistics(
             const auto [low, high] = std::minmax_element(subgroup.begin(), subgroup.end());
             s.mean = summary.sum / static_cast<double>(summary.n);
             s.range = *high - *low;
-            s.sd = summary.n >= 2 ? std::sqrt(summary.ss / static_cast<double>(summary.n - 1))
-                                  : 0.0;
+            s.sd =
+                summary.n >= 2 ? std::sqrt(summary.ss / static_cast<double>(summary.n - 1)) : 0.0;
         }
         statistics.push_back(s);
     }

@@ -32,7 +32,6 @@ namespace {
 
 constexpr const char *tool_version = "zeptrend " ZEPTREND_VERSION;
 
-
 const char *general_footer =
     R"(Exit codes: 0 success, 1 bad data or a computation that cannot be made,
 2 bad usage, 130 cancelled with Ctrl-C.
@@ -65,8 +64,7 @@ void add_output_options(CLI::App &command, OutputOptions &output, bool with_plot
                     ".txt, CSV otherwise)")
         ->type_name("FILE");
     if (with_plot) {
-        command
-            .add_option("--plot", output.plot_path, "write a chart to FILE, as SVG or PNG")
+        command.add_option("--plot", output.plot_path, "write a chart to FILE, as SVG or PNG")
             ->type_name("FILE.svg|FILE.png")
             ->check(CLI::Validator(
                 [](const std::string &path) {
@@ -96,20 +94,21 @@ std::optional<char> delimiter_named(const std::string &name)
 // command that reads one.
 std::vector<CLI::Option *> add_dialect_options(CLI::App &command, CsvDialect &dialect)
 {
-    auto *delimiter = command
-        .add_option_function<std::string>(
-            "--delimiter",
-            [&dialect](const std::string &name) { dialect.delimiter = *delimiter_named(name); },
-            "',', ';' or tab between fields (default: the one the header row uses)")
-        ->type_name("CHAR")
-        ->check(CLI::Validator(
-            [](const std::string &name) {
-                return delimiter_named(name)
-                           ? std::string()
-                           : "fields are separated by ',', ';' or tab; \"" +
-                                 zep_text::excerpt(name) + "\" is none of them";
-            },
-            "{,,;,tab}"));
+    auto *delimiter =
+        command
+            .add_option_function<std::string>(
+                "--delimiter",
+                [&dialect](const std::string &name) { dialect.delimiter = *delimiter_named(name); },
+                "',', ';' or tab between fields (default: the one the header row uses)")
+            ->type_name("CHAR")
+            ->check(CLI::Validator(
+                [](const std::string &name) {
+                    return delimiter_named(name)
+                               ? std::string()
+                               : "fields are separated by ',', ';' or tab; \"" +
+                                     zep_text::excerpt(name) + "\" is none of them";
+                },
+                "{,,;,tab}"));
     auto *decimal_comma = command.add_flag("--decimal-comma", dialect.decimal_comma,
                                            "numbers are written with a decimal comma (1,5); "
                                            "needs ';' or tab between fields");
@@ -253,7 +252,8 @@ struct CommandLine {
                             ->type_name("CSV...");
         define_table_import(*command, records);
         add_output_options(*command, output, false);
-        command->footer(R"(Either CSV files in the store's record format, or one plain table (--table): a
+        command->footer(
+            R"(Either CSV files in the store's record format, or one plain table (--table): a
 header row, then one row per measurement. A bad row fails the whole import
 with its file, line, column and reason, and leaves the store as it was.
 Missing values (NA, NaN, an empty field, tokens of --na) are skipped and
@@ -273,9 +273,9 @@ Examples (from the top folder of the source tree):
             }
             const std::vector<std::string> &record_paths = import_options.csv_paths;
             const TableImportOptions &table = import_options.table;
-            const auto standard_inputs =
-                std::count(record_paths.begin(), record_paths.end(), "-") +
-                (table.table_path == "-") + (table.characteristics_path == "-");
+            const auto standard_inputs = std::count(record_paths.begin(), record_paths.end(), "-") +
+                                         (table.table_path == "-") +
+                                         (table.characteristics_path == "-");
             if (standard_inputs > 1) {
                 throw CLI::ValidationError("import", "standard input (-) can be read only once");
             }
@@ -293,11 +293,12 @@ Examples (from the top folder of the source tree):
     void define_table_import(CLI::App &command, CLI::Option *records)
     {
         TableImportOptions &table = import_options.table;
-        auto *table_option =
-            command.add_option("--table", table.table_path, "a plain table of measurements, - for "
-                                                            "standard input")
-                ->type_name("FILE.csv")
-                ->excludes(records);
+        auto *table_option = command
+                                 .add_option("--table", table.table_path,
+                                             "a plain table of measurements, - for "
+                                             "standard input")
+                                 ->type_name("FILE.csv")
+                                 ->excludes(records);
         const auto table_only = [table_option](CLI::Option *option) {
             option->needs(table_option);
         };
@@ -321,10 +322,10 @@ Examples (from the top folder of the source tree):
                        .add_option("--characteristic-column", table.characteristic_column,
                                    "long form: column of the characteristic names")
                        ->type_name("COL"));
-        table_only(command
-                       .add_option("--value-column", table.value_column,
-                                   "long form: column of the values")
-                       ->type_name("COL"));
+        table_only(
+            command
+                .add_option("--value-column", table.value_column, "long form: column of the values")
+                ->type_name("COL"));
         table_only(command
                        .add_option("--subgroup", table.subgroup_column,
                                    "column whose labels form the subgroups")
@@ -356,14 +357,15 @@ Examples (from the top folder of the source tree):
                        ->type_name("TIME"));
         const auto setting_option = [&](const char *names, std::vector<std::string> &arguments,
                                         const char *what, const char *value) {
-            CLI::Option *option =
-                command
-                    .add_option(names, arguments,
-                                std::string(what) + ": " + value + " for every --values column, "
-                                "COL=" + value + " for the column COL; repeatable")
-                    ->type_name(std::string("[COL=]") + value)
-                    ->allow_extra_args(false)
-                    ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+            CLI::Option *option = command
+                                      .add_option(names, arguments,
+                                                  std::string(what) + ": " + value +
+                                                      " for every --values column, "
+                                                      "COL=" +
+                                                      value + " for the column COL; repeatable")
+                                      ->type_name(std::string("[COL=]") + value)
+                                      ->allow_extra_args(false)
+                                      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
             table_only(option);
             setting_options.push_back(option);
             return option;
@@ -399,7 +401,8 @@ Examples (from the top folder of the source tree):
             "list", "the characteristics of a store: settings, counts, span in time and keys");
         add_store_option(*command, list_options.store_path);
         add_output_options(*command, output, false);
-        command->footer(R"(Limits, target and bounds are empty where they are not set; first and last
+        command->footer(
+            R"(Limits, target and bounds are empty where they are not set; first and last
 are the earliest and latest subgroup time stamp and the smallest and largest
 interval key, and the key unit and origin say what time-based interval keys
 count.
@@ -429,7 +432,8 @@ Examples (from the top folder of the source tree, after a build with the default
             ->required()
             ->type_name("STORE");
         add_output_options(*command, output, false);
-        command->footer(R"(Either store may be a file or a PostgreSQL URI (postgresql://...); the copy
+        command->footer(
+            R"(Either store may be a file or a PostgreSQL URI (postgresql://...); the copy
 keeps ids, keys, positions and settings, in one transaction of the new store.
 Examples (from the top folder of the source tree, after a build with the default preset):
   zeptrend copy --from build/default/data/sample.db --to postgresql://plant@db.example/spc
@@ -463,8 +467,8 @@ Examples (from the top folder of the source tree, after a build with the default
                           ->add_option("--usl,--upper-limit", set_options.upper_limit,
                                        "upper specification limit, or none")
                           ->type_name("U");
-        auto *target = command->add_option("--target", set_options.target, "target, or none")
-                           ->type_name("T");
+        auto *target =
+            command->add_option("--target", set_options.target, "target, or none")->type_name("T");
         add_output_options(*command, output, false);
         command->footer(R"(What is not given is taken from the settings in force at --from. Trends,
 their charts and capability indices use the settings in force for each
@@ -494,7 +498,8 @@ Examples (from the top folder of the source tree, after the examples of import -
                          "instead of every one)")
             ->type_name("NAME|ID");
         add_output_options(*command, output, false, true);
-        command->footer(R"(One row per value: time stamp, subgroup id, value (a column named after the
+        command->footer(
+            R"(One row per value: time stamp, subgroup id, value (a column named after the
 characteristic, or "value" for one named time, subgroup or key) and interval
 key, in selection order. zeptrend import --table
 FILE --time time --subgroup subgroup --values NAME reads it back into
@@ -558,7 +563,7 @@ Examples (from the top folder of the source tree, after a build with the default
             ->capture_default_str()
             ->type_name("LAMBDA")
             ->check(number_check(std::numeric_limits<double>::min(), 1.0,
-                             "lambda lies above 0 and at most 1"));
+                                 "lambda lies above 0 and at most 1"));
         command->add_option("--ewma-l", chart.ewma_width, "the EWMA's limits in sigma of z, L")
             ->capture_default_str()
             ->type_name("L")
@@ -567,8 +572,7 @@ Examples (from the top folder of the source tree, after a build with the default
             ->capture_default_str()
             ->type_name("K")
             ->check(number_check(0.0, 1e6, "k is 0 or above"));
-        command->add_option("--cusum-h", chart.cusum_h,
-                            "the CUSUM's decision interval h, in sigma")
+        command->add_option("--cusum-h", chart.cusum_h, "the CUSUM's decision interval h, in sigma")
             ->capture_default_str()
             ->type_name("H")
             ->check(number_check(std::numeric_limits<double>::min(), 1e6, "h is above 0"));
@@ -664,7 +668,8 @@ Examples (from the top folder of the source tree, after a build with the default
             ->check(finite_check("the reference level"));
         add_chart_options(*command);
         add_output_options(*command, output, true);
-        command->footer(R"(The intervals are given in keys (--start, --width and --intervals) or, for a
+        command->footer(
+            R"(The intervals are given in keys (--start, --width and --intervals) or, for a
 characteristic whose keys count time, in time (--every and --from, then --to
 or --intervals or neither: up to the last stored subgroup). For individuals
 and subgroup-means intervals play no part: --intervals is the most elements,
@@ -720,8 +725,8 @@ Examples (from the top folder of the source tree, after a build with the default
             files = store_files(import_options.store_path);
             std::for_each(import_options.csv_paths.begin(), import_options.csv_paths.end(),
                           add_csv);
-            for (const std::string *path : {&import_options.table.table_path,
-                                            &import_options.table.characteristics_path}) {
+            for (const std::string *path :
+                 {&import_options.table.table_path, &import_options.table.characteristics_path}) {
                 if (!path->empty() && *path != "-") {
                     add_csv(*path);
                 }
@@ -802,7 +807,9 @@ Examples (from the top folder of the source tree, after a build with the default
         command
             ->add_option_function<std::string>(
                 "--sigma",
-                [&request](const std::string &name) { request.sigma = spc::within_sigma_named(name); },
+                [&request](const std::string &name) {
+                    request.sigma = spc::within_sigma_named(name);
+                },
                 "sigma within: pooled (s / c4, the default), range (R-bar / d2), sd "
                 "(S-bar / c4) or mr (MR-bar / d2, the default for single values)")
             ->type_name("METHOD")
@@ -897,7 +904,8 @@ Examples (from the top folder of the source tree):
     {
         auto *command = app.add_subcommand(
             "autocorrelation", "sample autocorrelation of a column for the lags 1 to L");
-        add_csv_argument(*command, autocorrelation_options.csv_path, autocorrelation_options.dialect);
+        add_csv_argument(*command, autocorrelation_options.csv_path,
+                         autocorrelation_options.dialect);
         command->add_option("--column", autocorrelation_options.column, "the series")
             ->required()
             ->type_name("COL");
@@ -911,7 +919,8 @@ Examples (from the top folder of the source tree):
         command->add_flag("--drop-missing", autocorrelation_options.drop_missing,
                           "leave the missing values out, closing the series up over them");
         add_output_options(*command, output, true);
-        command->footer(R"(A series with missing values (NA, NaN, an empty field, a token of --na) is
+        command->footer(
+            R"(A series with missing values (NA, NaN, an empty field, a token of --na) is
 refused, as R's acf refuses one by default: fill them in the file, or give
 --drop-missing to leave them out.
 Examples (from the top folder of the source tree):
@@ -952,7 +961,8 @@ Examples (from the top folder of the source tree):
             ->check(number_check(-1.0, 1.0, "the correlation coefficient is from -1 to 1"));
         add_missing_option(*command, ellipse_options.missing_tokens);
         add_output_options(*command, output, true);
-        command->footer(R"(The outline is the prediction ellipse of a further pair: where a pair from the
+        command->footer(
+            R"(The outline is the prediction ellipse of a further pair: where a pair from the
 same bivariate normal population falls with the given confidence. In units of
 the standard deviations of x and y, about their means, it is z' R^-1 z = c,
 R the correlation matrix of r, with the scale c = 2 (n^2 - 1) F / (n (n - 2)),

@@ -22,7 +22,8 @@ std::size_t edit_distance(const std::string &a, const std::string &b)
         row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t above = row[j];
-            const std::size_t substitution = diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1);
+            const std::size_t substitution =
+                diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1);
             row[j] = std::min({above + 1, row[j - 1] + 1, substitution});
             diagonal = above;
         }
@@ -38,7 +39,8 @@ std::string closest_name(const std::string &word, const std::vector<std::string>
     std::size_t best = 0;
     for (const auto &name : names) {
         const std::size_t distance = edit_distance(word, name);
-        const std::size_t allowed = std::max<std::size_t>(2, std::max(word.size(), name.size()) / 3);
+        const std::size_t allowed =
+            std::max<std::size_t>(2, std::max(word.size(), name.size()) / 3);
         if (distance <= allowed && (closest.empty() || distance < best)) {
             closest = name;
             best = distance;

@@ -18,10 +18,10 @@ namespace {
 // extensions (.data, .out, ...) claim no format and get CSV.
 bool names_another_format(const std::string &path)
 {
-    static const char *const others[] = {"xlsx", "xlsm", "xls",  "ods",  "odt",    "docx", "doc",
-                                         "pdf",  "html", "htm",  "xml",  "tsv",    "tab",  "parquet",
-                                         "feather", "rds", "rdata", "sav", "dta", "db", "sqlite",
-                                         "svg",  "png",  "jpg",  "jpeg", "gif"};
+    static const char *const others[] = {
+        "xlsx", "xlsm", "xls",    "ods", "odt",     "docx",    "doc",  "pdf",   "html",
+        "htm",  "xml",  "tsv",    "tab", "parquet", "feather", "rds",  "rdata", "sav",
+        "dta",  "db",   "sqlite", "svg", "png",     "jpg",     "jpeg", "gif"};
     const std::string extension = file_extension(path);
     return std::find(std::begin(others), std::end(others), extension) != std::end(others);
 }

@@ -44,10 +44,7 @@ std::string table_cell_text(const Cell &cell, bool scientific_below_one = false)
         {
             return rounded_number_text(value, table_digits);
         }
-        std::string operator()(const std::string &text) const
-        {
-            return zep_text::printable(text);
-        }
+        std::string operator()(const std::string &text) const { return zep_text::printable(text); }
         std::string operator()(const NumberList &list) const { return spaced(list); }
     };
     return std::visit(Visitor{}, cell);
@@ -149,8 +146,9 @@ std::string csv_field(const Cell &cell)
             const std::string text = zep_text::valid_utf8(raw);
             // A reader drops spaces and tabs around a field that is not quoted.
             const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-            const bool needs_quotes = text.find_first_of(",\"\r\n") != std::string::npos ||
-                                      (!text.empty() && (blank(text.front()) || blank(text.back())));
+            const bool needs_quotes =
+                text.find_first_of(",\"\r\n") != std::string::npos ||
+                (!text.empty() && (blank(text.front()) || blank(text.back())));
             if (!needs_quotes) {
                 return text;
             }
@@ -240,8 +238,11 @@ nlohmann::ordered_json json_record(const Table &table, const std::vector<Cell> &
 // the others.
 nlohmann::ordered_json json_keyed(const Table &table)
 {
-    const Table others{table.name, table.title, TableLayout::rows,
-                       {table.columns.begin() + 1, table.columns.end()}, {}};
+    const Table others{table.name,
+                       table.title,
+                       TableLayout::rows,
+                       {table.columns.begin() + 1, table.columns.end()},
+                       {}};
     nlohmann::ordered_json members = nlohmann::ordered_json::object();
     for (const auto &row : table.rows) {
         members[zep_text::valid_utf8(std::get<std::string>(row.front()))] =

@@ -116,8 +116,7 @@ void check_single_value(const CLI::Option &option)
 
 void apply_setting_arguments(const SettingArguments &arguments, TableImportOptions &options)
 {
-    apply<std::string>("--unit", arguments.unit, options, value_of,
-                       &CharacteristicSettings::unit);
+    apply<std::string>("--unit", arguments.unit, options, value_of, &CharacteristicSettings::unit);
     apply<double>("--lower-limit", arguments.lower_limit, options, number_of,
                   &CharacteristicSettings::lower_limit);
     apply<double>("--upper-limit", arguments.upper_limit, options, number_of,

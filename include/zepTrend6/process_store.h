@@ -83,20 +83,20 @@ enum {
 
 /* A characteristic that measurements are imported for. */
 typedef struct PROCESS_MEASURED_CHARACTERISTIC {
-    char name[256];        /*   0 its name; a new one is created, an existing one
-                                  extended                                   */
-    char unit[32];         /* 256 with PROCESS_GIVEN_UNIT                      */
-    int32_t given;         /* 288 PROCESS_GIVEN_* bits                         */
-    int32_t reserved_292;  /* 292 0                                            */
-    double upper_limit;    /* 296 with PROCESS_GIVEN_UPPER_LIMIT               */
-    double lower_limit;    /* 304 with PROCESS_GIVEN_LOWER_LIMIT               */
-    double target;         /* 312 with PROCESS_GIVEN_TARGET                    */
-    char key_unit[8];      /* 320 "second", "minute", "hour" or "day": the
-                                  subgroups' interval keys count these since
-                                  key_origin; "": the keys follow the
-                                  subgroups' order                           */
-    char key_origin[20];   /* 328 "YYYY-MM-DDTHH:MM:SS" UTC, with key_unit     */
-    int32_t reserved_348;  /* 348 0                                            */
+    char name[256];       /*   0 its name; a new one is created, an existing one
+                                 extended                                   */
+    char unit[32];        /* 256 with PROCESS_GIVEN_UNIT                      */
+    int32_t given;        /* 288 PROCESS_GIVEN_* bits                         */
+    int32_t reserved_292; /* 292 0                                            */
+    double upper_limit;   /* 296 with PROCESS_GIVEN_UPPER_LIMIT               */
+    double lower_limit;   /* 304 with PROCESS_GIVEN_LOWER_LIMIT               */
+    double target;        /* 312 with PROCESS_GIVEN_TARGET                    */
+    char key_unit[8];     /* 320 "second", "minute", "hour" or "day": the
+                                 subgroups' interval keys count these since
+                                 key_origin; "": the keys follow the
+                                 subgroups' order                           */
+    char key_origin[20];  /* 328 "YYYY-MM-DDTHH:MM:SS" UTC, with key_unit     */
+    int32_t reserved_348; /* 348 0                                            */
 } PROCESS_MEASURED_CHARACTERISTIC;
 
 /* One subgroup of measurements. */
@@ -147,10 +147,10 @@ OLMTRD_CHECK_OFFSET(PROCESS_MEASURED_SUBGROUP, recorded_at, 16);
  * one characteristic), or the store rejects a row; the store is then as it
  * was.
  */
-ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportMeasurements(
-    const char *store_path, const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
-    int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
-    int32_t subgroup_count, const double *values, int32_t value_count);
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL
+ImportMeasurements(const char *store_path, const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
+                   int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
+                   int32_t subgroup_count, const double *values, int32_t value_count);
 
 /* ---- Moving a store ---------------------------------------------------- */
 
@@ -211,20 +211,20 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FindCharacteristic(int32_t source, const c
  * characteristic id, its selector_2 0 for every subgroup or n for the latest
  * n), and the one mode of CountDefinitionEntries and ReadDefinitionEntries. */
 enum {
-    PROCESS_ENTRY_SUBGROUPS = 1,           /* PROCESS_SUBGROUP_ENTRY            */
-    PROCESS_ENTRY_VALUES = 512,            /* PROCESS_VALUE_ENTRY               */
+    PROCESS_ENTRY_SUBGROUPS = 1,              /* PROCESS_SUBGROUP_ENTRY            */
+    PROCESS_ENTRY_VALUES = 512,               /* PROCESS_VALUE_ENTRY               */
     PROCESS_SELECT_SUBGROUPS_WITH_VALUES = 3, /* subgroups with their values    */
-    PROCESS_DEFINITIONS_OF_KEYS = 66       /* the definitions of a key list     */
+    PROCESS_DEFINITIONS_OF_KEYS = 66          /* the definitions of a key list     */
 };
 
 /* Bits of characteristic_flags: which bounds of the value filter and which
  * capability parameters are set. */
 enum {
-    PROCESS_FLAG_UPPER_BOUND = 1,  /* bit 0: upper_bound applies            */
-    PROCESS_FLAG_UPPER_LIMIT = 2,  /* bit 1: tolerance limit U is set       */
-    PROCESS_FLAG_LOWER_LIMIT = 4,  /* bit 2: tolerance limit L is set       */
-    PROCESS_FLAG_TARGET = 8,       /* bit 3: target T is set                */
-    PROCESS_FLAG_LOWER_BOUND = 64  /* bit 6: lower_bound applies            */
+    PROCESS_FLAG_UPPER_BOUND = 1, /* bit 0: upper_bound applies            */
+    PROCESS_FLAG_UPPER_LIMIT = 2, /* bit 1: tolerance limit U is set       */
+    PROCESS_FLAG_LOWER_LIMIT = 4, /* bit 2: tolerance limit L is set       */
+    PROCESS_FLAG_TARGET = 8,      /* bit 3: target T is set                */
+    PROCESS_FLAG_LOWER_BOUND = 64 /* bit 6: lower_bound applies            */
 };
 
 /* Bits of PROCESS_VALUE_ENTRY.entry_flags. */
@@ -269,11 +269,11 @@ typedef struct PROCESS_VALUE_ENTRY {
 
 /* DB_DEFINITION_ENTRY. */
 typedef struct PROCESS_DEFINITION_ENTRY {
-    int32_t definition_key;    /*  0                                          */
-    int32_t reserved_4[3];     /*  4                                          */
-    int32_t counting_mode;     /* 16 0 or 1                                   */
-    char name[256];            /* 20                                          */
-    int32_t reserved_276[19];  /* 276                                         */
+    int32_t definition_key;   /*  0                                          */
+    int32_t reserved_4[3];    /*  4                                          */
+    int32_t counting_mode;    /* 16 0 or 1                                   */
+    char name[256];           /* 20                                          */
+    int32_t reserved_276[19]; /* 276                                         */
 } PROCESS_DEFINITION_ENTRY;
 
 /* DB_CHARACTERISTIC_RECORD. */
@@ -296,7 +296,7 @@ typedef struct PROCESS_CHARACTERISTIC_RECORD {
 
 #pragma pack(pop)
 
-#define ZEP_SAME_FIELD(ours, theirs, field) \
+#define ZEP_SAME_FIELD(ours, theirs, field)                                                        \
     OLMTRD_STATIC_ASSERT(offsetof(ours, field) == offsetof(theirs, field), #ours "." #field)
 
 OLMTRD_CHECK_SIZE(PROCESS_SUBGROUP_ENTRY, sizeof(DB_SUBGROUP_ENTRY));
@@ -351,8 +351,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCharacteristics(int32_t source,
  * (ListCharacteristics counts them). Returns its id, or 0, writing nothing,
  * when there is none, the handle is unknown or `record` is null.
  */
-ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL DescribeCharacteristic(int32_t source,
-                                                             const char *name_or_id,
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL DescribeCharacteristic(int32_t source, const char *name_or_id,
                                                              PROCESS_CHARACTERISTIC_RECORD *record);
 
 /* ---- Time-based interval keys and the span of stored subgroups --------- */
@@ -360,11 +359,11 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL DescribeCharacteristic(int32_t source,
 /* What a characteristic's interval keys count when they are time-based:
  * key k is the interval [origin + k units, origin + (k + 1) units). */
 typedef struct PROCESS_KEY_TIME {
-    int32_t unit_seconds;      /*  0 1, 60, 3600 or 86400; 0 when the keys
-                                     are not time-based                       */
-    char unit[8];              /*  4 "second", "minute", "hour" or "day"; ""  */
-    char origin[20];           /* 12 time stamp of key 0 in UTC,
-                                     "YYYY-MM-DDTHH:MM:SS"; ""                */
+    int32_t unit_seconds; /*  0 1, 60, 3600 or 86400; 0 when the keys
+                                are not time-based                       */
+    char unit[8];         /*  4 "second", "minute", "hour" or "day"; ""  */
+    char origin[20];      /* 12 time stamp of key 0 in UTC,
+                                "YYYY-MM-DDTHH:MM:SS"; ""                */
 } PROCESS_KEY_TIME;
 
 OLMTRD_CHECK_SIZE(PROCESS_KEY_TIME, 32);
@@ -440,19 +439,19 @@ typedef struct PROCESS_IMPORT_SOURCE {
 
 /* One import of the log. */
 typedef struct PROCESS_IMPORT_RECORD {
-    int32_t import_id;        /*   0 1, 2, ... in the order of the imports    */
-    char name[256];           /*   4 as the import's source named it          */
-    char digest[68];          /* 260                                          */
-    int64_t rows_read;        /* 328                                          */
-    char first_time[20];      /* 336 the earliest and latest time stamp of   */
-    char last_time[20];       /* 356 its subgroups; "" without any           */
-    char imported_at[20];     /* 376 when it was imported, UTC                */
-    int32_t subgroup_seconds; /* 396 as in its source                         */
-    char subgroup_origin[20]; /* 400                                          */
-    int32_t subgroup_count;   /* 420 subgroups it added                       */
-    int64_t value_count;      /* 424 values it added                          */
-    char characteristics[512];/* 432 the names of its characteristics, joined
-                                     by ", ", cut with "..." when longer      */
+    int32_t import_id;         /*   0 1, 2, ... in the order of the imports    */
+    char name[256];            /*   4 as the import's source named it          */
+    char digest[68];           /* 260                                          */
+    int64_t rows_read;         /* 328                                          */
+    char first_time[20];       /* 336 the earliest and latest time stamp of   */
+    char last_time[20];        /* 356 its subgroups; "" without any           */
+    char imported_at[20];      /* 376 when it was imported, UTC                */
+    int32_t subgroup_seconds;  /* 396 as in its source                         */
+    char subgroup_origin[20];  /* 400                                          */
+    int32_t subgroup_count;    /* 420 subgroups it added                       */
+    int64_t value_count;       /* 424 values it added                          */
+    char characteristics[512]; /* 432 the names of its characteristics, joined
+                                      by ", ", cut with "..." when longer      */
 } PROCESS_IMPORT_RECORD;
 
 #pragma pack(pop)
@@ -488,11 +487,11 @@ OLMTRD_CHECK_OFFSET(PROCESS_IMPORT_RECORD, characteristics, 432);
  * Returns the new import's id (> 0), or 0 as ImportMeasurements fails, the
  * store then as it was.
  */
-ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportLoggedMeasurements(
-    const char *store_path, const PROCESS_IMPORT_SOURCE *source,
-    const PROCESS_MEASURED_CHARACTERISTIC *characteristics, int32_t characteristic_count,
-    const PROCESS_MEASURED_SUBGROUP *subgroups, int32_t subgroup_count, const double *values,
-    int32_t value_count);
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL
+ImportLoggedMeasurements(const char *store_path, const PROCESS_IMPORT_SOURCE *source,
+                         const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
+                         int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
+                         int32_t subgroup_count, const double *values, int32_t value_count);
 
 /* Writes the first min(capacity, total) imports of the log of the store of
  * `source`, oldest first, and returns the total; -1 for an unknown handle
@@ -664,8 +663,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListChartLimits(int32_t source, int32_t ch
 #ifdef __cplusplus
 #include <cstring>
 
-namespace zep_store
-{
+namespace zep_store {
 
 /* Calls `visit` with a copy of each of the `count` entries of type `Entry`
  * at `entries` (none when count <= 0), one at a time: the entries need not

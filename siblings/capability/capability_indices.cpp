@@ -32,8 +32,8 @@ bool is_finite_or_absent(std::optional<double> parameter)
  * limits, when both apply, are in order. */
 bool can_be_formed(const LimitsAndTarget &limits, double m, double s)
 {
-    const bool parameters_usable = is_finite_or_absent(limits.U) &&
-                                   is_finite_or_absent(limits.L) && is_finite_or_absent(limits.T);
+    const bool parameters_usable = is_finite_or_absent(limits.U) && is_finite_or_absent(limits.L) &&
+                                   is_finite_or_absent(limits.T);
     const bool limits_in_order = !(limits.U && limits.L) || *limits.U > *limits.L;
     return parameters_usable && limits_in_order && std::isfinite(m) && std::isfinite(s) && s > 0.0;
 }
@@ -111,11 +111,16 @@ std::optional<double> index_value(cap_index index, const LimitsAndTarget &limits
                                   double s)
 {
     switch (index) {
-    case cap_index::cp: return ratio(tolerance(limits), 6.0, s);
-    case cap_index::cpk: return ratio(nearer_limit_distance(limits, m), 3.0, s);
-    case cap_index::cpu: return ratio(upper_distance(limits, m), 3.0, s);
-    case cap_index::cpl: return ratio(lower_distance(limits, m), 3.0, s);
-    case cap_index::cpm: return ratio(tolerance(limits), 6.0, spread_about_centre(limits, m, s));
+    case cap_index::cp:
+        return ratio(tolerance(limits), 6.0, s);
+    case cap_index::cpk:
+        return ratio(nearer_limit_distance(limits, m), 3.0, s);
+    case cap_index::cpu:
+        return ratio(upper_distance(limits, m), 3.0, s);
+    case cap_index::cpl:
+        return ratio(lower_distance(limits, m), 3.0, s);
+    case cap_index::cpm:
+        return ratio(tolerance(limits), 6.0, spread_about_centre(limits, m, s));
     case cap_index::cpmk:
         return ratio(nearer_limit_distance(limits, m), 3.0, spread_about_centre(limits, m, s));
     }

@@ -46,7 +46,7 @@ enum class cap_index { cp, cpk, cpu, cpl, cpm, cpmk };
 
 /* The index of the data (m, s) against the limits and target that the three
  * parameters and the flags word give, as described above. */
-double cap_compute(cap_index index, double p0, double p1, double p2,
-                   int32_t characteristic_flags, double m, double s);
+double cap_compute(cap_index index, double p0, double p1, double p2, int32_t characteristic_flags,
+                   double m, double s);
 
 #endif

@@ -4,10 +4,10 @@
 
 #include "host/capability_library.h"
 
-#define CAPABILITY_OPERATION(letter, index)                                                  \
-    ZEP_CAPABILITY_OPERATION(ComputeCapabilityIndex##letter)                                 \
-    {                                                                                        \
-        return cap_compute(index, p0, p1, p2, characteristic_flags, mean, std_dev);          \
+#define CAPABILITY_OPERATION(letter, index)                                                        \
+    ZEP_CAPABILITY_OPERATION(ComputeCapabilityIndex##letter)                                       \
+    {                                                                                              \
+        return cap_compute(index, p0, p1, p2, characteristic_flags, mean, std_dev);                \
     }
 
 CAPABILITY_OPERATION(A, cap_index::cp)

@@ -8,15 +8,13 @@
 
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 std::mutex indicator_mutex;
 bool busy = false;
 bool drawing = false; // standard error was a terminal when the period began
 unsigned spinner_step = 0;
-struct sigaction handler_before {
-};
+struct sigaction handler_before {};
 
 // Set by the SIGINT handler, read by QueryCancel and WasCancelRequested.
 std::atomic<int> cancel_requested{0};
@@ -27,8 +25,7 @@ extern "C" void note_cancel_request(int) { cancel_requested.store(1); }
 void begin_busy_period()
 {
     cancel_requested.store(0);
-    struct sigaction handler {
-    };
+    struct sigaction handler {};
     handler.sa_handler = note_cancel_request;
     sigemptyset(&handler.sa_mask);
     handler.sa_flags = SA_RESTART;

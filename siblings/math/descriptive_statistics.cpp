@@ -35,8 +35,7 @@ ZEP_HOST_EXTERN double ZEP_HOST_CALL ComputeMean(const double *values, int32_t c
     return static_cast<double>(mean_of(values, count));
 }
 
-ZEP_HOST_EXTERN double ZEP_HOST_CALL ComputeStandardDeviation(const double *values,
-                                                              int32_t count)
+ZEP_HOST_EXTERN double ZEP_HOST_CALL ComputeStandardDeviation(const double *values, int32_t count)
 {
     if (count < 2) {
         return 0.0;

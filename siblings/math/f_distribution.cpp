@@ -34,11 +34,10 @@ namespace {
 
 using namespace boost::math::policies;
 
-using quiet_policy =
-    policy<domain_error<ignore_error>, pole_error<ignore_error>, overflow_error<ignore_error>,
-           underflow_error<ignore_error>, denorm_error<ignore_error>,
-           evaluation_error<ignore_error>, rounding_error<ignore_error>,
-           indeterminate_result_error<ignore_error>>;
+using quiet_policy = policy<domain_error<ignore_error>, pole_error<ignore_error>,
+                            overflow_error<ignore_error>, underflow_error<ignore_error>,
+                            denorm_error<ignore_error>, evaluation_error<ignore_error>,
+                            rounding_error<ignore_error>, indeterminate_result_error<ignore_error>>;
 
 using f_distribution = boost::math::fisher_f_distribution<double, quiet_policy>;
 
@@ -46,10 +45,7 @@ constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 constexpr double max_degrees_of_freedom = 1e10;
 
-bool is_degrees_of_freedom(double df)
-{
-    return df > 0.0 && df <= max_degrees_of_freedom;
-}
+bool is_degrees_of_freedom(double df) { return df > 0.0 && df <= max_degrees_of_freedom; }
 
 double upper_tail_probability(double d1, double d2, double f)
 {
@@ -76,8 +72,8 @@ double critical_value(double level, int32_t d1, int32_t d2)
 
 } // namespace
 
-ZEP_HOST_EXTERN double ZEP_HOST_CALL ComputeFProbability(double df_numerator,
-                                                         double df_denominator, double f_value)
+ZEP_HOST_EXTERN double ZEP_HOST_CALL ComputeFProbability(double df_numerator, double df_denominator,
+                                                         double f_value)
 {
     try {
         return upper_tail_probability(df_numerator, df_denominator, f_value);

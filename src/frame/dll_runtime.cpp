@@ -8,10 +8,7 @@
 
 #include <cstddef>
 
-extern "C" BOOL WINAPI trd_dll_entry(HINSTANCE, DWORD, LPVOID)
-{
-    return TRUE;
-}
+extern "C" BOOL WINAPI trd_dll_entry(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
 extern "C" void *memset(void *destination, int value, size_t count)
 {

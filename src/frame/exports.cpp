@@ -14,25 +14,22 @@ OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROCESS_LT(
     OLMTRD_TREND_REQUEST *request, int32_t record_option)
 {
     trd_trace_entry("OLMTRD_PROC");
-    return trd_extract_trend(owner, source, selector_1, selector_2, results, counts,
-                             interval_ends, summary, request, record_option);
+    return trd_extract_trend(owner, source, selector_1, selector_2, results, counts, interval_ends,
+                             summary, request, record_option);
 }
 
-OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROC(int32_t owner, int32_t source,
-                                              int32_t selector_1, int32_t selector_2,
-                                              double *results, int32_t *counts,
-                                              int32_t *interval_ends,
-                                              OLMTRD_TREND_SUMMARY *summary,
+OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROC(int32_t owner, int32_t source, int32_t selector_1,
+                                              int32_t selector_2, double *results, int32_t *counts,
+                                              int32_t *interval_ends, OLMTRD_TREND_SUMMARY *summary,
                                               OLMTRD_TREND_REQUEST *request)
 {
-    return OLMTRD_PROCESS_LT(owner, source, selector_1, selector_2, results, counts,
-                             interval_ends, summary, request, 0);
+    return OLMTRD_PROCESS_LT(owner, source, selector_1, selector_2, results, counts, interval_ends,
+                             summary, request, 0);
 }
 
 OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_CONF_ELLIPSE(const double *x_values,
-                                                      const double *y_values,
-                                                      int32_t pair_count, double correlation,
-                                                      double confidence_level,
+                                                      const double *y_values, int32_t pair_count,
+                                                      double correlation, double confidence_level,
                                                       double *outline_x, double *outline_y,
                                                       int32_t outline_point_count)
 {

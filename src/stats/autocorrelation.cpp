@@ -7,8 +7,8 @@
 
 namespace {
 
-using exact::Pair;
 using exact::binary_exponent;
+using exact::Pair;
 using exact::pair;
 using exact::power_of_two;
 

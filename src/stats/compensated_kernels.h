@@ -95,10 +95,9 @@ struct trd_kernel_table {
     /* e'_i = (y'_i - m_y) - b (x'_i - m_x) with the means and the slope in
      * the scaled units; e'_i / scale_y is written rounded at every included
      * position. */
-    void (*residual_sums)(const double *x, const double *y, double *residuals,
-                          const int32_t *flags, int32_t count, trd_scaled_origin origin,
-                          trd_split_value m_x, trd_split_value m_y, trd_split_value b,
-                          trd_residual_sums *out);
+    void (*residual_sums)(const double *x, const double *y, double *residuals, const int32_t *flags,
+                          int32_t count, trd_scaled_origin origin, trd_split_value m_x,
+                          trd_split_value m_y, trd_split_value b, trd_residual_sums *out);
     void (*deviation_sums)(const double *x, int32_t n, double scale, double centre,
                            trd_deviation_sums *out);
     /* The largest |fl(scale x_i - centre)|, or -1 when one is not finite
@@ -106,8 +105,8 @@ struct trd_kernel_table {
     double (*largest_deviation)(const double *x, int32_t n, double scale, double centre);
     /* c_k = Sum D_i D_{i+k} for k = first_lag .. first_lag + lag_count - 1,
      * into c[0 .. lag_count - 1]. */
-    void (*lagged_products)(const trd_centred_series *series, int32_t first_lag,
-                            int32_t lag_count, trd_split_value *c);
+    void (*lagged_products)(const trd_centred_series *series, int32_t first_lag, int32_t lag_count,
+                            trd_split_value *c);
 };
 
 extern const trd_kernel_table trd_kernels_baseline;

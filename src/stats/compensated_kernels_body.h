@@ -29,7 +29,6 @@ typedef double v4d __attribute__((vector_size(32)));
 typedef int64_t v4i __attribute__((vector_size(32)));
 typedef int32_t v4i32 __attribute__((vector_size(16)));
 
-
 inline v4d load(const double *p)
 {
     v4d v;
@@ -37,15 +36,9 @@ inline v4d load(const double *p)
     return v;
 }
 
-inline void store(double *p, v4d v)
-{
-    __builtin_memcpy(p, &v, sizeof v);
-}
+inline void store(double *p, v4d v) { __builtin_memcpy(p, &v, sizeof v); }
 
-inline v4d broadcast(double v)
-{
-    return v4d{v, v, v, v};
-}
+inline v4d broadcast(double v) { return v4d{v, v, v, v}; }
 
 /* a b - p exactly, for p = fl(a b). */
 inline v4d product_error(v4d a, v4d b, v4d p)
@@ -190,13 +183,13 @@ inline void for_each_group_start(int32_t length, Step step)
  * arrays where the group is whole, and on a copy padded with excluded
  * points for a last, partial group. */
 template <class Step>
-inline void for_each_group(const double *x, const double *y, const int32_t *flags,
-                           int32_t length, Step step)
+inline void for_each_group(const double *x, const double *y, const int32_t *flags, int32_t length,
+                           Step step)
 {
     const int32_t whole = length / trd_lanes * trd_lanes;
-    for_each_group_start(whole, [&](auto half, int32_t i) __attribute__((always_inline)) {
-        step(half, x + i, y + i, flags + i, i);
-    });
+    for_each_group_start(
+        whole, [&](auto half, int32_t i)
+                   __attribute__((always_inline)) { step(half, x + i, y + i, flags + i, i); });
     if (whole == length) {
         return;
     }
@@ -247,30 +240,32 @@ void point_sums(const double *x, const double *y, const int32_t *flags, int32_t 
     double dx_lo[block];
     for (int32_t b = 0; b < count; b += block) {
         const int32_t length = count - b < block ? count - b : block;
-        for_each_group(x + b, y + b, flags + b, length,
-                       [&](auto half, const double *xs, const double *, const int32_t *fs,
-                           int32_t i) __attribute__((always_inline)) {
-                           const v4i included = included_at(fs);
-                           const v4d v = included ? scale_x * load(xs) : K_xs;
-                           largest_x[half] = larger_magnitude(largest_x[half], v);
-                           Lanes d;
-                           d.hi = sum_exactly(v, -K_xs, d.lo);
-                           dx.half[half].add(d.hi, d.lo);
-                           xx.half[half].add_product(d, d);
-                           store(dx_hi + i, d.hi);
-                           store(dx_lo + i, d.lo);
-                           n -= included;
-                       });
-        for_each_group(x + b, y + b, flags + b, length,
-                       [&](auto half, const double *, const double *ys, const int32_t *fs,
-                           int32_t i) __attribute__((always_inline)) {
-                           const v4d v = included_at(fs) ? scale_y * load(ys) : K_ys;
-                           largest_y[half] = larger_magnitude(largest_y[half], v);
-                           Lanes d;
-                           d.hi = sum_exactly(v, -K_ys, d.lo);
-                           dy.half[half].add(d.hi, d.lo);
-                           xy.half[half].add_product(Lanes{load(dx_hi + i), load(dx_lo + i)}, d);
-                       });
+        for_each_group(
+            x + b, y + b, flags + b, length,
+            [&](auto half, const double *xs, const double *, const int32_t *fs, int32_t i)
+                __attribute__((always_inline)) {
+                    const v4i included = included_at(fs);
+                    const v4d v = included ? scale_x * load(xs) : K_xs;
+                    largest_x[half] = larger_magnitude(largest_x[half], v);
+                    Lanes d;
+                    d.hi = sum_exactly(v, -K_xs, d.lo);
+                    dx.half[half].add(d.hi, d.lo);
+                    xx.half[half].add_product(d, d);
+                    store(dx_hi + i, d.hi);
+                    store(dx_lo + i, d.lo);
+                    n -= included;
+                });
+        for_each_group(
+            x + b, y + b, flags + b, length,
+            [&](auto half, const double *, const double *ys, const int32_t *fs, int32_t i)
+                __attribute__((always_inline)) {
+                    const v4d v = included_at(fs) ? scale_y * load(ys) : K_ys;
+                    largest_y[half] = larger_magnitude(largest_y[half], v);
+                    Lanes d;
+                    d.hi = sum_exactly(v, -K_ys, d.lo);
+                    dy.half[half].add(d.hi, d.lo);
+                    xy.half[half].add_product(Lanes{load(dx_hi + i), load(dx_lo + i)}, d);
+                });
     }
     out->n = static_cast<int32_t>(n[0] + n[1] + n[2] + n[3]);
     dx.store_to(&out->dx);
@@ -330,40 +325,42 @@ void residual_sums(const double *x, const double *y, double *residuals, const in
     double e_lo[block + trd_lanes] = {};
     for (int32_t base = 0; base < count; base += block) {
         const int32_t length = count - base < block ? count - base : block;
-        for_each_group(x + base, y + base, flags + base, length,
-                       [&](auto half, const double *xs, const double *ys, const int32_t *fs,
-                           int32_t i) __attribute__((always_inline)) {
-            const v4i included = included_at(fs);
-            v4d t_x;
-            const v4d s_x = sum_exactly(scale_x * load(xs), minus_m_x, t_x);
-            v4d t_y;
-            const v4d s_y = sum_exactly(scale_y * load(ys), minus_m_y, t_y);
-            const v4d p = b_hi * s_x;
-            const v4d q = product_error(b_hi, s_x, p);
-            v4d t;
-            const v4d s = sum_exactly(s_y, -p, t);
-            const v4d lo = ((t + t_y) - (q + (b.lo * s_x + b_hi * t_x))) + k0;
-            Lanes e;
-            e.hi = sum_exactly(s, lo, e.lo);
-            e = masked(e, included);
-            const int32_t lanes = length - i < trd_lanes ? length - i : trd_lanes;
-            const v4d written = e.hi * unscale_y;
-            store_included(residuals + base + i, written, included, lanes);
-            const v4d smaller = included ? written : none_smaller;
-            const v4d larger = included ? written : none_larger;
-            min[half] = smaller < min[half] ? smaller : min[half];
-            max[half] = larger > max[half] ? larger : max[half];
-            store(e_hi + 1 + i, e.hi);
-            store(e_lo + 1 + i, e.lo);
-        });
+        for_each_group(
+            x + base, y + base, flags + base, length,
+            [&](auto half, const double *xs, const double *ys, const int32_t *fs, int32_t i)
+                __attribute__((always_inline)) {
+                    const v4i included = included_at(fs);
+                    v4d t_x;
+                    const v4d s_x = sum_exactly(scale_x * load(xs), minus_m_x, t_x);
+                    v4d t_y;
+                    const v4d s_y = sum_exactly(scale_y * load(ys), minus_m_y, t_y);
+                    const v4d p = b_hi * s_x;
+                    const v4d q = product_error(b_hi, s_x, p);
+                    v4d t;
+                    const v4d s = sum_exactly(s_y, -p, t);
+                    const v4d lo = ((t + t_y) - (q + (b.lo * s_x + b_hi * t_x))) + k0;
+                    Lanes e;
+                    e.hi = sum_exactly(s, lo, e.lo);
+                    e = masked(e, included);
+                    const int32_t lanes = length - i < trd_lanes ? length - i : trd_lanes;
+                    const v4d written = e.hi * unscale_y;
+                    store_included(residuals + base + i, written, included, lanes);
+                    const v4d smaller = included ? written : none_smaller;
+                    const v4d larger = included ? written : none_larger;
+                    min[half] = smaller < min[half] ? smaller : min[half];
+                    max[half] = larger > max[half] ? larger : max[half];
+                    store(e_hi + 1 + i, e.hi);
+                    store(e_lo + 1 + i, e.lo);
+                });
         const int32_t groups_end = (length + trd_lanes - 1) / trd_lanes * trd_lanes;
-        for_each_group_start(groups_end, [&](auto half, int32_t i) __attribute__((always_inline)) {
-            const Lanes e{load(e_hi + 1 + i), load(e_lo + 1 + i)};
-            // An excluded neighbour has e = 0 and adds nothing.
-            const Lanes before{load(e_hi + i), load(e_lo + i)};
-            ee.half[half].add_product(e, e);
-            lag_one.half[half].add_product(e, before);
-        });
+        for_each_group_start(
+            groups_end, [&](auto half, int32_t i) __attribute__((always_inline)) {
+                const Lanes e{load(e_hi + 1 + i), load(e_lo + 1 + i)};
+                // An excluded neighbour has e = 0 and adds nothing.
+                const Lanes before{load(e_hi + i), load(e_lo + i)};
+                ee.half[half].add_product(e, e);
+                lag_one.half[half].add_product(e, before);
+            });
         e_hi[0] = e_hi[length];
         e_lo[0] = e_lo[length];
     }
@@ -384,7 +381,8 @@ void deviation_sums(const double *x, int32_t n, double scale, double centre,
     v4i inexact = v4i{0, 0, 0, 0};
     const v4d scales = broadcast(scale);
     const v4d minus_centre = broadcast(-centre);
-    const auto add = [&](v4d v, v4i inside) __attribute__((always_inline)) {
+    const auto add = [&](v4d v, v4i inside) __attribute__((always_inline))
+    {
         Lanes d;
         d.hi = sum_exactly(scales * v, minus_centre, d.lo);
         d = masked(d, inside);
@@ -489,8 +487,8 @@ struct LagSum {
 };
 
 template <bool with_low_parts>
-void add_four_lags(const double *p_hi, const double *p_lo, const double *q_hi,
-                   const double *q_lo, int32_t length, double *A, double *C)
+void add_four_lags(const double *p_hi, const double *p_lo, const double *q_hi, const double *q_lo,
+                   int32_t length, double *A, double *C)
 {
     using Sum = LagSum<with_low_parts>;
     Sum k0{load(A), load(C)};
@@ -541,11 +539,11 @@ void lagged_products(const trd_centred_series *series, int32_t first_lag, int32_
                     continue;
                 }
                 if (s.exact_deviations) {
-                    add_four_lags<false>(p_hi, p_lo, q_hi + k, q_lo + k, length,
-                                         A + trd_lanes * k, C + trd_lanes * k);
+                    add_four_lags<false>(p_hi, p_lo, q_hi + k, q_lo + k, length, A + trd_lanes * k,
+                                         C + trd_lanes * k);
                 } else {
-                    add_four_lags<true>(p_hi, p_lo, q_hi + k, q_lo + k, length,
-                                        A + trd_lanes * k, C + trd_lanes * k);
+                    add_four_lags<true>(p_hi, p_lo, q_hi + k, q_lo + k, length, A + trd_lanes * k,
+                                        C + trd_lanes * k);
                 }
             }
         }

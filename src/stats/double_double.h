@@ -86,15 +86,9 @@ inline Pair normalised(double hi, double lo)
 }
 
 /* The double nearest to hi + lo. */
-inline double rounded(Pair a)
-{
-    return a.hi + a.lo;
-}
+inline double rounded(Pair a) { return a.hi + a.lo; }
 
-inline Pair operator-(Pair a)
-{
-    return {-a.hi, -a.lo};
-}
+inline Pair operator-(Pair a) { return {-a.hi, -a.lo}; }
 
 /* Sum, product and quotient accurate to a few units of 2^-106 (Dekker, "A
  * floating-point technique for extending the available precision", 1971;
@@ -111,10 +105,7 @@ inline Pair operator+(Pair a, Pair b)
     return normalised(r.hi, r.lo + f);
 }
 
-inline Pair operator-(Pair a, Pair b)
-{
-    return a + (-b);
-}
+inline Pair operator-(Pair a, Pair b) { return a + (-b); }
 
 inline Pair operator*(Pair a, Pair b)
 {
@@ -146,10 +137,7 @@ inline Pair sqrt(Pair a)
     return normalised(root, residual.hi / (2.0 * root));
 }
 
-inline Pair pair(double v)
-{
-    return {v, 0.0};
-}
+inline Pair pair(double v) { return {v, 0.0}; }
 
 /* Sum2's step: the term hi + lo joins the sum, hi through TwoSum, its
  * rounding error and lo into c. */

@@ -8,10 +8,7 @@ namespace {
 
 /* n - 2 as 32-bit two's complement arithmetic gives it: n is passed
  * unchecked, and the most negative counts wrap rather than overflow. */
-int32_t minus_two(int32_t n)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(n) - 2u);
-}
+int32_t minus_two(int32_t n) { return static_cast<int32_t>(static_cast<uint32_t>(n) - 2u); }
 
 /* The ellipse of one call in standardised coordinates along its own axes:
  * the semi-axes a (rising diagonal) and b (falling diagonal) and the step
@@ -29,10 +26,7 @@ struct Point {
 };
 
 /* u_i = (i a) step - a: from -a at i = 0 to a at i = h - 1. */
-double axis_u(const EllipseFrame &e, int32_t i)
-{
-    return (i * e.a) * e.step - e.a;
-}
+double axis_u(const EllipseFrame &e, int32_t i) { return (i * e.a) * e.step - e.a; }
 
 /* v = sqrt(a^2 - u^2) (b / a); 0 where a^2 - u^2 is not positive. */
 double axis_v(const EllipseFrame &e, double u)
@@ -50,10 +44,7 @@ Point to_data(const EllipseFrame &e, double u, double v)
             ((u + v) * k) * e.moments.s_y + e.moments.m_y};
 }
 
-bool is_finite(const Point &p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
+bool is_finite(const Point &p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 /* Whether every point of the outline is finite, computed exactly as the
  * outline is written, before anything is written. */
@@ -94,9 +85,8 @@ EllipseMoments trd_ellipse_moments(const double *x_values, const double *y_value
  * answer to a level it cannot use: the outline would be the centre alone),
  * and an outline with a coordinate that is not finite (a moment or F not
  * finite, r outside -1 .. 1, or coordinates beyond the range of a double). */
-int32_t trd_ellipse_outline(const EllipseMoments &moments, int32_t pair_count,
-                            double correlation, double *outline_x, double *outline_y,
-                            int32_t outline_point_count)
+int32_t trd_ellipse_outline(const EllipseMoments &moments, int32_t pair_count, double correlation,
+                            double *outline_x, double *outline_y, int32_t outline_point_count)
 {
     const int32_t n = pair_count;
     if (n < 3) {

@@ -24,8 +24,7 @@ EllipseMoments trd_ellipse_moments(const double *x_values, const double *y_value
 /* Writes elements 0 .. 2h - 1 of outline_x and outline_y, h = P / 2 rounded
  * down, and returns 1; returns 0 with nothing written when n < 3, h < 2 or
  * the outline cannot be formed. */
-int32_t trd_ellipse_outline(const EllipseMoments &moments, int32_t pair_count,
-                            double correlation, double *outline_x, double *outline_y,
-                            int32_t outline_point_count);
+int32_t trd_ellipse_outline(const EllipseMoments &moments, int32_t pair_count, double correlation,
+                            double *outline_x, double *outline_y, int32_t outline_point_count);
 
 #endif

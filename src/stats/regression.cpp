@@ -12,15 +12,9 @@ using exact::Pair;
 using exact::pair;
 
 /* The tests for "> 0" and "!= 0" fail for a NaN. */
-bool is_positive(double v)
-{
-    return v > 0.0;
-}
+bool is_positive(double v) { return v > 0.0; }
 
-bool is_nonzero(double v)
-{
-    return v > 0.0 || v < 0.0;
-}
+bool is_nonzero(double v) { return v > 0.0 || v < 0.0; }
 
 /* A kernel's partial sums, added in order. */
 Pair total(const trd_lane_sums &s)
@@ -32,10 +26,7 @@ Pair total(const trd_lane_sums &s)
     return sum;
 }
 
-trd_split_value split_value(Pair v)
-{
-    return {v.hi, v.lo};
-}
+trd_split_value split_value(Pair v) { return {v.hi, v.lo}; }
 
 /* The largest of the lanes' largest magnitudes. */
 double largest(const double (&lanes)[trd_partial_sums])
@@ -57,8 +48,7 @@ int scale_exponent(double largest)
 {
     const double low = 0x1p-300;
     const double high = 0x1p300;
-    if ((largest >= low && largest <= high) || !(largest > 0.0) ||
-        largest == __builtin_inf()) {
+    if ((largest >= low && largest <= high) || !(largest > 0.0) || largest == __builtin_inf()) {
         return 0;
     }
     const int k = exact::binary_exponent(largest) + 1;
@@ -67,10 +57,7 @@ int scale_exponent(double largest)
 
 /* v rounded once and multiplied by 2^k, which is exact but where the
  * product is subnormal. */
-double unscaled(Pair v, int k)
-{
-    return exact::times_power_of_two(exact::rounded(v), k);
-}
+double unscaled(Pair v, int k) { return exact::times_power_of_two(exact::rounded(v), k); }
 
 /* The fit's quantities as double-doubles in the scaled units x 2^-k_x and
  * y 2^-k_y, each rounded once into its field and scaled back. */

@@ -81,10 +81,7 @@ enum class trd_end_start { evaluate_open_interval, write_summary };
 
 /* A cancel, or a request without elements: no subgroups count as read,
  * which makes the result 0. */
-inline void trd_report_nothing_read(trd_extraction &x)
-{
-    x.in.request->subgroups_read = 0;
-}
+inline void trd_report_nothing_read(trd_extraction &x) { x.in.request->subgroups_read = 0; }
 
 /* A cancel query: the busy cursor once more, then the dialog library's
  * answer; true when the user asked to stop, and then nothing counts as read. */

@@ -23,13 +23,20 @@ constexpr int32_t spread_minimum_count = OLMTRD_SPREAD_MINIMUM_COUNT;
 capability_operation capability_operation_for(int32_t statistic_code)
 {
     switch (statistic_code) {
-    case OLMTRD_STAT_CAPABILITY_A: return ComputeCapabilityIndexA;
-    case OLMTRD_STAT_CAPABILITY_B: return ComputeCapabilityIndexB;
-    case OLMTRD_STAT_CAPABILITY_F: return ComputeCapabilityIndexF;
-    case OLMTRD_STAT_CAPABILITY_C: return ComputeCapabilityIndexC;
-    case OLMTRD_STAT_CAPABILITY_D: return ComputeCapabilityIndexD;
-    case OLMTRD_STAT_CAPABILITY_E: return ComputeCapabilityIndexE;
-    default: return nullptr;
+    case OLMTRD_STAT_CAPABILITY_A:
+        return ComputeCapabilityIndexA;
+    case OLMTRD_STAT_CAPABILITY_B:
+        return ComputeCapabilityIndexB;
+    case OLMTRD_STAT_CAPABILITY_F:
+        return ComputeCapabilityIndexF;
+    case OLMTRD_STAT_CAPABILITY_C:
+        return ComputeCapabilityIndexC;
+    case OLMTRD_STAT_CAPABILITY_D:
+        return ComputeCapabilityIndexD;
+    case OLMTRD_STAT_CAPABILITY_E:
+        return ComputeCapabilityIndexE;
+    default:
+        return nullptr;
     }
 }
 
@@ -41,16 +48,10 @@ bool is_quotient_code(int32_t statistic_code)
 }
 
 /* The larger of two magnitudes. */
-double larger(double a, double b)
-{
-    return a > b ? a : b;
-}
+double larger(double a, double b) { return a > b ? a : b; }
 
 /* The exponent e with 2^e <= v < 2^(e+1) for v > 0; 0 for v = 0. */
-int exponent_of(double v)
-{
-    return v > 0.0 ? exact::binary_exponent(v) : 0;
-}
+int exponent_of(double v) { return v > 0.0 ? exact::binary_exponent(v) : 0; }
 
 /* a 2^k, exact but for parts that fall below the normal doubles. */
 Pair times_power_of_two(Pair a, int k)
@@ -62,10 +63,7 @@ Pair times_power_of_two(Pair a, int k)
  * evaluation scales the sums so that their largest part lies near 1:
  * Dekker's product is exact only well below 2^996, and the n - J zeros add
  * (n - J) K^2, which may pass the largest double where K does not. */
-Pair scaled(trd_compensated_sum sum, int k)
-{
-    return times_power_of_two(exact::value_of(sum), k);
-}
+Pair scaled(trd_compensated_sum sum, int k) { return times_power_of_two(exact::value_of(sum), k); }
 
 /* The count's zeros: n - J (negative when more values were summed than
  * counted). */
@@ -94,8 +92,7 @@ double std_dev_of(int32_t n, const trd_interval_sums &sums)
     }
     const Pair zeros = zeros_of(n, sums);
     const double K_size = zeros.hi != 0.0 ? std::fabs(sums.shift) : 0.0;
-    const int e =
-        exponent_of(larger(K_size, larger(std::fabs(sums.S1.s), std::sqrt(sums.S2.s))));
+    const int e = exponent_of(larger(K_size, larger(std::fabs(sums.S1.s), std::sqrt(sums.S2.s))));
     const Pair K = exact::pair(exact::times_power_of_two(sums.shift, -e));
     const Pair T1 = scaled(sums.S1, -e) - zeros * K;
     const Pair T2 = times_power_of_two(scaled(sums.S2, -e), -e) + zeros * K * K;
@@ -131,8 +128,7 @@ double spread_result(int32_t statistic_code, int32_t n, const trd_interval_sums 
 
 /* The interval's result for n >= 1. The percentages are carried in long
  * double and rounded to double once, here. */
-double interval_result(int32_t statistic_code, int32_t value_count,
-                       const trd_interval_sums &sums,
+double interval_result(int32_t statistic_code, int32_t value_count, const trd_interval_sums &sums,
                        const DB_CHARACTERISTIC_RECORD *characteristic)
 {
     if (statistic_code == OLMTRD_STAT_MEAN) {

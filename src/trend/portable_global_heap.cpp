@@ -22,16 +22,10 @@ struct PortableBlock {
 /* Working blocks are sized by signed 32-bit counts. */
 constexpr size_t largest_block = INT32_MAX;
 
-PortableBlock *portable_block(HGLOBAL handle)
-{
-    return static_cast<PortableBlock *>(handle);
-}
+PortableBlock *portable_block(HGLOBAL handle) { return static_cast<PortableBlock *>(handle); }
 
 /* At least one byte, so that an empty block still has an address. */
-size_t storage_size(size_t bytes)
-{
-    return bytes == 0 ? 1 : bytes;
-}
+size_t storage_size(size_t bytes) { return bytes == 0 ? 1 : bytes; }
 
 } // namespace
 

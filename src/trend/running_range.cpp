@@ -6,10 +6,7 @@ int32_t trd_range_first = 0;
 double trd_range_max = 0.0;
 double trd_range_min = 0.0;
 
-void trd_range_reset()
-{
-    trd_range_first = 1;
-}
+void trd_range_reset() { trd_range_first = 1; }
 
 void trd_range_add(double result)
 {

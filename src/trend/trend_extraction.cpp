@@ -20,8 +20,9 @@ namespace {
  * arithmetic, as a 32-bit host computes it, without undefined behaviour. */
 int32_t interval_end(int32_t first_start, int32_t interval_width, int32_t index)
 {
-    const uint32_t end = static_cast<uint32_t>(first_start) +
-                         (static_cast<uint32_t>(index) + 1u) * static_cast<uint32_t>(interval_width);
+    const uint32_t end =
+        static_cast<uint32_t>(first_start) +
+        (static_cast<uint32_t>(index) + 1u) * static_cast<uint32_t>(interval_width);
     return static_cast<int32_t>(end);
 }
 
@@ -76,8 +77,8 @@ void start(trd_extraction &x)
 /* Selects the stored data and fetches the value and subgroup entries. */
 void select_and_fetch(trd_extraction &x)
 {
-    const int32_t n = SelectStoredData(x.in.owner, x.in.source, x.in.selector_1,
-                                       x.in.selector_2, trd_select_mode);
+    const int32_t n = SelectStoredData(x.in.owner, x.in.source, x.in.selector_1, x.in.selector_2,
+                                       trd_select_mode);
     if (n <= 0) {
         x.value_count = n;
         x.subgroup_count = 0;
@@ -103,8 +104,8 @@ void select_and_fetch(trd_extraction &x)
 trd_key_list key_list(trd_extraction &x, int32_t column)
 {
     trd_key_list list;
-    list.count = static_cast<int32_t>(
-        GetKeyList(&x.key_table, 0, 0, column, trd_request_key_count));
+    list.count =
+        static_cast<int32_t>(GetKeyList(&x.key_table, 0, 0, column, trd_request_key_count));
     list.keys = reinterpret_cast<const int32_t *>(
         GetKeyList(&x.key_table, 0, 0, column, trd_request_key_address));
     if (list.count < 0 || list.keys == nullptr) {
@@ -136,10 +137,10 @@ void read_definitions(trd_extraction &x)
         x.definition_count = 0;
         return;
     }
-    x.definition_count = within(
-        ReadDefinitionEntries(x.in.owner, x.in.source, 0, 0, 0, 0, keys.keys, keys.count,
-                              trd_definition_mode, x.definition_block.address, k),
-        k);
+    x.definition_count =
+        within(ReadDefinitionEntries(x.in.owner, x.in.source, 0, 0, 0, 0, keys.keys, keys.count,
+                                     trd_definition_mode, x.definition_block.address, k),
+               k);
     shrink_entries(x.definition_block, x.definition_count, trd_definition_entry_bytes);
 }
 
@@ -173,8 +174,7 @@ trd_end_start select_and_walk(trd_extraction &x)
 int32_t finish(trd_extraction &x, trd_end_start from)
 {
     const int32_t g = x.element;
-    if (from == trd_end_start::evaluate_open_interval && g < x.in.capacity &&
-        x.in.counts[g] > 0) {
+    if (from == trd_end_start::evaluate_open_interval && g < x.in.capacity && x.in.counts[g] > 0) {
         trd_evaluate_interval(x.in.results, g, x.in.statistic_code, x.in.counts[g], x.sums,
                               &x.characteristic);
     }
@@ -207,15 +207,26 @@ bool trd_user_cancels(trd_extraction &x)
     return true;
 }
 
-int32_t trd_extract_trend(int32_t owner, int32_t source, int32_t selector_1,
-                          int32_t selector_2, double *results, int32_t *counts,
-                          int32_t *interval_ends, OLMTRD_TREND_SUMMARY *summary,
-                          OLMTRD_TREND_REQUEST *request, int32_t record_option)
+int32_t trd_extract_trend(int32_t owner, int32_t source, int32_t selector_1, int32_t selector_2,
+                          double *results, int32_t *counts, int32_t *interval_ends,
+                          OLMTRD_TREND_SUMMARY *summary, OLMTRD_TREND_REQUEST *request,
+                          int32_t record_option)
 {
     trd_extraction x{};
-    x.in = trd_extraction_request{owner,   source,        selector_1, selector_2, record_option,
-                                  results, counts,        interval_ends, summary, request,
-                                  0,       0,             0,          0};
+    x.in = trd_extraction_request{owner,
+                                  source,
+                                  selector_1,
+                                  selector_2,
+                                  record_option,
+                                  results,
+                                  counts,
+                                  interval_ends,
+                                  summary,
+                                  request,
+                                  0,
+                                  0,
+                                  0,
+                                  0};
     start(x);
     if (x.in.capacity < 1) {
         // No element to deliver into: refused before any database call.

@@ -15,15 +15,9 @@ namespace {
 using Library = HMODULE;
 constexpr const char *default_path = "zepTrend6.dll";
 
-Library open_library(const char *path)
-{
-    return LoadLibraryA(path);
-}
+Library open_library(const char *path) { return LoadLibraryA(path); }
 
-const char *open_error()
-{
-    return "LoadLibrary failed";
-}
+const char *open_error() { return "LoadLibrary failed"; }
 
 // The detour through void (*)() is the cast between function types that the
 // language allows without a warning.
@@ -33,10 +27,7 @@ Function bind(Library library, const char *name)
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
-void close_library(Library library)
-{
-    FreeLibrary(library);
-}
+void close_library(Library library) { FreeLibrary(library); }
 } // namespace
 #else
 #include <dlfcn.h>
@@ -45,15 +36,9 @@ namespace {
 using Library = void *;
 constexpr const char *default_path = "libzepTrend6.so";
 
-Library open_library(const char *path)
-{
-    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
-}
+Library open_library(const char *path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
 
-const char *open_error()
-{
-    return dlerror();
-}
+const char *open_error() { return dlerror(); }
 
 template <typename Function>
 Function bind(Library library, const char *name)
@@ -61,10 +46,7 @@ Function bind(Library library, const char *name)
     return reinterpret_cast<Function>(dlsym(library, name));
 }
 
-void close_library(Library library)
-{
-    dlclose(library);
-}
+void close_library(Library library) { dlclose(library); }
 } // namespace
 #endif
 

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 std::vector<std::string> strings(const std::vector<std::string_view> &fields)
 {

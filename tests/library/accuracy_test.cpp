@@ -197,8 +197,8 @@ TEST_F(HostTest, RegressionOfPointsScaledByAPowerOfTwoKeepsItsUnitFreeFields)
         x.push_back(static_cast<double>(i));
     }
     const OLMTRD_SLR_RESULT near_one = regression_of(x, y);
-    const std::set<std::string> unit_free{"slope",         "intercept_t",     "slope_t",
-                                          "f_ratio",       "r_squared_pct",   "correlation_pct",
+    const std::set<std::string> unit_free{"slope",        "intercept_t",   "slope_t",
+                                          "f_ratio",      "r_squared_pct", "correlation_pct",
                                           "durbin_watson"};
     for (int exponent : {-1074, -1064, -1000, 900, 1000}) {
         std::vector<double> scaled_x;

@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Autocorrelation,
     ::testing::Values(
         AutocorrelationCase{"rising", {1, 2, 3, 4, 5}, 3, {0.4, -0.1, -0.4, u, u, u}},
-        AutocorrelationCase{"lag capped at n-1", {1, 2, 3, 4, 5}, 10, {0.4, -0.1, -0.4, -0.4, u, u}},
+        AutocorrelationCase{
+            "lag capped at n-1", {1, 2, 3, 4, 5}, 10, {0.4, -0.1, -0.4, -0.4, u, u}},
         AutocorrelationCase{"lag n-1 exactly", {1, 2, 3, 4, 5}, 4, {0.4, -0.1, -0.4, -0.4, u, u}},
         AutocorrelationCase{"three values", {1, 2, 3}, 5, {0.0, -0.5, u, u, u, u}},
         AutocorrelationCase{"alternating", {1, -1, 1, -1}, 3, {-0.75, 0.5, -0.25, u, u, u}},
@@ -54,10 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         AutocorrelationCase{"holds NaN", {1, 2, nan, 4}, 2, {u, u, u, u, u, u}},
         AutocorrelationCase{"holds infinity", {1, inf, 3, 4}, 2, {u, u, u, u, u, u}},
         // Values beyond the last whole group of four are searched apart.
-        AutocorrelationCase{"NaN after a group of four", {1, 2, 3, 4, 5, nan}, 2,
-                            {u, u, u, u, u, u}},
-        AutocorrelationCase{"minus infinity after a group of four", {1, 2, 3, 4, -inf}, 2,
-                            {u, u, u, u, u, u}},
+        AutocorrelationCase{
+            "NaN after a group of four", {1, 2, 3, 4, 5, nan}, 2, {u, u, u, u, u, u}},
+        AutocorrelationCase{
+            "minus infinity after a group of four", {1, 2, 3, 4, -inf}, 2, {u, u, u, u, u, u}},
         AutocorrelationCase{"max lag 0", {1, 2, 3, 4}, 0, {u, u, u, u, u, u}},
         AutocorrelationCase{"max lag negative", {1, 2, 3, 4}, -3, {u, u, u, u, u, u}}));
 

@@ -113,8 +113,14 @@ TEST_F(EllipseTest, MeansAndStandardDeviationsMoveAndScaleTheOutline)
 // odd count the last element is left alone.
 TEST_F(EllipseTest, EveryPointLiesOnTheEllipse)
 {
-    const EllipseCall c{.n = 30, .r = 0.3, .P = 101, .mean_x = 7.5, .mean_y = -2.0,
-                        .sd_x = 1.5, .sd_y = 4.0, .F = 3.3};
+    const EllipseCall c{.n = 30,
+                        .r = 0.3,
+                        .P = 101,
+                        .mean_x = 7.5,
+                        .mean_y = -2.0,
+                        .sd_x = 1.5,
+                        .sd_y = 4.0,
+                        .F = 3.3};
     const Outline o = draw(c, 102);
     ASSERT_EQ(o.result, 1);
     const double scale = 2.0 * (30.0 * 30.0 - 1.0) * 3.3 / (30.0 * 28.0);
@@ -204,16 +210,12 @@ TEST_P(EllipseRefusal, WritesNothingAfterTheFiveCallsAndTheTrace)
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, EllipseRefusal,
-    ::testing::Values(EllipseCall{.name = "two pairs", .n = 2},
-                      EllipseCall{.name = "one pair", .n = 1},
-                      EllipseCall{.name = "no pair", .n = 0},
-                      EllipseCall{.name = "negative pairs", .n = -5},
-                      EllipseCall{.name = "three points", .P = 3},
-                      EllipseCall{.name = "one point", .P = 1},
-                      EllipseCall{.name = "no point", .P = 0},
-                      EllipseCall{.name = "negative points", .P = -4},
-                      EllipseCall{.name = "most negative points",
-                                  .P = std::numeric_limits<int32_t>::min()}));
+    ::testing::Values(
+        EllipseCall{.name = "two pairs", .n = 2}, EllipseCall{.name = "one pair", .n = 1},
+        EllipseCall{.name = "no pair", .n = 0}, EllipseCall{.name = "negative pairs", .n = -5},
+        EllipseCall{.name = "three points", .P = 3}, EllipseCall{.name = "one point", .P = 1},
+        EllipseCall{.name = "no point", .P = 0}, EllipseCall{.name = "negative points", .P = -4},
+        EllipseCall{.name = "most negative points", .P = std::numeric_limits<int32_t>::min()}));
 
 // An outline of numbers that are not numbers, or of infinite coordinates,
 // used to be reported as written (result 1), and so did an outline of
@@ -221,26 +223,21 @@ INSTANTIATE_TEST_SUITE_P(
 // below, of 100 or above, or NaN.
 INSTANTIATE_TEST_SUITE_P(
     NoOutline, EllipseRefusal,
-    ::testing::Values(EllipseCall{.name = "correlation above 1", .r = 1.5},
-                      EllipseCall{.name = "correlation below -1", .r = -1.0000001},
-                      EllipseCall{.name = "correlation NaN", .r = nan},
-                      EllipseCall{.name = "F zero (a level the math library refuses)",
-                                  .F = 0.0},
-                      EllipseCall{.name = "F negative zero", .F = -0.0},
-                      EllipseCall{.name = "negative F", .F = -0.5},
-                      EllipseCall{.name = "F NaN", .F = nan},
-                      EllipseCall{.name = "F infinite", .F = inf},
-                      EllipseCall{.name = "F too large", .F = 1e308},
-                      EllipseCall{.name = "mean x infinite", .mean_x = inf},
-                      EllipseCall{.name = "mean y NaN", .mean_y = nan},
-                      EllipseCall{.name = "sd x NaN", .sd_x = nan},
-                      EllipseCall{.name = "sd y infinite", .sd_y = -inf},
-                      EllipseCall{.name = "x beyond the largest double",
-                                  .mean_x = 1e308,
-                                  .sd_x = 1e308},
-                      EllipseCall{.name = "y beyond the most negative double",
-                                  .mean_y = -1.5e308,
-                                  .sd_y = 1e308}));
+    ::testing::Values(
+        EllipseCall{.name = "correlation above 1", .r = 1.5},
+        EllipseCall{.name = "correlation below -1", .r = -1.0000001},
+        EllipseCall{.name = "correlation NaN", .r = nan},
+        EllipseCall{.name = "F zero (a level the math library refuses)", .F = 0.0},
+        EllipseCall{.name = "F negative zero", .F = -0.0},
+        EllipseCall{.name = "negative F", .F = -0.5}, EllipseCall{.name = "F NaN", .F = nan},
+        EllipseCall{.name = "F infinite", .F = inf}, EllipseCall{.name = "F too large", .F = 1e308},
+        EllipseCall{.name = "mean x infinite", .mean_x = inf},
+        EllipseCall{.name = "mean y NaN", .mean_y = nan},
+        EllipseCall{.name = "sd x NaN", .sd_x = nan},
+        EllipseCall{.name = "sd y infinite", .sd_y = -inf},
+        EllipseCall{.name = "x beyond the largest double", .mean_x = 1e308, .sd_x = 1e308},
+        EllipseCall{
+            .name = "y beyond the most negative double", .mean_y = -1.5e308, .sd_y = 1e308}));
 
 // Coordinates near the largest double that stay finite are written.
 TEST_F(EllipseTest, AnOutlineNearTheLargestDoubleIsWritten)

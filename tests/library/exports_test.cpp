@@ -58,16 +58,16 @@ TEST_P(EntryTrace, EllipseTracesOnceWhenWritingAndWhenRefused)
 {
     std::array<double, 4> outline_x{untouched, untouched, untouched, untouched};
     std::array<double, 4> outline_y = outline_x;
-    EXPECT_EQ(OLMTRD_CONF_ELLIPSE(nullptr, nullptr, 2, 0.5, 95.0, outline_x.data(),
-                                  outline_y.data(), 4),
-              0);
+    EXPECT_EQ(
+        OLMTRD_CONF_ELLIPSE(nullptr, nullptr, 2, 0.5, 95.0, outline_x.data(), outline_y.data(), 4),
+        0);
     EXPECT_EQ(traces(), Names{"OLMTRD_CONF_ELLIPSE"});
     EXPECT_EQ(outline_x[0], untouched);
 
     host.math.f_critical = [](double, int32_t, int32_t) { return 1.0; };
-    EXPECT_EQ(OLMTRD_CONF_ELLIPSE(nullptr, nullptr, 3, 0.5, 95.0, outline_x.data(),
-                                  outline_y.data(), 4),
-              1);
+    EXPECT_EQ(
+        OLMTRD_CONF_ELLIPSE(nullptr, nullptr, 3, 0.5, 95.0, outline_x.data(), outline_y.data(), 4),
+        1);
     EXPECT_EQ(traces(), (Names{"OLMTRD_CONF_ELLIPSE", "OLMTRD_CONF_ELLIPSE"}));
     EXPECT_EQ(outline_x[0], 0.0);
 }
@@ -90,7 +90,6 @@ TEST_P(EntryTrace, BothTrendEntriesTraceTheProcName)
     EXPECT_EQ(traces(), Names{"OLMTRD_PROC"});
 }
 
-INSTANTIATE_TEST_SUITE_P(WhateverTheUtilityLibraryReturns, EntryTrace,
-                         ::testing::Values(1, 0, -1));
+INSTANTIATE_TEST_SUITE_P(WhateverTheUtilityLibraryReturns, EntryTrace, ::testing::Values(1, 0, -1));
 
 } // namespace

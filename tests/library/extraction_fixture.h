@@ -38,8 +38,8 @@ protected:
     void ask_for(int32_t first_start, int32_t interval_width, int32_t interval_count,
                  int32_t statistic_code)
     {
-        request = OLMTRD_TREND_REQUEST{first_start, interval_width, -1, -1, interval_count,
-                                       statistic_code};
+        request = OLMTRD_TREND_REQUEST{first_start, interval_width, -1,
+                                       -1,          interval_count, statistic_code};
         const size_t elements = interval_count > 0 ? static_cast<size_t>(interval_count) : 1;
         results.assign(elements, untouched);
         counts.assign(elements, -7);

@@ -12,7 +12,10 @@ protected:
     scripted::ScriptedHost &host = scripted::host();
 
     void SetUp() override { host.reset(); }
-    void TearDown() override { EXPECT_EQ(host.live_blocks(), 0u) << "a working block was not freed"; }
+    void TearDown() override
+    {
+        EXPECT_EQ(host.live_blocks(), 0u) << "a working block was not freed";
+    }
 
     // The function names that TraceFunctionEntry received, in order.
     std::vector<std::string> traces() const

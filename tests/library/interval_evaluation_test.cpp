@@ -27,9 +27,9 @@ struct IntervalCase {
     int32_t n;
     double S1;
     double S2;
-    double expected;        // the slot afterwards; `untouched` when not written
+    double expected; // the slot afterwards; `untouched` when not written
     bool adds_to_range;
-    std::string operation;  // the capability operation called, if any
+    std::string operation; // the capability operation called, if any
 
     friend void PrintTo(const IntervalCase &c, std::ostream *out) { *out << c.name; }
 };
@@ -190,7 +190,7 @@ TEST_F(RangeArranged, CapabilityResultIsStoredUnchanged)
     };
     double results[1] = {untouched};
     trd_evaluate_interval(results, 0, OLMTRD_STAT_CAPABILITY_B, 3, plain_sums(3, 6.0, 14.0),
-                              &record);
+                          &record);
     EXPECT_TRUE(std::isnan(results[0]));
 }
 
@@ -233,22 +233,24 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 INSTANTIATE_TEST_SUITE_P(
     Values, ShiftedSums,
     ::testing::Values(
-        ShiftedCase{"1 2 3", {1, 2, 3}, 3, 2.0, 1.0},
-        ShiftedCase{"2 2 2", {2, 2, 2}, 3, 2.0, 0.0},
+        ShiftedCase{"1 2 3", {1, 2, 3}, 3, 2.0, 1.0}, ShiftedCase{"2 2 2", {2, 2, 2}, 3, 2.0, 0.0},
         ShiftedCase{"1e9 + 1, 2, 3", {1e9 + 1, 1e9 + 2, 1e9 + 3}, 3, 1e9 + 2, 1.0},
         // Plain sums 22 and 244 over n = 3.
         ShiftedCase{"10 12 counted as three", {10, 12}, 3, 22.0 / 3, std::sqrt(248.0 / 6)},
         // Far from 1 the sums are scaled: the zero's K^2 and the mean's
         // quotient near 1.6e308 would pass the largest double; the squares
         // of deviations near 1e307 pass it, as in the plain sums: s = +inf.
-        ShiftedCase{"3e200 twice counted as three", {3e200, 3e200}, 3, 2e200,
-                    std::sqrt(3.0) * 1e200},
+        ShiftedCase{
+            "3e200 twice counted as three", {3e200, 3e200}, 3, 2e200, std::sqrt(3.0) * 1e200},
         ShiftedCase{"near the largest double", {1.5e308, 1.7e308, 1.6e308}, 3, 1.6e308, inf},
         ShiftedCase{"none of four counted", {}, 4, 0.0, 0.0},
         ShiftedCase{"first value infinite", {inf, 1, 2}, 3, inf, 0.0},
         ShiftedCase{"last value infinite", {1, 2, -inf}, 3, -inf, 0.0},
-        ShiftedCase{"a NaN", {1, std::numeric_limits<double>::quiet_NaN(), 2}, 3,
-                    std::numeric_limits<double>::quiet_NaN(), 0.0}));
+        ShiftedCase{"a NaN",
+                    {1, std::numeric_limits<double>::quiet_NaN(), 2},
+                    3,
+                    std::numeric_limits<double>::quiet_NaN(),
+                    0.0}));
 
 // A run of intervals: each result widens the range, the n < 1 one does not.
 TEST_F(RangeArranged, IntervalsOfOneExtractionFormTheRange)
@@ -256,12 +258,9 @@ TEST_F(RangeArranged, IntervalsOfOneExtractionFormTheRange)
     std::vector<double> results(4, untouched);
     trd_evaluate_interval(results.data(), 0, OLMTRD_STAT_MEAN, 2, plain_sums(2, 10.0, 0.0),
                           nullptr);
-    trd_evaluate_interval(results.data(), 1, OLMTRD_STAT_MEAN, 0, plain_sums(0, 0.0, 0.0),
-                          nullptr);
-    trd_evaluate_interval(results.data(), 2, OLMTRD_STAT_MEAN, 4, plain_sums(4, 6.0, 0.0),
-                          nullptr);
-    trd_evaluate_interval(results.data(), 3, OLMTRD_STAT_MEAN, 1, plain_sums(1, 9.0, 0.0),
-                          nullptr);
+    trd_evaluate_interval(results.data(), 1, OLMTRD_STAT_MEAN, 0, plain_sums(0, 0.0, 0.0), nullptr);
+    trd_evaluate_interval(results.data(), 2, OLMTRD_STAT_MEAN, 4, plain_sums(4, 6.0, 0.0), nullptr);
+    trd_evaluate_interval(results.data(), 3, OLMTRD_STAT_MEAN, 1, plain_sums(1, 9.0, 0.0), nullptr);
     EXPECT_EQ(results, (std::vector<double>{5.0, untouched, 1.5, 9.0}));
     EXPECT_EQ(trd_range_min, 1.5);
     EXPECT_EQ(trd_range_max, 9.0);

@@ -82,8 +82,7 @@ TEST_P(KernelBuilds, RegressionPassesGiveTheSameBits)
     trd_kernels_avx2_fma.residual_sums(a.x.data(), a.y.data(), avx2_residuals.data(),
                                        a.flags.data(), count, origin, m_x, m_y, b, &avx2_sums);
     EXPECT_TRUE(same_bits(baseline_sums, avx2_sums));
-    EXPECT_EQ(0, std::memcmp(baseline_residuals.data(), avx2_residuals.data(),
-                             sizeof(double) * n));
+    EXPECT_EQ(0, std::memcmp(baseline_residuals.data(), avx2_residuals.data(), sizeof(double) * n));
 }
 
 // Lags 0 to 129 cross a block of lags; the series' lengths cross chunks.
@@ -93,10 +92,10 @@ TEST_P(KernelBuilds, LagSumsGiveTheSameBits)
     const Arrays a(n);
     const size_t lags = n - 1 < 130 ? n - 1 : 130;
     // About 3 the deviations are exact doubles; about 3 + 1e-17 they are not.
-    const trd_centred_series exact{a.y.data(), static_cast<int32_t>(n), 1.0, {3.0, 0.0},
-                                   0x1p20, true};
-    const trd_centred_series inexact{a.y.data(), static_cast<int32_t>(n), 1.0, {3.0, 1e-17},
-                                     0x1p20, false};
+    const trd_centred_series exact{a.y.data(), static_cast<int32_t>(n), 1.0, {3.0, 0.0}, 0x1p20,
+                                   true};
+    const trd_centred_series inexact{a.y.data(), static_cast<int32_t>(n), 1.0, {3.0, 1e-17}, 0x1p20,
+                                     false};
     for (const trd_centred_series *series : {&exact, &inexact}) {
         std::vector<trd_split_value> baseline(lags);
         std::vector<trd_split_value> avx2(lags);
@@ -127,7 +126,9 @@ TEST_P(KernelBuilds, DeviationPassesGiveTheSameBits)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, KernelBuilds, ::testing::Values(size_t{5}, size_t{37}, size_t{259}, size_t{1027}, size_t{3001}));
+INSTANTIATE_TEST_SUITE_P(Lengths, KernelBuilds,
+                         ::testing::Values(size_t{5}, size_t{37}, size_t{259}, size_t{1027},
+                                           size_t{3001}));
 
 #endif
 

@@ -20,12 +20,12 @@ std::vector<StoredSubgroup> stored(const OffsetDataSet &data)
     const auto per_subgroup = static_cast<size_t>(offset_values_per_subgroup);
     for (size_t first = 0; first < data.values.size(); first += per_subgroup) {
         const auto key = static_cast<int32_t>(first / per_subgroup);
-        subgroups.push_back({key,
-                             {data.values.begin() + static_cast<std::ptrdiff_t>(first),
-                              data.values.begin() +
-                                  static_cast<std::ptrdiff_t>(first + per_subgroup)},
-                             -1,
-                             1});
+        subgroups.push_back(
+            {key,
+             {data.values.begin() + static_cast<std::ptrdiff_t>(first),
+              data.values.begin() + static_cast<std::ptrdiff_t>(first + per_subgroup)},
+             -1,
+             1});
     }
     return subgroups;
 }

@@ -116,8 +116,8 @@ Fit fit(const std::vector<double> &x, const std::vector<double> &y,
 {
     Fit f;
     f.residuals.assign(x.size(), untouched);
-    OLMTRD_SLR(x.data(), y.data(), f.residuals.data(), flags.data(),
-               static_cast<int32_t>(x.size()), &f.result, 0);
+    OLMTRD_SLR(x.data(), y.data(), f.residuals.data(), flags.data(), static_cast<int32_t>(x.size()),
+               &f.result, 0);
     return f;
 }
 
@@ -194,10 +194,9 @@ TEST_F(HostTest, RegressionReproducesTheCertifiedNorrisResults)
                            .f_ratio = 5436385.54079785,
                            .r_squared_pct = 100 * 0.999993745883712};
     const std::vector<std::string> certified_fields{
-        "intercept",     "intercept_std_err", "slope",        "slope_std_err",
-        "std_err_estimate", "ss_regression", "ss_residual",  "df_regression",
-        "df_residual",   "ms_regression",     "ms_residual",  "f_ratio",
-        "r_squared_pct"};
+        "intercept",     "intercept_std_err", "slope",         "slope_std_err", "std_err_estimate",
+        "ss_regression", "ss_residual",       "df_regression", "df_residual",   "ms_regression",
+        "ms_residual",   "f_ratio",           "r_squared_pct"};
     const auto is_certified = [&](const std::string &name) {
         return std::find(certified_fields.begin(), certified_fields.end(), name) !=
                certified_fields.end();

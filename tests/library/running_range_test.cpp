@@ -50,10 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
     Results, RunningRangeOf,
     ::testing::Values(RangeCase{"5 3 7 3", {5, 3, 7, 3}, 3, 7},
                       RangeCase{"one result, far inside the old range", {4}, 4, 4},
-                      RangeCase{"falling", {3, 2, 1}, 1, 3},
-                      RangeCase{"rising", {1, 2, 3}, 1, 3},
+                      RangeCase{"falling", {3, 2, 1}, 1, 3}, RangeCase{"rising", {1, 2, 3}, 1, 3},
                       RangeCase{"NaN after the first changes nothing",
-                                {2, std::numeric_limits<double>::quiet_NaN(), 5}, 2, 5}));
+                                {2, std::numeric_limits<double>::quiet_NaN(), 5},
+                                2,
+                                5}));
 
 // Strict comparisons: a result equal to an end leaves it as it is, which
 // shows in the sign of a zero.

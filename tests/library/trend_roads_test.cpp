@@ -27,33 +27,51 @@ TEST_F(ExtractionTest, OneWholeExtractionCallsTheHostInOrder)
         "TraceFunctionEntry(\"zepTrend\", \"OLMTRD_PROC\")",
         "ShowBusyCursor(0)",
         "SelectStoredData(11, 22, 33, 44, 3)",
-        "GlobalAlloc(66, 96)", "GlobalLock(handle 1)",
-        "GlobalAlloc(66, 192)", "GlobalLock(handle 2)",
+        "GlobalAlloc(66, 96)",
+        "GlobalLock(handle 1)",
+        "GlobalAlloc(66, 192)",
+        "GlobalLock(handle 2)",
         "FetchSelectedEntries(block 1, 3, 512)",
         "FetchSelectedEntries(block 2, 3, 1)",
-        "GlobalUnlock(handle 2)", "GlobalReAlloc(handle 2, 128, 64)", "GlobalLock(handle 3)",
+        "GlobalUnlock(handle 2)",
+        "GlobalReAlloc(handle 2, 128, 64)",
+        "GlobalLock(handle 3)",
         "EndSelection()",
-        "ShowBusyCursor(0)", "QueryCancel(11, 2)",
+        "ShowBusyCursor(0)",
+        "QueryCancel(11, 2)",
         "CollectEntryKeys(block 3, 1, 2, ptr, 10000)",
         "CollectEntryKeys(block 1, 512, 3, ptr, 10000)",
-        "GetKeyList(ptr, 0, 0, 8, 2)", "GetKeyList(ptr, 0, 0, 8, 4)",
-        "GetKeyList(ptr, 0, 0, 1, 2)", "GetKeyList(ptr, 0, 0, 1, 4)",
-        "GetKeyList(ptr, 0, 0, 7, 2)", "GetKeyList(ptr, 0, 0, 7, 4)",
-        "GetKeyList(ptr, 0, 0, 2, 2)", "GetKeyList(ptr, 0, 0, 2, 4)",
+        "GetKeyList(ptr, 0, 0, 8, 2)",
+        "GetKeyList(ptr, 0, 0, 8, 4)",
+        "GetKeyList(ptr, 0, 0, 1, 2)",
+        "GetKeyList(ptr, 0, 0, 1, 4)",
+        "GetKeyList(ptr, 0, 0, 7, 2)",
+        "GetKeyList(ptr, 0, 0, 7, 4)",
+        "GetKeyList(ptr, 0, 0, 2, 2)",
+        "GetKeyList(ptr, 0, 0, 2, 4)",
         "CountDefinitionEntries(11, 22, 0, 0, 0, 0, definition keys, 1, 66)",
-        "GlobalAlloc(66, 352)", "GlobalLock(handle 4)",
+        "GlobalAlloc(66, 352)",
+        "GlobalLock(handle 4)",
         "ReadDefinitionEntries(11, 22, 0, 0, 0, 0, definition keys, 1, 66, block 4, 1)",
-        "GlobalUnlock(handle 4)", "GlobalReAlloc(handle 4, 352, 64)", "GlobalLock(handle 5)",
-        "ShowBusyCursor(0)", "QueryCancel(11, 2)",
+        "GlobalUnlock(handle 4)",
+        "GlobalReAlloc(handle 4, 352, 64)",
+        "GlobalLock(handle 5)",
+        "ShowBusyCursor(0)",
+        "QueryCancel(11, 2)",
         "OpenCharacteristicRecords(22, block 3, 2, 0)",
-        "ShowBusyCursor(0)", "QueryCancel(11, 2)",
+        "ShowBusyCursor(0)",
+        "QueryCancel(11, 2)",
         "ReadCharacteristicRecord(24301, 0, ptr)",
-        "ShowBusyCursor(0)", "QueryCancel(11, 2)",
+        "ShowBusyCursor(0)",
+        "QueryCancel(11, 2)",
         "ReadCharacteristicRecord(24301, 1, ptr)",
         "SetCursor(192)",
-        "GlobalUnlock(handle 5)", "GlobalFree(handle 5)",
-        "GlobalUnlock(handle 3)", "GlobalFree(handle 3)",
-        "GlobalUnlock(handle 1)", "GlobalFree(handle 1)",
+        "GlobalUnlock(handle 5)",
+        "GlobalFree(handle 5)",
+        "GlobalUnlock(handle 3)",
+        "GlobalFree(handle 3)",
+        "GlobalUnlock(handle 1)",
+        "GlobalFree(handle 1)",
         "CloseCharacteristicRecords(24301)"};
     EXPECT_EQ(host.call_texts(), expected);
 
@@ -292,9 +310,8 @@ TEST_F(ExtractionTest, NoElementsMeansNoDatabaseCallAndResultZero)
         summary.value_total = 99;
         leave_range_behind(-3.0, 4.0);
         EXPECT_EQ(run(), 0);
-        EXPECT_EQ(host.operations(),
-                  (Texts{"TraceFunctionEntry", "ShowBusyCursor", "SetCursor",
-                         "CloseCharacteristicRecords"}));
+        EXPECT_EQ(host.operations(), (Texts{"TraceFunctionEntry", "ShowBusyCursor", "SetCursor",
+                                            "CloseCharacteristicRecords"}));
         EXPECT_EQ(closed_handle(), 0);
         EXPECT_EQ(results[0], untouched);
         EXPECT_EQ(counts[0], -7);
@@ -375,19 +392,19 @@ TEST_P(FetchCounts, AreKeptWithinTheBlocks)
     EXPECT_EQ(host.calls_to("GlobalReAlloc").at(0).integer(1), c.subgroups_read * 64);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, FetchCounts,
-    ::testing::Values(FetchCase{"both above N", 4, 50, 40, 4, 4, 4},
-                      FetchCase{"subgroups above the value count", 4, std::nullopt, 3, 2, 3, 2},
-                      FetchCase{"both negative", 2, -4, -5, 0, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Answers, FetchCounts,
+                         ::testing::Values(FetchCase{"both above N", 4, 50, 40, 4, 4, 4},
+                                           FetchCase{"subgroups above the value count", 4,
+                                                     std::nullopt, 3, 2, 3, 2},
+                                           FetchCase{"both negative", 2, -4, -5, 0, 0, 0}));
 
 // Subgroups delivered for a value count of 0: they count as read, and the
 // extraction ends before the keys.
 TEST_F(ExtractionTest, SubgroupsWithoutValueEntriesEndAfterTheCounts)
 {
-    for (const auto &[code, delivered] : {std::pair{OLMTRD_STAT_MEAN, 1},
-                                          std::pair{OLMTRD_STAT_INDIVIDUALS, 0},
-                                          std::pair{OLMTRD_STAT_SUBGROUP_MEANS, 0}}) {
+    for (const auto &[code, delivered] :
+         {std::pair{OLMTRD_STAT_MEAN, 1}, std::pair{OLMTRD_STAT_INDIVIDUALS, 0},
+          std::pair{OLMTRD_STAT_SUBGROUP_MEANS, 0}}) {
         host.reset();
         ask_for(0, 10, 2, code);
         deliver({{0, {1.0}}, {1, {2.0}}});

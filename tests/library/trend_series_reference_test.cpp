@@ -10,7 +10,7 @@ namespace {
 
 constexpr int32_t first_start = 110;
 constexpr int32_t interval_width = 15;
-constexpr int32_t interval_capacity = 6;   // keys from 200 on lie beyond
+constexpr int32_t interval_capacity = 6;    // keys from 200 on lie beyond
 constexpr int32_t per_value_capacity = 250; // room for every value
 constexpr double upper_bound = 58.0;
 constexpr double lower_bound = 42.0;
@@ -32,10 +32,7 @@ std::vector<StoredSubgroup> forty_subgroups()
     return stored;
 }
 
-bool accepted(double x)
-{
-    return x <= upper_bound && x >= lower_bound;
-}
+bool accepted(double x) { return x <= upper_bound && x >= lower_bound; }
 
 // What the scripted capability library answers: a function of the index's
 // ordinal and the interval's mean and standard deviation.
@@ -136,8 +133,8 @@ Series interval_reference(const std::vector<StoredSubgroup> &stored, int32_t cod
     for (int32_t g = 0; g < interval_capacity; ++g) {
         const int32_t n = series.counts[static_cast<size_t>(g)];
         if (n > 0) {
-            const double result = interval_result(code, n, s1[static_cast<size_t>(g)],
-                                                  s2[static_cast<size_t>(g)]);
+            const double result =
+                interval_result(code, n, s1[static_cast<size_t>(g)], s2[static_cast<size_t>(g)]);
             series.results[static_cast<size_t>(g)] = result;
             widen(series, result, first);
         }
@@ -190,12 +187,14 @@ TEST_P(WholeSeries, MatchesAnIndependentComputation)
     host.database.definitions = {scripted::definition(1, 1), scripted::definition(2, 0)};
     host.database.key_columns[8] = counted_keys;
     host.capability.index = [](int32_t ordinal, double, double, double, int32_t, double mean,
-                               double std_dev) { return capability_answer(ordinal, mean, std_dev); };
+                               double std_dev) {
+        return capability_answer(ordinal, mean, std_dev);
+    };
 
     EXPECT_EQ(run(false), 1);
 
-    const Series expected = per_value ? per_value_reference(stored, code)
-                                      : interval_reference(stored, code);
+    const Series expected =
+        per_value ? per_value_reference(stored, code) : interval_reference(stored, code);
     EXPECT_EQ(request.subgroups_read, 40);
     EXPECT_EQ(request.values_read, 200);
     EXPECT_EQ(request.interval_count, expected.delivered);

@@ -70,7 +70,8 @@ TEST_P(Intervals, SortSubgroupsByTheOpenIntervalsEnd)
     }
     EXPECT_EQ(evaluations, c.evaluations);
     EXPECT_EQ(counts, c.counts);
-    EXPECT_EQ(static_cast<int32_t>(host.calls_to("ReadCharacteristicRecord").size()), c.records_read);
+    EXPECT_EQ(static_cast<int32_t>(host.calls_to("ReadCharacteristicRecord").size()),
+              c.records_read);
     EXPECT_EQ(request.interval_count, c.interval_count);
     EXPECT_EQ(interval_ends, (std::vector<int32_t>{20, 30, 40}));
     EXPECT_EQ(summary_minimum(), c.minimum);
@@ -88,12 +89,27 @@ INSTANTIATE_TEST_SUITE_P(
         // 5 is left out; 12 and 14 form interval 0, evaluated with the record
         // of 31, which opens interval 2; interval 1 stays empty; interval 2
         // is evaluated at the end with the last record read.
-        IntervalCase{"below start, gap, end", {5, 12, 14, 31}, {{1003, 17}, {1003, 32}}, {6, 0, 3}, 4, 3, 17, 32},
+        IntervalCase{"below start, gap, end",
+                     {5, 12, 14, 31},
+                     {{1003, 17}, {1003, 32}},
+                     {6, 0, 3},
+                     4,
+                     3,
+                     17,
+                     32},
         // 45 lies beyond the last interval: interval 2 is evaluated once,
         // with 45's record, and nothing after 45 is read.
-        IntervalCase{"beyond the last interval", {5, 12, 14, 31, 45, 46}, {{1003, 17}, {1004, 32}}, {6, 0, 3}, 5, 3, 17, 32},
+        IntervalCase{"beyond the last interval",
+                     {5, 12, 14, 31, 45, 46},
+                     {{1003, 17}, {1004, 32}},
+                     {6, 0, 3},
+                     5,
+                     3,
+                     17,
+                     32},
         // Keys that decrease join the open interval, whatever their key.
-        IntervalCase{"decreasing keys", {12, 25, 15}, {{1001, 2}, {1002, 17}}, {3, 6, 0}, 3, 2, 2, 17},
+        IntervalCase{
+            "decreasing keys", {12, 25, 15}, {{1001, 2}, {1002, 17}}, {3, 6, 0}, 3, 2, 2, 17},
         IntervalCase{"all below the start", {1, 2, 9}, {}, {0, 0, 0}, 3, 1, -1, 1}));
 
 TEST_F(ExtractionTest, IntervalMeansFillResultsCountsAndSummary)
@@ -210,8 +226,7 @@ TEST_P(ValueFilter, BoundsAreInclusiveAndSwitchedByBitsZeroAndSix)
     deliver({{0, {c.value}}});
     records_for_all(characteristic(c.flags, c.upper_bound, c.lower_bound));
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(counts[0], c.accepted ? 1 : 0)
-        << "flags " << c.flags << " value " << c.value;
+    EXPECT_EQ(counts[0], c.accepted ? 1 : 0) << "flags " << c.flags << " value " << c.value;
 }
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -268,13 +283,13 @@ TEST_P(NoDefinitions, EverySubgroupCountsItsStoredCount)
     EXPECT_TRUE(host.calls_to("ReadDefinitionEntries").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, NoDefinitions,
-    ::testing::Values(NoDefinitionsCase{"none counted", 0, 0, 2},
-                      NoDefinitionsCase{"a negative count", -1, 0, 2},
-                      // K x 352 bytes is 11 x 2^32 + 352, which would wrap
-                      // to 352.
-                      NoDefinitionsCase{"a count too large for a block", (1 << 27) + 1, 0, 2},
-                      NoDefinitionsCase{"the block fails", 1, 3, 3}));
+INSTANTIATE_TEST_SUITE_P(Roads, NoDefinitions,
+                         ::testing::Values(NoDefinitionsCase{"none counted", 0, 0, 2},
+                                           NoDefinitionsCase{"a negative count", -1, 0, 2},
+                                           // K x 352 bytes is 11 x 2^32 + 352, which would wrap
+                                           // to 352.
+                                           NoDefinitionsCase{"a count too large for a block",
+                                                             (1 << 27) + 1, 0, 2},
+                                           NoDefinitionsCase{"the block fails", 1, 3, 3}));
 
 } // namespace

@@ -52,7 +52,8 @@ TEST_F(WorkingBlock, AllocLocksAMovableZeroFilledBlock)
     EXPECT_EQ(trd_block_alloc(handle, address, 96), 1);
     ASSERT_NE(handle, nullptr);
     host.name_pointer(handle, "block");
-    EXPECT_EQ(host.call_texts(), (std::vector<std::string>{"GlobalAlloc(66, 96)", "GlobalLock(block)"}));
+    EXPECT_EQ(host.call_texts(),
+              (std::vector<std::string>{"GlobalAlloc(66, 96)", "GlobalLock(block)"}));
     EXPECT_EQ(address, host.block(handle)->bytes.get());
     EXPECT_EQ(host.block(handle)->lock_count, 1);
     EXPECT_EQ(content(96), std::vector<unsigned char>(96, 0));
@@ -66,8 +67,8 @@ TEST_F(WorkingBlock, AllocOnAHeldBlockFreesItAndGivesAFreshOne)
     const HGLOBAL old_block = handle;
 
     EXPECT_EQ(trd_block_alloc(handle, address, 32), 1);
-    EXPECT_EQ(host.operations(), (std::vector<std::string>{"GlobalUnlock", "GlobalFree", "GlobalAlloc",
-                                                           "GlobalLock"}));
+    EXPECT_EQ(host.operations(), (std::vector<std::string>{"GlobalUnlock", "GlobalFree",
+                                                           "GlobalAlloc", "GlobalLock"}));
     ASSERT_EQ(host.calls.size(), 4u);
     EXPECT_EQ(host.calls[0].pointer(0), old_block);
     EXPECT_EQ(host.calls[1].pointer(0), old_block);
@@ -95,7 +96,8 @@ TEST_F(WorkingBlock, FailedAllocStillFreesTheHeldBlock)
     EXPECT_EQ(trd_block_alloc(handle, address, 8), 0);
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(host.live_blocks(), 0u);
-    EXPECT_EQ(host.operations(), (std::vector<std::string>{"GlobalUnlock", "GlobalFree", "GlobalAlloc"}));
+    EXPECT_EQ(host.operations(),
+              (std::vector<std::string>{"GlobalUnlock", "GlobalFree", "GlobalAlloc"}));
 }
 
 // A negative size never reaches the heap, where it would read as a huge
@@ -113,7 +115,8 @@ TEST_F(WorkingBlock, ResizeOfNoBlockIsAnAlloc)
 {
     EXPECT_EQ(trd_block_resize(handle, address, 40), 1);
     host.name_pointer(handle, "block");
-    EXPECT_EQ(host.call_texts(), (std::vector<std::string>{"GlobalAlloc(66, 40)", "GlobalLock(block)"}));
+    EXPECT_EQ(host.call_texts(),
+              (std::vector<std::string>{"GlobalAlloc(66, 40)", "GlobalLock(block)"}));
     EXPECT_EQ(content(40), std::vector<unsigned char>(40, 0));
 
     trd_block_free(handle);
@@ -160,8 +163,9 @@ TEST_F(WorkingBlock, FailedResizeKeepsTheOldBlockLockedAndUnchanged)
     host.heap.fail_next_resize = true;
 
     EXPECT_EQ(trd_block_resize(handle, address, 64), 0);
-    EXPECT_EQ(host.call_texts(), (std::vector<std::string>{"GlobalUnlock(old)", "GlobalReAlloc(old, 64, 64)",
-                                                           "GlobalLock(old)"}));
+    EXPECT_EQ(host.call_texts(),
+              (std::vector<std::string>{"GlobalUnlock(old)", "GlobalReAlloc(old, 64, 64)",
+                                        "GlobalLock(old)"}));
     EXPECT_EQ(handle, old_block);
     EXPECT_EQ(address, old_address);
     EXPECT_EQ(host.block(handle)->size, 16u);
@@ -188,7 +192,8 @@ TEST_F(WorkingBlock, FreeUnlocksAndReleasesAndLeavesTheAddress)
     host.name_pointer(handle, "block");
     const void *old_address = address;
     EXPECT_EQ(trd_block_free(handle), 1);
-    EXPECT_EQ(host.call_texts(), (std::vector<std::string>{"GlobalUnlock(block)", "GlobalFree(block)"}));
+    EXPECT_EQ(host.call_texts(),
+              (std::vector<std::string>{"GlobalUnlock(block)", "GlobalFree(block)"}));
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(address, old_address);
     EXPECT_EQ(host.live_blocks(), 0u);

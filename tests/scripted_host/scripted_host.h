@@ -38,7 +38,10 @@ struct Call {
     int64_t integer(size_t index) const { return std::get<int64_t>(args.at(index)); }
     double real(size_t index) const { return std::get<double>(args.at(index)); }
     const void *pointer(size_t index) const { return std::get<const void *>(args.at(index)); }
-    const std::string &text_arg(size_t index) const { return std::get<std::string>(args.at(index)); }
+    const std::string &text_arg(size_t index) const
+    {
+        return std::get<std::string>(args.at(index));
+    }
 };
 
 struct UtilScript {
@@ -47,10 +50,18 @@ struct UtilScript {
 
 // Answers of the math library; each defaults to 0.0.
 struct MathScript {
-    std::function<double(const double *, int32_t)> mean = [](const double *, int32_t) { return 0.0; };
-    std::function<double(const double *, int32_t)> std_dev = [](const double *, int32_t) { return 0.0; };
-    std::function<double(double, double, double)> f_probability = [](double, double, double) { return 0.0; };
-    std::function<double(double, int32_t, int32_t)> f_critical = [](double, int32_t, int32_t) { return 0.0; };
+    std::function<double(const double *, int32_t)> mean = [](const double *, int32_t) {
+        return 0.0;
+    };
+    std::function<double(const double *, int32_t)> std_dev = [](const double *, int32_t) {
+        return 0.0;
+    };
+    std::function<double(double, double, double)> f_probability = [](double, double, double) {
+        return 0.0;
+    };
+    std::function<double(double, int32_t, int32_t)> f_critical = [](double, int32_t, int32_t) {
+        return 0.0;
+    };
 };
 
 // Answers of the database library. Fetches write the scripted entries, never
@@ -65,7 +76,7 @@ struct DatabaseScript {
     // GetKeyList: the keys of each column; request 2 answers their number,
     // request 4 their address.
     std::map<int32_t, std::vector<int32_t>> key_columns;
-    std::map<int32_t, int32_t> key_count_result;   // overrides request 2
+    std::map<int32_t, int32_t> key_count_result;    // overrides request 2
     std::map<int32_t, intptr_t> key_address_result; // overrides request 4
     std::vector<DB_DEFINITION_ENTRY> definitions;
     std::optional<int32_t> definition_count_result; // CountDefinitionEntries
@@ -83,8 +94,8 @@ struct DatabaseScript {
 // the dialog library's WasCancelRequested, for hosts of those operations
 // (scripted_store.cpp, which test programs link when they need it).
 struct StoreScript {
-    int32_t source = 7;                                         // OpenProcessStore's handle; 0 refuses
-    std::string error;                                          // GetStoreError's message
+    int32_t source = 7; // OpenProcessStore's handle; 0 refuses
+    std::string error;  // GetStoreError's message
     std::vector<PROCESS_CHARACTERISTIC_RECORD> characteristics; // found by name or decimal id
     PROCESS_KEY_TIME key_time{};                                // unit_seconds 0: keys are no times
     std::optional<PROCESS_SUBGROUP_SPAN> span;                  // none: no subgroups
@@ -95,12 +106,12 @@ struct StoreScript {
 };
 
 struct DialogScript {
-    intptr_t saved_cursor = 0xc0;   // what the first ShowBusyCursor returns
-    intptr_t busy_cursor = 0xb5;    // what later calls return
-    int32_t cancel_at_query = 0;    // QueryCancel answers 1 at this query (1-based)
-    int32_t go_on_answer = 0;       // its answer at every other query
-    int32_t queries = 0;            // QueryCancel calls so far
-    int32_t busy_calls = 0;         // ShowBusyCursor calls so far
+    intptr_t saved_cursor = 0xc0; // what the first ShowBusyCursor returns
+    intptr_t busy_cursor = 0xb5;  // what later calls return
+    int32_t cancel_at_query = 0;  // QueryCancel answers 1 at this query (1-based)
+    int32_t go_on_answer = 0;     // its answer at every other query
+    int32_t queries = 0;          // QueryCancel calls so far
+    int32_t busy_calls = 0;       // ShowBusyCursor calls so far
 };
 
 // Answers of the capability library: by default each operation returns its
@@ -118,9 +129,9 @@ struct CapabilityScript {
 struct HeapScript {
     bool fail_next_alloc = false;
     bool fail_next_resize = false;
-    int32_t fail_alloc_number = 0; // fails the k-th GlobalAlloc of the test (1-based)
+    int32_t fail_alloc_number = 0;   // fails the k-th GlobalAlloc of the test (1-based)
     size_t largest_block = SIZE_MAX; // a larger block fails, as a heap out of memory does
-    int32_t allocs = 0;            // GlobalAlloc calls so far
+    int32_t allocs = 0;              // GlobalAlloc calls so far
 };
 
 struct HeapBlock {
@@ -182,8 +193,8 @@ DB_SUBGROUP_ENTRY subgroup(int32_t interval_key, int32_t first_value, int32_t la
 DB_VALUE_ENTRY value_entry(double value, int32_t value_key = 0);
 DB_DEFINITION_ENTRY definition(int32_t definition_key, int32_t counting_mode);
 DB_CHARACTERISTIC_RECORD characteristic(int32_t flags = 0, double upper_bound = 0.0,
-                                        double lower_bound = 0.0, double p0 = 0.0,
-                                        double p1 = 0.0, double p2 = 0.0);
+                                        double lower_bound = 0.0, double p0 = 0.0, double p1 = 0.0,
+                                        double p2 = 0.0);
 
 } // namespace scripted
 

@@ -17,20 +17,11 @@ using scripted::host;
 
 namespace {
 
-Arg ptr(const void *pointer)
-{
-    return Arg{pointer};
-}
+Arg ptr(const void *pointer) { return Arg{pointer}; }
 
-Arg num(int64_t value)
-{
-    return Arg{value};
-}
+Arg num(int64_t value) { return Arg{value}; }
 
-Arg real(double value)
-{
-    return Arg{value};
-}
+Arg real(double value) { return Arg{value}; }
 
 // How many entries a fetch writes: the scripted ones, never more than asked.
 template <typename Entry>
@@ -44,8 +35,8 @@ int32_t copy_entries(void *buffer, int32_t count, const std::vector<Entry> &entr
     return static_cast<int32_t>(written);
 }
 
-double capability(int32_t ordinal, const char *name, double p0, double p1, double p2,
-                  int32_t flags, double mean, double std_dev)
+double capability(int32_t ordinal, const char *name, double p0, double p1, double p2, int32_t flags,
+                  double mean, double std_dev)
 {
     host().record(name, {real(p0), real(p1), real(p2), num(flags), real(mean), real(std_dev)});
     return host().capability.index(ordinal, p0, p1, p2, flags, mean, std_dev);
@@ -58,14 +49,15 @@ double capability(int32_t ordinal, const char *name, double p0, double p1, doubl
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL TraceFunctionEntry(const char *module_name,
                                                          const char *function_name)
 {
-    host().record("TraceFunctionEntry", {Arg{std::string(module_name)}, Arg{std::string(function_name)}});
+    host().record("TraceFunctionEntry",
+                  {Arg{std::string(module_name)}, Arg{std::string(function_name)}});
     return host().util.trace_result;
 }
 
 // ---- math library ----------------------------------------------------------
 
-ZEP_HOST_EXTERN double ZEP_HOST_CALL ComputeFProbability(double df_numerator,
-                                                         double df_denominator, double f_value)
+ZEP_HOST_EXTERN double ZEP_HOST_CALL ComputeFProbability(double df_numerator, double df_denominator,
+                                                         double f_value)
 {
     host().record("ComputeFProbability", {real(df_numerator), real(df_denominator), real(f_value)});
     return host().math.f_probability(df_numerator, df_denominator, f_value);
@@ -77,8 +69,7 @@ ZEP_HOST_EXTERN double ZEP_HOST_CALL ComputeMean(const double *values, int32_t c
     return host().math.mean(values, count);
 }
 
-ZEP_HOST_EXTERN double ZEP_HOST_CALL ComputeStandardDeviation(const double *values,
-                                                              int32_t count)
+ZEP_HOST_EXTERN double ZEP_HOST_CALL ComputeStandardDeviation(const double *values, int32_t count)
 {
     host().record("ComputeStandardDeviation", {ptr(values), num(count)});
     return host().math.std_dev(values, count);
@@ -88,7 +79,8 @@ ZEP_HOST_EXTERN double ZEP_HOST_CALL ComputeFCriticalValue(double confidence_lev
                                                            int32_t df_numerator,
                                                            int32_t df_denominator)
 {
-    host().record("ComputeFCriticalValue", {real(confidence_level), num(df_numerator), num(df_denominator)});
+    host().record("ComputeFCriticalValue",
+                  {real(confidence_level), num(df_numerator), num(df_denominator)});
     return host().math.f_critical(confidence_level, df_numerator, df_denominator);
 }
 
@@ -98,7 +90,8 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL SelectStoredData(int32_t owner, int32_t so
                                                        int32_t selector_1, int32_t selector_2,
                                                        int32_t mode)
 {
-    host().record("SelectStoredData", {num(owner), num(source), num(selector_1), num(selector_2), num(mode)});
+    host().record("SelectStoredData",
+                  {num(owner), num(source), num(selector_1), num(selector_2), num(mode)});
     return host().database.select_result;
 }
 
@@ -125,15 +118,16 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CollectEntryKeys(const void *entries, int3
                                                        int32_t count, void *key_table,
                                                        int32_t capacity)
 {
-    host().record("CollectEntryKeys", {ptr(entries), num(kind), num(count), ptr(key_table), num(capacity)});
+    host().record("CollectEntryKeys",
+                  {ptr(entries), num(kind), num(count), ptr(key_table), num(capacity)});
     return 0;
 }
 
 ZEP_HOST_EXTERN intptr_t ZEP_HOST_CALL GetKeyList(const void *key_table, int32_t zero_1,
-                                                  int32_t zero_2, int32_t column,
-                                                  int32_t request)
+                                                  int32_t zero_2, int32_t column, int32_t request)
 {
-    host().record("GetKeyList", {ptr(key_table), num(zero_1), num(zero_2), num(column), num(request)});
+    host().record("GetKeyList",
+                  {ptr(key_table), num(zero_1), num(zero_2), num(column), num(request)});
     auto &db = host().database;
     const std::vector<int32_t> &keys = db.key_columns[column];
     if (request == 2) {
@@ -151,8 +145,8 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CountDefinitionEntries(int32_t owner, int3
                                                              int32_t z4, const int32_t *keys,
                                                              int32_t key_count, int32_t mode)
 {
-    host().record("CountDefinitionEntries", {num(owner), num(source), num(z1), num(z2), num(z3), num(z4),
-                                             ptr(keys), num(key_count), num(mode)});
+    host().record("CountDefinitionEntries", {num(owner), num(source), num(z1), num(z2), num(z3),
+                                             num(z4), ptr(keys), num(key_count), num(mode)});
     auto &db = host().database;
     return db.definition_count_result.value_or(static_cast<int32_t>(db.definitions.size()));
 }
@@ -163,9 +157,9 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ReadDefinitionEntries(int32_t owner, int32
                                                             int32_t key_count, int32_t mode,
                                                             void *entries, int32_t capacity)
 {
-    host().record("ReadDefinitionEntries", {num(owner), num(source), num(z1), num(z2), num(z3), num(z4),
-                                            ptr(keys), num(key_count), num(mode), ptr(entries),
-                                            num(capacity)});
+    host().record("ReadDefinitionEntries",
+                  {num(owner), num(source), num(z1), num(z2), num(z3), num(z4), ptr(keys),
+                   num(key_count), num(mode), ptr(entries), num(capacity)});
     auto &db = host().database;
     const int32_t written = copy_entries(entries, capacity, db.definitions);
     return db.definition_read_result.value_or(written);
@@ -176,7 +170,8 @@ ZEP_HOST_EXTERN intptr_t ZEP_HOST_CALL OpenCharacteristicRecords(int32_t source,
                                                                  int32_t subgroup_count,
                                                                  int32_t record_option)
 {
-    host().record("OpenCharacteristicRecords", {num(source), ptr(subgroups), num(subgroup_count), num(record_option)});
+    host().record("OpenCharacteristicRecords",
+                  {num(source), ptr(subgroups), num(subgroup_count), num(record_option)});
     return host().database.record_handle;
 }
 
@@ -225,12 +220,12 @@ ZEP_HOST_EXTERN intptr_t ZEP_HOST_CALL SetCursor(intptr_t cursor)
 
 // ---- capability library ----------------------------------------------------
 
-#define SCRIPTED_CAPABILITY(letter, ordinal)                                                \
-    ZEP_HOST_EXTERN double ZEP_HOST_CALL ComputeCapabilityIndex##letter(                   \
-        double p0, double p1, double p2, int32_t flags, double mean, double std_dev)       \
-    {                                                                                       \
-        return capability(ordinal, "ComputeCapabilityIndex" #letter, p0, p1, p2, flags,    \
-                          mean, std_dev);                                                   \
+#define SCRIPTED_CAPABILITY(letter, ordinal)                                                       \
+    ZEP_HOST_EXTERN double ZEP_HOST_CALL ComputeCapabilityIndex##letter(                           \
+        double p0, double p1, double p2, int32_t flags, double mean, double std_dev)               \
+    {                                                                                              \
+        return capability(ordinal, "ComputeCapabilityIndex" #letter, p0, p1, p2, flags, mean,      \
+                          std_dev);                                                                \
     }
 
 SCRIPTED_CAPABILITY(A, 130)

@@ -13,10 +13,7 @@ using scripted::host;
 
 namespace {
 
-Arg num(int64_t value)
-{
-    return Arg{value};
-}
+Arg num(int64_t value) { return Arg{value}; }
 
 // The scripted characteristic named `name_or_id`, or null.
 const PROCESS_CHARACTERISTIC_RECORD *find(const char *name_or_id)
@@ -44,10 +41,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CloseProcessStore(int32_t source)
     return 1;
 }
 
-ZEP_HOST_EXTERN const char *ZEP_HOST_CALL GetStoreError(void)
-{
-    return host().store.error.c_str();
-}
+ZEP_HOST_EXTERN const char *ZEP_HOST_CALL GetStoreError(void) { return host().store.error.c_str(); }
 
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCharacteristics(int32_t source,
                                                           PROCESS_CHARACTERISTIC_RECORD *records,
@@ -61,8 +55,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCharacteristics(int32_t source,
     return static_cast<int32_t>(all.size());
 }
 
-ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL DescribeCharacteristic(int32_t source,
-                                                             const char *name_or_id,
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL DescribeCharacteristic(int32_t source, const char *name_or_id,
                                                              PROCESS_CHARACTERISTIC_RECORD *record)
 {
     host().record("DescribeCharacteristic", {num(source), Arg{std::string(name_or_id)}});
@@ -91,8 +84,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL GetSubgroupSpan(int32_t source, int32_t ch
     return scripted ? 1 : 0;
 }
 
-namespace
-{
+namespace {
 
 template <typename Record>
 int32_t copy_listed(const std::vector<Record> &scripted, Record *records, int32_t capacity)
@@ -148,8 +140,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListImports(int32_t source, PROCESS_IMPORT
     return 0;
 }
 
-ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL WatchSelectedEntries(ZEP_ENTRY_WATCHER watcher,
-                                                           void *context)
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL WatchSelectedEntries(ZEP_ENTRY_WATCHER watcher, void *context)
 {
     host().record("WatchSelectedEntries", {Arg{watcher == nullptr ? int64_t{0} : int64_t{1}}});
     auto &fetch_watcher = host().database.fetch_watcher;

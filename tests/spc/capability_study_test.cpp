@@ -39,8 +39,8 @@ void expect_figure(std::optional<double> actual, double expected, double toleran
     if (expected == 0.0) {
         EXPECT_EQ(*actual, 0.0) << what;
     } else {
-        EXPECT_NEAR(*actual / expected, 1.0, tolerance) << what << ": " << *actual << " against "
-                                                        << expected;
+        EXPECT_NEAR(*actual / expected, 1.0, tolerance)
+            << what << ": " << *actual << " against " << expected;
     }
 }
 
@@ -95,8 +95,8 @@ TEST(CapabilityStudy, AgreesWithTheFiguresComputedInR)
         ASSERT_TRUE(f.anderson_darling.has_value()) << name;
         expect_figure(f.anderson_darling->a2, reference.anderson_darling[0], figure_tolerance,
                       name + ": A2");
-        expect_figure(f.anderson_darling->p_value, reference.anderson_darling[1],
-                      figure_tolerance, name + ": p");
+        expect_figure(f.anderson_darling->p_value, reference.anderson_darling[1], figure_tolerance,
+                      name + ": p");
     }
 }
 
@@ -129,10 +129,8 @@ TEST(CapabilityStudy, DefaultSigmaOfSingleValuesIsTheMovingRange)
 
 TEST(CapabilityStudy, RefusesDataWithoutASigma)
 {
-    EXPECT_THROW(capability_figures({{5.0}}, {0.0, 10.0, {}}, {}, 0.95), DataError)
-        << "one value";
-    EXPECT_THROW(capability_figures({{5.0, 5.0}, {6.0, 6.0}}, {0.0, 10.0, {}}, {}, 0.95),
-                 DataError)
+    EXPECT_THROW(capability_figures({{5.0}}, {0.0, 10.0, {}}, {}, 0.95), DataError) << "one value";
+    EXPECT_THROW(capability_figures({{5.0, 5.0}, {6.0, 6.0}}, {0.0, 10.0, {}}, {}, 0.95), DataError)
         << "no subgroup varies";
     EXPECT_THROW(capability_figures({{5.0}, {5.0}, {5.0}}, {0.0, 10.0, {}}, {}, 0.95), DataError)
         << "moving ranges all 0";

@@ -133,10 +133,10 @@ TEST(PairedCharts, IndividualsAndMovingRangeAgreeWithR)
         for (std::size_t i = 0; i < nile.size(); ++i) {
             EXPECT_TRUE(agrees(nan_unless(chart.dispersion[i]), figure(prefix + "_mr")[i])) << i;
         }
-        expect_limits({chart.dispersion_limits.begin() + 1, chart.dispersion_limits.end()},
-                      prefix, &ControlBand::upper, "_mr_ucl");
-        expect_limits({chart.dispersion_limits.begin() + 1, chart.dispersion_limits.end()},
-                      prefix, &ControlBand::centre, "_mr_cl");
+        expect_limits({chart.dispersion_limits.begin() + 1, chart.dispersion_limits.end()}, prefix,
+                      &ControlBand::upper, "_mr_ucl");
+        expect_limits({chart.dispersion_limits.begin() + 1, chart.dispersion_limits.end()}, prefix,
+                      &ControlBand::centre, "_mr_cl");
     }
 }
 
@@ -174,7 +174,8 @@ TEST(TimeWeightedCharts, EwmaAndCusumAgreeWithR)
         means.push_back(g.present ? std::optional<double>(g.mean) : std::nullopt);
         mean_sigma.push_back(s / std::sqrt(static_cast<double>(std::max<std::int64_t>(g.n, 1))));
     }
-    const EwmaChart varying = ewma_chart(means, mean_sigma, figure("ozone_ewma_centre")[0], 0.2, 3.0);
+    const EwmaChart varying =
+        ewma_chart(means, mean_sigma, figure("ozone_ewma_centre")[0], 0.2, 3.0);
     for (std::size_t i = 0; i < means.size(); ++i) {
         EXPECT_TRUE(agrees(nan_unless(varying.ewma[i]), figure("ozone_ewma")[i])) << i;
         if (means[i]) {

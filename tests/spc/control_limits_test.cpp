@@ -44,8 +44,7 @@ TEST(SigmaEstimate, MovingRangeOverD2)
 // Within 2 ulp of the exact figure.
 void expect_within_two_ulp(double actual, double exact, const std::string &what)
 {
-    const double ulp =
-        std::nextafter(exact, std::numeric_limits<double>::infinity()) - exact;
+    const double ulp = std::nextafter(exact, std::numeric_limits<double>::infinity()) - exact;
     EXPECT_NEAR(actual, exact, 2.0 * ulp) << what;
 }
 

@@ -74,18 +74,20 @@ TEST(RunRules, EachNelsonRuleFiresExactlyOnItsOwnSeries)
         {"8: 8 beyond 1 sigma on both sides", repeated({1.5, 1.5, -1.5, -1.5}, 2), {{8, {8}}}},
         // Edge cases.
         {"a tie ends a trend: 5 increases after it", {-0.9, -0.6, -0.6, -0.3, 0.1, 0.4, 0.7}, {}},
-        {"a trend of 7 signals at its 6th and 7th", {-0.9, -0.6, -0.3, 0.1, 0.4, 0.7, 0.8},
+        {"a trend of 7 signals at its 6th and 7th",
+         {-0.9, -0.6, -0.3, 0.1, 0.4, 0.7, 0.8},
          {{6, {3}}, {7, {3}}}},
         {"a tie ends an alternation", joined(repeated({0.5, -0.5}, 6), {-0.5, 0.5}), {}},
-        {"beyond 3 sigma counts as beyond 2 sigma: rules 1 and 5", {0.2, 2.5, 3.5},
-         {{3, {1, 5}}}},
+        {"beyond 3 sigma counts as beyond 2 sigma: rules 1 and 5", {0.2, 2.5, 3.5}, {{3, {1, 5}}}},
         {"2 of 3 on opposite sides is no signal", {2.5, -2.5, 0.2}, {}},
         {"on the 2-sigma edge is not beyond it", {2.0, 2.5, 2.0}, {}},
         {"on a limit is not beyond it", {3.0, -3.0}, {}},
-        {"8 beyond 1 sigma on one side only is rule 6, not 8", std::vector<double>(8, 1.5),
+        {"8 beyond 1 sigma on one side only is rule 6, not 8",
+         std::vector<double>(8, 1.5),
          {{4, {6}}, {5, {6}}, {6, {6}}, {7, {6}}, {8, {6}}}},
         {"points without a result are passed over",
-         {-0.5, 0.5, 0.5, none, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, {{11, {2}}}},
+         {-0.5, 0.5, 0.5, none, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5},
+         {{11, {2}}}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(signalled(c.values, nelson), c.expected) << c.what;
@@ -101,7 +103,8 @@ TEST(RunRules, EachWesternElectricRuleFiresExactlyOnItsOwnSeries)
         {"3: 4 of 5 beyond 1 sigma", {-0.5, 1.5, 1.5, 0.5, 1.5, 1.5}, {{6, {3}}}},
         {"4: 8 on one side", joined({-0.5}, std::vector<double>(8, 0.5)), {{9, {4}}}},
         {"a point on the centre line ends a run",
-         joined(joined(std::vector<double>(5, 0.5), {0.0}), std::vector<double>(7, 0.5)), {}},
+         joined(joined(std::vector<double>(5, 0.5), {0.0}), std::vector<double>(7, 0.5)),
+         {}},
         {"trends are no Western Electric rule", {-0.9, -0.6, -0.3, 0.1, 0.4, 0.7, 0.8}, {}},
     };
     for (const Case &c : cases) {
@@ -113,9 +116,12 @@ TEST(RunRules, ChosenRulesAloneAndTheDefault)
 {
     // 2 of 3 beyond 2 sigma on a series that also breaks rule 1.
     const std::vector<double> values{0.2, 2.5, 3.5};
-    EXPECT_EQ(signalled(values, rule_set_named("1")), (std::map<std::size_t, std::vector<int>>{{3, {1}}}));
-    EXPECT_EQ(signalled(values, rule_set_named("5,2")), (std::map<std::size_t, std::vector<int>>{{3, {5}}}));
-    EXPECT_EQ(signalled(values, default_rules()), (std::map<std::size_t, std::vector<int>>{{3, {1}}}));
+    EXPECT_EQ(signalled(values, rule_set_named("1")),
+              (std::map<std::size_t, std::vector<int>>{{3, {1}}}));
+    EXPECT_EQ(signalled(values, rule_set_named("5,2")),
+              (std::map<std::size_t, std::vector<int>>{{3, {5}}}));
+    EXPECT_EQ(signalled(values, default_rules()),
+              (std::map<std::size_t, std::vector<int>>{{3, {1}}}));
     EXPECT_EQ(signalled(joined({-0.5}, std::vector<double>(8, 0.5)), default_rules()),
               (std::map<std::size_t, std::vector<int>>{{9, {4}}}))
         << "the default is rule 1 and the run of 8";

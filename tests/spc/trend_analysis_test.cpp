@@ -75,7 +75,8 @@ protected:
             std::strcpy(subgroup.recorded_at, subgroups[s].recorded_at);
             std::memcpy(&db.subgroups.emplace_back(), &subgroup, sizeof subgroup);
         }
-        db.select_result = static_cast<std::int32_t>(std::max(db.values.size(), db.subgroups.size()));
+        db.select_result =
+            static_cast<std::int32_t>(std::max(db.values.size(), db.subgroups.size()));
         db.records.assign(db.subgroups.size(), scripted::characteristic());
         PROCESS_SUBGROUP_SPAN span{};
         span.first_interval_key = subgroups.front().interval_key;
@@ -83,8 +84,8 @@ protected:
         host.store.span = span;
     }
 
-    TrendAnalysis analyse(std::int32_t statistic_code, std::int32_t first_start,
-                          std::int32_t width, std::int32_t count)
+    TrendAnalysis analyse(std::int32_t statistic_code, std::int32_t first_start, std::int32_t width,
+                          std::int32_t count)
     {
         const OpenStore open("store.db");
         TrendRequest request;

@@ -37,7 +37,7 @@ std::vector<KeyRequest> ten_years_of_months()
         const int in_year = (month + 1) % 12 + 1;
         const int days = in_year == 2 ? (year % 4 == 0 ? 29 : 28)
                          : (in_year == 4 || in_year == 6 || in_year == 9 || in_year == 11) ? 30
-                                                                                             : 31;
+                                                                                           : 31;
         months.insert(months.begin(), {end - 24 * days, 24 * days, 1});
         end -= 24 * days;
     }

@@ -19,8 +19,8 @@
 namespace {
 
 using nlohmann::json;
-using zeptrend::spc::CapabilityReference;
 using zeptrend::spc::capability_references;
+using zeptrend::spc::CapabilityReference;
 
 const CapabilityReference &reference_named(const char *name)
 {
@@ -55,16 +55,16 @@ protected:
         }
         out.close();
         store = folder + "/airquality.db";
-        const ToolRun run = run_tool({"import", "--store", store, "--table", table, "--time",
-                                      "time", "--subgroup", "month", "--values", "temp",
-                                      "--key-unit", "day", "--upper-limit", "95"});
+        const ToolRun run =
+            run_tool({"import", "--store", store, "--table", table, "--time", "time", "--subgroup",
+                      "month", "--values", "temp", "--key-unit", "day", "--upper-limit", "95"});
         ASSERT_EQ(run.exit_code, 0) << run.err;
     }
 
     json study(const std::vector<std::string> &more)
     {
-        std::vector<std::string> arguments{"capability", "--store", store, "--characteristic",
-                                           "temp", "--format", "json"};
+        std::vector<std::string> arguments{"capability", "--store",  store, "--characteristic",
+                                           "temp",       "--format", "json"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         const ToolRun run = run_tool(arguments);
         EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -91,7 +91,8 @@ TEST_F(CapabilityCommand, EveryStoredSubgroupAgreesWithR)
     expect_relative(j["sigma_within"], r.sigma_within, 1e-9, "sigma_within");
     expect_relative(j["sigma_overall"], r.sigma_overall, 1e-9, "sigma_overall");
     // cpk, cpu (positions 1 and 2), ppk (7).
-    for (const auto &[key, position] : {std::pair{"cpk", std::size_t{1}}, {"cpu", std::size_t{2}}, {"ppk", std::size_t{7}}}) {
+    for (const auto &[key, position] :
+         {std::pair{"cpk", std::size_t{1}}, {"cpu", std::size_t{2}}, {"ppk", std::size_t{7}}}) {
         expect_relative(j[key]["value"], r.indices[3 * position], 1e-9, key);
         expect_relative(j[key]["lower"], r.indices[3 * position + 1], 1e-7, key);
         expect_relative(j[key]["upper"], r.indices[3 * position + 2], 1e-7, key);
@@ -184,7 +185,8 @@ TEST_F(CapabilityCommand, SheetHoldsTheSixPanelsAsSvgAndPng)
         EXPECT_NE(svg.find(std::string("<g id=\"") + id + "\""), std::string::npos) << id;
     }
     EXPECT_NE(svg.find("width=\"2400\""), std::string::npos);
-    for (const char *text : {">Ppk</text>", ">Expected overall</text>", ">Capability study of temp</text>"}) {
+    for (const char *text :
+         {">Ppk</text>", ">Expected overall</text>", ">Capability study of temp</text>"}) {
         EXPECT_NE(svg.find(text), std::string::npos) << text;
     }
     EXPECT_EQ(svg.find(">Cp</text>"), std::string::npos) << "no LSL: Cp is not formed";
@@ -217,14 +219,26 @@ TEST_F(CapabilityCommand, StudiesTheLimitsInForceOverItsWindow)
     } cases[] = {
         {"May and June", {"--from", "1973-05-01", "--to", "1973-07-01"}, std::nullopt, 95, nullptr},
         {"from July on", {"--from", "1973-07-01"}, 50, 100, nullptr},
-        {"June in keys", {"--start", "1247", "--width", "30", "--intervals", "1"}, std::nullopt,
-         95, nullptr},
-        {"May to July", {"--from", "1973-05-01", "--to", "1973-08-01"}, 50, 100,
+        {"June in keys",
+         {"--start", "1247", "--width", "30", "--intervals", "1"},
+         std::nullopt,
+         95,
+         nullptr},
+        {"May to July",
+         {"--from", "1973-05-01", "--to", "1973-08-01"},
+         50,
+         100,
          "(from 1973-07-01T00:00:00 on); the study uses the limits in force at the window's end "
          "(those from 1973-07-01T00:00:00 on)"},
-        {"June and July in keys", {"--start", "1247", "--width", "61", "--intervals", "1"}, 50,
-         100, "the limits in force at the window's end (those from 1973-07-01T00:00:00 on)"},
-        {"every subgroup", {}, 50, 100,
+        {"June and July in keys",
+         {"--start", "1247", "--width", "61", "--intervals", "1"},
+         50,
+         100,
+         "the limits in force at the window's end (those from 1973-07-01T00:00:00 on)"},
+        {"every subgroup",
+         {},
+         50,
+         100,
          "the study uses the limits in force at the window's end, the current ones (those from "
          "1973-07-01T00:00:00 on)"},
     };
@@ -237,7 +251,8 @@ TEST_F(CapabilityCommand, StudiesTheLimitsInForceOverItsWindow)
         }
         EXPECT_EQ(j["usl"], c.usl) << c.name;
         // Cpu from the limit used, by its formula.
-        const double cpu = (c.usl - j["mean"].get<double>()) / (3.0 * j["sigma_within"].get<double>());
+        const double cpu =
+            (c.usl - j["mean"].get<double>()) / (3.0 * j["sigma_within"].get<double>());
         expect_relative(j["cpu"]["value"], cpu, 1e-12, c.name);
         if (c.note == nullptr) {
             EXPECT_FALSE(j.contains("notes")) << c.name << ": " << j["notes"];
@@ -253,9 +268,9 @@ TEST_F(CapabilityCommand, StudiesTheLimitsInForceOverItsWindow)
     const std::string page = folder + "/temp.html";
     const std::string sheet = folder + "/temp.svg";
     for (const std::string &path : {page, sheet}) {
-        const ToolRun run = run_tool({"capability", "--store", store, "--characteristic", "temp",
-                                      "--from", "1973-05-01", "--to", "1973-08-01", "--report",
-                                      path});
+        const ToolRun run =
+            run_tool({"capability", "--store", store, "--characteristic", "temp", "--from",
+                      "1973-05-01", "--to", "1973-08-01", "--report", path});
         ASSERT_EQ(run.exit_code, 0) << run.err;
         EXPECT_NE(run.err.find("zeptrend: the limits of temp change within"), std::string::npos)
             << run.err;
@@ -275,8 +290,8 @@ TEST_F(CapabilityCommand, RefusesWhatCannotBeStudied)
                                     "--start", "0", "--width", "10", "--intervals", "1"});
     EXPECT_EQ(empty.exit_code, 1);
     EXPECT_NE(empty.err.find("at least two values"), std::string::npos) << empty.err;
-    const ToolRun half_range = run_tool(
-        {"capability", "--store", store, "--characteristic", "temp", "--start", "0"});
+    const ToolRun half_range =
+        run_tool({"capability", "--store", store, "--characteristic", "temp", "--start", "0"});
     EXPECT_EQ(half_range.exit_code, 2);
     const ToolRun pdf = run_tool({"capability", "--store", store, "--characteristic", "temp",
                                   "--report", folder + "/temp.pdf"});

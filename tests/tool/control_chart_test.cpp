@@ -59,7 +59,7 @@ std::string group(const std::string &svg, const std::string &name, std::size_t n
 json trend_report(const std::string &store, const std::string &characteristic,
                   const std::vector<std::string> &more)
 {
-    std::vector<std::string> arguments{"trend", "--store", store, "--characteristic",
+    std::vector<std::string> arguments{"trend",        "--store",  store, "--characteristic",
                                        characteristic, "--format", "json"};
     arguments.insert(arguments.end(), more.begin(), more.end());
     const ToolRun run = run_tool(arguments);
@@ -180,9 +180,9 @@ TEST(PistonRings, TheLimitsOfTheMeansAreThoseOfTheBook)
               0);
     const std::map<std::string, double> book = reference_figures("piston_rings/published.txt");
     const auto per_subgroup = [&](const char *statistic) {
-        return trend_report(store, "ring_diameter",
-                            {"--statistic", statistic, "--start", "0", "--width", "1",
-                             "--intervals", "25"});
+        return trend_report(
+            store, "ring_diameter",
+            {"--statistic", statistic, "--start", "0", "--width", "1", "--intervals", "25"});
     };
     // The sum of the results, each rounded to a multiple of `unit` first
     // when it is positive.
@@ -266,7 +266,7 @@ TEST(TrendChart, LimitsOfAStoreReadInBlocks)
             sum += 2.0 * (10 + i % 7);
         }
         const double grand_mean = sum / (2.0 * (m - 1.0));
-        std::vector<std::string> arguments{"trend", "--store", store, "--characteristic",
+        std::vector<std::string> arguments{"trend",  "--store",  store, "--characteristic",
                                            "blocks", "--format", "json"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const ToolRun run = run_tool(arguments);
@@ -276,9 +276,9 @@ TEST(TrendChart, LimitsOfAStoreReadInBlocks)
         EXPECT_NEAR(report["summary"]["centre_line"], grand_mean, grand_mean * 1e-12) << label;
         EXPECT_EQ(report["elements"].size(), c.last_element + 1) << label;
     }
-    const ToolRun values = run_tool({"trend", "--store", store, "--characteristic", "blocks",
-                                     "--format", "json", "--statistic", "individuals",
-                                     "--intervals", "18000"});
+    const ToolRun values =
+        run_tool({"trend", "--store", store, "--characteristic", "blocks", "--format", "json",
+                  "--statistic", "individuals", "--intervals", "18000"});
     ASSERT_EQ(values.exit_code, 0) << values.err;
     const json last = json::parse(values.out)["elements"][17999];
     EXPECT_EQ(last["subgroup"], subgroups);
@@ -311,8 +311,8 @@ TEST(TrendChart, SpecificationLinesAndTheCapabilityReference)
     };
     for (const auto &c : cases) {
         const std::string chart = folder + "/chart.svg";
-        std::vector<std::string> arguments{"trend", "--store", store, "--characteristic", "gauge",
-                                           "--plot", chart};
+        std::vector<std::string> arguments{"trend", "--store", store, "--characteristic",
+                                           "gauge", "--plot",  chart};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const ToolRun run = run_tool(arguments);
         ASSERT_EQ(run.exit_code, 0) << c.options[1] << ": " << run.err;

@@ -223,8 +223,7 @@ TEST(EllipseCommand, StatesItsScaleAndTheOutlineKeepsToIt)
     for (const auto &point : report["outline"]) {
         const double zx = (point["x"].get<double>() - figure("mean_x")) / figure("sd_x");
         const double zy = (point["y"].get<double>() - figure("mean_y")) / figure("sd_y");
-        EXPECT_NEAR((zx * zx - 2.0 * r * zx * zy + zy * zy) / (1.0 - r * r), c, 1e-9 * c)
-            << point;
+        EXPECT_NEAR((zx * zx - 2.0 * r * zx * zy + zy * zy) / (1.0 - r * r), c, 1e-9 * c) << point;
     }
 }
 
@@ -296,7 +295,8 @@ TEST(Commands, ChartsOfExtremeMagnitudesArePlainText)
             << table;
         EXPECT_EQ(svg.rfind("</svg>\n"), svg.size() - 7) << table;
         if (std::system("command -v rsvg-convert >/dev/null 2>&1") == 0) {
-            EXPECT_EQ(std::system(("rsvg-convert -o '" + chart + ".png' '" + chart + "'").c_str()), 0)
+            EXPECT_EQ(std::system(("rsvg-convert -o '" + chart + ".png' '" + chart + "'").c_str()),
+                      0)
                 << table;
         }
     }
@@ -338,7 +338,8 @@ TEST(Commands, ReadStandardInputInTheDialectsOfRPandasAndSpreadsheets)
     } dialects[] = {
         {"R write.csv", with_row_names(plain, true), {}},
         {"pandas to_csv", with_row_names(plain, false), {}},
-        {"semicolons and decimal commas", replaced(replaced(plain, ',', ';'), '.', ','),
+        {"semicolons and decimal commas",
+         replaced(replaced(plain, ',', ';'), '.', ','),
          {"--decimal-comma"}},
         {"tabs, given", replaced(plain, ',', '\t'), {"--delimiter", "tab"}},
         {"blank lines at the end", plain + "\n\r\n \n", {}},
@@ -361,14 +362,14 @@ TEST(Commands, ReadStandardInputInTheDialectsOfRPandasAndSpreadsheets)
             from_input[1] = "-";
             from_input.insert(from_input.end(), dialect.options.begin(), dialect.options.end());
             const ToolRun run = run_tool(from_input, "", input);
-            EXPECT_EQ(run.exit_code, 0) << command[0] << ", " << dialect.case_name << ": "
-                                        << run.err;
+            EXPECT_EQ(run.exit_code, 0)
+                << command[0] << ", " << dialect.case_name << ": " << run.err;
             EXPECT_EQ(run.out, expected.out) << command[0] << ", " << dialect.case_name;
         }
     }
     // Messages name standard input where they would name the file.
-    const ToolRun refused = run_tool({"regress", "-", "--x", "x", "--y", "y"}, "",
-                                     data_file("not_a_number.csv"));
+    const ToolRun refused =
+        run_tool({"regress", "-", "--x", "x", "--y", "y"}, "", data_file("not_a_number.csv"));
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_EQ(refused.err, "zeptrend: standard input, line 3, column 2 (\"y\"): \"abc\" is not a "
                            "finite number\n");
@@ -419,8 +420,8 @@ TEST(Commands, RefuseBadInputWithTheReasonAndExitCode1)
          "one with --correlation\n"},
         // Its outline reaches beyond the largest double: it used to be written as
         // infinite coordinates.
-        {{"ellipse", data_file("near_largest_double.csv"), "--x", "x", "--y", "y",
-          "--confidence", "95", "--points", "8", "--correlation", "0.5"},
+        {{"ellipse", data_file("near_largest_double.csv"), "--x", "x", "--y", "y", "--confidence",
+          "95", "--points", "8", "--correlation", "0.5"},
          "zeptrend: the ellipse cannot be formed for these values at confidence 95\n"},
     };
     for (const auto &c : cases) {
@@ -506,8 +507,8 @@ TEST(Commands, BadUsageExitsWith2AndHelpAndVersionWith0)
 TEST(Commands, PickTheReportFormatFromTheFileNameAndWritePng)
 {
     const std::string folder = scratch_folder("output_formats");
-    const std::vector<std::string> autocorrelation{"autocorrelation", data_file("series.csv"),
-                                                   "--column", "value", "--max-lag", "2"};
+    const std::vector<std::string> autocorrelation{
+        "autocorrelation", data_file("series.csv"), "--column", "value", "--max-lag", "2"};
     const struct {
         const char *file;
         std::vector<std::string> more;

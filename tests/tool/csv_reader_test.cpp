@@ -95,11 +95,15 @@ TEST(CsvReader, HeaderErrorsOfTheWrongDelimiterNameIt)
         CsvDialect dialect;
         std::string message;
     } cases[] = {
-        {"\"a\" x,b\n1,2\n", {}, "in.csv, line 1, column 1: text after the closing quote" + guessed},
-        {"a;b\n1;2\n", {',', false},
+        {"\"a\" x,b\n1,2\n",
+         {},
+         "in.csv, line 1, column 1: text after the closing quote" + guessed},
+        {"a;b\n1;2\n",
+         {',', false},
          "in.csv: no column \"a\"; the columns are a;b; the fields were split at ',' "
          "(--delimiter); --delimiter names the file's delimiter: ',', ';' or tab"},
-        {"a b\tc d\n1\t2\n", {';', false},
+        {"a b\tc d\n1\t2\n",
+         {';', false},
          "in.csv: no column \"a\"; the columns are a b\\x09c d; the fields were split at ';' "
          "(--delimiter); --delimiter names the file's delimiter: ',', ';' or tab"},
         // Two columns: the delimiter split the header, and the name is just missing.
@@ -137,12 +141,21 @@ TEST(CsvReader, ReadsTheDialectsOfSpreadsheetsRAndPandas)
          {},
          {"a", "b"},
          {{"1.5", "2"}, {"3", "4"}}},
-        {"semicolons, found in the header", "a;b;c\n1,5;\"x;y\";\n", {}, {"a", "b", "c"},
+        {"semicolons, found in the header",
+         "a;b;c\n1,5;\"x;y\";\n",
+         {},
+         {"a", "b", "c"},
          {{"1,5", "x;y", ""}}},
-        {"tabs, found in the header, empty fields kept", "a\tb c\t d\n 1\t\t2 \n", {},
-         {"a", "b c", "d"}, {{"1", "", "2"}}},
-        {"a delimiter given overrides the header's", "a,b;c\n1,2;3\n", {';', false},
-         {"a,b", "c"}, {{"1,2", "3"}}},
+        {"tabs, found in the header, empty fields kept",
+         "a\tb c\t d\n 1\t\t2 \n",
+         {},
+         {"a", "b c", "d"},
+         {{"1", "", "2"}}},
+        {"a delimiter given overrides the header's",
+         "a,b;c\n1,2;3\n",
+         {';', false},
+         {"a,b", "c"},
+         {{"1,2", "3"}}},
         {"one column", "weight\n1\n", {}, {"weight"}, {{"1"}}},
     };
     for (const auto &c : cases) {
@@ -159,8 +172,8 @@ TEST(CsvReader, ReadsTheDialectsOfSpreadsheetsRAndPandas)
 TEST(CsvReader, DecimalCommaNumbersAndItsAmbiguity)
 {
     const CsvDialect comma{';', true};
-    for (const auto &[field, number] : {std::pair{"1,5", 1.5}, {"-2,5e3", -2500.0}, {"7", 7.0},
-                                        {",25", 0.25}}) {
+    for (const auto &[field, number] :
+         {std::pair{"1,5", 1.5}, {"-2,5e3", -2500.0}, {"7", 7.0}, {",25", 0.25}}) {
         EXPECT_EQ(number_in_field(field, comma), number) << field;
     }
     for (const char *field : {"1.5", "1.234,5", "1,2,3", "1,5x", ""}) {
@@ -174,8 +187,9 @@ TEST(CsvReader, DecimalCommaNumbersAndItsAmbiguity)
             parse_csv("a,b\n1,2\n", dialect);
             ADD_FAILURE() << "no error";
         } catch (const UsageError &error) {
-            EXPECT_STREQ(error.what(), "in.csv: --decimal-comma is ambiguous in a file whose fields "
-                                       "are separated by commas; give --delimiter ';' or tab");
+            EXPECT_STREQ(error.what(),
+                         "in.csv: --decimal-comma is ambiguous in a file whose fields "
+                         "are separated by commas; give --delimiter ';' or tab");
         }
     }
     std::istringstream in("w;s\n1,5;a\n\"2,25\";b\n");
@@ -229,12 +243,18 @@ TEST(CsvColumns, ANumberInTheOtherDecimalFormNamesTheOptionThatReadsIt)
         CsvDialect dialect;
         std::string message;
     } cases[] = {
-        {"w;s\n1,5;a\n", {}, where + "\"1,5\" is not a finite number; give --decimal-comma to read "
-                                     "decimal commas"},
-        {"w\ts\n-2,5e3\ta\n", {}, where + "\"-2,5e3\" is not a finite number; give --decimal-comma "
-                                         "to read decimal commas"},
-        {"w;s\n1.5;a\n", {';', true}, where + "\"1.5\" is not a finite number; with "
-                                              "--decimal-comma a number has no decimal point"},
+        {"w;s\n1,5;a\n",
+         {},
+         where + "\"1,5\" is not a finite number; give --decimal-comma to read "
+                 "decimal commas"},
+        {"w\ts\n-2,5e3\ta\n",
+         {},
+         where + "\"-2,5e3\" is not a finite number; give --decimal-comma "
+                 "to read decimal commas"},
+        {"w;s\n1.5;a\n",
+         {';', true},
+         where + "\"1.5\" is not a finite number; with "
+                 "--decimal-comma a number has no decimal point"},
         {"w;s\n1,5x;a\n", {}, where + "\"1,5x\" is not a finite number"},
         // Between fields a comma is no decimal comma.
         {"w,s\n\"1,5\",a\n", {}, where + "\"1,5\" is not a finite number"},
@@ -263,8 +283,7 @@ TEST(CsvColumns, NamesTheColumnsThereAreForAnUnknownOne)
 
 TEST(CsvColumns, KeepsOnlyTheColumnsAskedForInTheirOrder)
 {
-    const NumericColumns columns =
-        numeric_columns("a,b,c,d\n1,x,3,4\n5,y,7,8\n", {{"d", "a"}, {}});
+    const NumericColumns columns = numeric_columns("a,b,c,d\n1,x,3,4\n5,y,7,8\n", {{"d", "a"}, {}});
     EXPECT_EQ(columns.values, (std::vector<std::vector<double>>{{4.0, 8.0}, {1.0, 5.0}}));
     EXPECT_TRUE(columns.included.empty());
     EXPECT_TRUE(columns.lines.empty());

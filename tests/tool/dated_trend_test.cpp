@@ -18,10 +18,7 @@ constexpr int hours = 14 * 24;
 constexpr int per_hour = 3; // at :00, :20 and :40
 
 // Multiples of 1/4, so that the test's sums are exact.
-double value_at(int hour, int position)
-{
-    return 100.0 + 0.25 * ((hour * 7 + position * 3) % 11);
-}
+double value_at(int hour, int position) { return 100.0 + 0.25 * ((hour * 7 + position * 3) % 11); }
 
 // The mean of the values of the hours [first, first + count).
 double mean_of_hours(int first, int count)
@@ -146,8 +143,7 @@ TEST_F(DatedTrend, CalendarMonthsAndSubgroupsWithTheirTimes)
     // February holds no subgroup: its request makes no result, and the
     // summary's range is March's alone.
     const json summary = json::parse(trend({"--statistic", "mean", "--every", "1mo", "--from",
-                                            "2024-02-01", "--to", "2024-04-01", "--format",
-                                            "json"})
+                                            "2024-02-01", "--to", "2024-04-01", "--format", "json"})
                                          .out)["summary"];
     EXPECT_EQ(summary["elements_with_result"], 1);
     EXPECT_NEAR(summary["minimum"].get<double>(), mean_of_hours(0, hours), 1e-12);

@@ -53,8 +53,8 @@ TEST(HelpExamples, EveryExampleOfEveryCommandRuns)
     std::filesystem::create_directories(top + "/build/default/data");
     std::filesystem::create_symlink(ZEPTREND_SAMPLE_STORE, top + "/build/default/data/sample.db");
 
-    for (const char *command : {"import", "set", "list", "export", "trend", "regress",
-                                "autocorrelation", "ellipse"}) {
+    for (const char *command :
+         {"import", "set", "list", "export", "trend", "regress", "autocorrelation", "ellipse"}) {
         const ToolRun help = run_tool({command, "--help"});
         ASSERT_EQ(help.exit_code, 0) << command;
         const auto examples = examples_in(help.out);

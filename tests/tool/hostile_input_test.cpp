@@ -49,14 +49,14 @@ TEST(HostileInput, NamesThatAreNotUtf8BecomeReplacementCharactersInEveryOutput)
 {
     const std::string folder = scratch_folder("names_not_utf8");
     const std::string store = folder + "/names.db";
-    const std::string csv = written(folder + "/names.csv",
-                                    "characteristic,1,bad\xFF,mm,,,,,\n"
-                                    "characteristic,2,non\xEF\xBF\xBE,mm,,,,,\n"
-                                    "characteristic,3,esc\x1B[2Jape,mm,,,,,\n"
-                                    "definition,1,0,d\n"
-                                    "subgroup,1,1,1,0,2,2024-01-01T00:00:00\n"
-                                    "value,1,1,0,4\n"
-                                    "value,1,2,0,6\n");
+    const std::string csv =
+        written(folder + "/names.csv", "characteristic,1,bad\xFF,mm,,,,,\n"
+                                       "characteristic,2,non\xEF\xBF\xBE,mm,,,,,\n"
+                                       "characteristic,3,esc\x1B[2Jape,mm,,,,,\n"
+                                       "definition,1,0,d\n"
+                                       "subgroup,1,1,1,0,2,2024-01-01T00:00:00\n"
+                                       "value,1,1,0,4\n"
+                                       "value,1,2,0,6\n");
     const ToolRun imported = run_tool({"import", "--store", store, csv, "--format", "json"});
     ASSERT_EQ(imported.exit_code, 0) << imported.err;
     const json report = json::parse(imported.out);
@@ -73,8 +73,9 @@ TEST(HostileInput, NamesThatAreNotUtf8BecomeReplacementCharactersInEveryOutput)
     EXPECT_EQ(listed.out.find('\x1B'), std::string::npos) << listed.out;
 
     const std::string chart = folder + "/trend.svg";
-    const ToolRun trend = run_tool({"trend", "--store", store, "--characteristic", "1",
-                                    "--statistic", "individuals", "--intervals", "1", "--plot", chart});
+    const ToolRun trend =
+        run_tool({"trend", "--store", store, "--characteristic", "1", "--statistic", "individuals",
+                  "--intervals", "1", "--plot", chart});
     ASSERT_EQ(trend.exit_code, 0) << trend.err;
     const std::string svg = read_file(chart);
     expect_valid_utf8(svg);
@@ -99,14 +100,20 @@ TEST(HostileInput, TextThatIsNotUtf8IsRefusedByATableImportAndReplacedByAnExport
         std::vector<std::string> options;
         std::string message; // after "zeptrend: "
     } cases[] = {
-        {"a value column's name", "time,caf\xE9\n2024-01-01,1\n", {"--values", "caf\xE9"},
+        {"a value column's name",
+         "time,caf\xE9\n2024-01-01,1\n",
+         {"--values", "caf\xE9"},
          table + ", line 1 (the header row): characteristic name \"caf" + fffd + "\"" + hint},
-        {"a name in the characteristic column", "c,v\nok,1\ncaf\xE9,2\n",
+        {"a name in the characteristic column",
+         "c,v\nok,1\ncaf\xE9,2\n",
          {"--characteristic-column", "c", "--value-column", "v"},
          table + ", line 3, column 1 (\"c\"): characteristic name \"caf" + fffd + "\"" + hint},
-        {"a unit of the options", "w\n1\n", {"--values", "w", "--unit", "\xB5m"},
+        {"a unit of the options",
+         "w\n1\n",
+         {"--values", "w", "--unit", "\xB5m"},
          "unit \"" + fffd + "m\"" + hint},
-        {"a unit of the characteristics file", "w\n1\n",
+        {"a unit of the characteristics file",
+         "w\n1\n",
          {"--values", "w", "--characteristics", settings},
          settings + ", line 2: unit \"" + fffd + "m\"" + hint},
     };
@@ -121,16 +128,16 @@ TEST(HostileInput, TextThatIsNotUtf8IsRefusedByATableImportAndReplacedByAnExport
         EXPECT_FALSE(std::filesystem::exists(store)) << c.case_name;
     }
 
-    const std::string records = written(folder + "/records.csv",
-                                        "characteristic,1,caf\xE9,mm,,,,,\n"
-                                        "definition,1,0,d\n"
-                                        "subgroup,1,1,1,0,1,2024-01-01T00:00:00\n"
-                                        "value,1,1,0,4\n");
+    const std::string records =
+        written(folder + "/records.csv", "characteristic,1,caf\xE9,mm,,,,,\n"
+                                         "definition,1,0,d\n"
+                                         "subgroup,1,1,1,0,1,2024-01-01T00:00:00\n"
+                                         "value,1,1,0,4\n");
     const std::string stored = folder + "/stored.db";
     ASSERT_EQ(run_tool({"import", "--store", stored, records}).exit_code, 0);
     for (const char *format : {"json", "csv", "table"}) {
-        const ToolRun exported = run_tool(
-            {"export", "--store", stored, "--characteristic", "1", "--format", format});
+        const ToolRun exported =
+            run_tool({"export", "--store", stored, "--characteristic", "1", "--format", format});
         EXPECT_EQ(exported.exit_code, 0) << format << ": " << exported.err;
         expect_valid_utf8(exported.out);
         EXPECT_NE(exported.out.find("caf" + fffd), std::string::npos) << exported.out;
@@ -195,8 +202,8 @@ TEST(HostileInput, ANulByteInAnyFieldIsRefusedAndTheStoreLeftAsItWas)
         {"import", "--store", store, written(folder + "/w.csv", "characteristic,1,w,mm,,,,,\n")});
     ASSERT_EQ(created.exit_code, 0) << created.err;
     const std::string before = read_file(store);
-    const std::string records = written(folder + "/nul.csv",
-                                        std::string("characteristic,2,w\0,mm,,,,,\n", 27));
+    const std::string records =
+        written(folder + "/nul.csv", std::string("characteristic,2,w\0,mm,,,,,\n", 27));
     const std::string table =
         written(folder + "/table.csv", std::string("gauge,reading\nw\0,1\n", 20));
     const struct {
@@ -232,7 +239,8 @@ TEST(HostileInput, MessagesQuoteAShortEscapedPrefixOfAField)
           written(folder + "/kind.csv", "\x1B]0;owned\x07,1\n")},
          "unknown record kind '\\x1B]0;owned\\x07'"},
         {{"import", "--store", folder + "/s.db",
-          written(folder + "/huge.csv", "characteristic,1,c,mm,,,,,\ncounted_key,1," + huge + "x\n")},
+          written(folder + "/huge.csv",
+                  "characteristic,1,c,mm,,,,,\ncounted_key,1," + huge + "x\n")},
          "'" + std::string(40, '7') + "... (1000001 bytes)'"},
         {{"regress", written(folder + "/x.csv", "x,y\n1,2\n" + huge + "\x1B[2J,3\n"), "--x", "x",
           "--y", "y"},

@@ -15,12 +15,12 @@ using nlohmann::json;
 
 struct LimitCase {
     const char *name;
-    const char *table;                 // time,x rows after the header
-    std::vector<std::string> import;   // after --time time --values x
-    std::vector<std::string> trend;    // after --statistic mean
+    const char *table;               // time,x rows after the header
+    std::vector<std::string> import; // after --time time --values x
+    std::vector<std::string> trend;  // after --statistic mean
     int exit_code;
-    std::string message;               // in standard error
-    std::vector<std::string> starts;   // the elements' start keys, with exit 0
+    std::string message;                // in standard error
+    std::vector<std::string> starts;    // the elements' start keys, with exit 0
     std::vector<std::string> end_times; // and their end times, "" where none
 };
 
@@ -60,8 +60,7 @@ const LimitCase limit_cases[] = {
      0,
      "",
      {"-2000000000", "-1000000000", "0", "1000000000"},
-     {"1938-04-24T22:13:20", "1970-01-01T00:00:00", "2001-09-09T01:46:40",
-      "2033-05-18T03:33:20"}},
+     {"1938-04-24T22:13:20", "1970-01-01T00:00:00", "2001-09-09T01:46:40", "2033-05-18T03:33:20"}},
     // Hours since 1970 up to key 2^31 - 1 end in the year 246953: no time
     // stamp, where the year had wrapped to -15191.
     {"end_beyond_the_year_9999",
@@ -83,14 +82,15 @@ TEST_P(KeyLimits, AreRefusedOrAnsweredWithoutWrapping)
     const std::string table = folder + "/table.csv";
     std::ofstream(table) << "time,x\n" << c.table;
     const std::string store = folder + "/store.db";
-    std::vector<std::string> import{"import", "--store", store, "--table", table,
-                                    "--time", "time", "--values", "x"};
+    std::vector<std::string> import{"import", "--store", store,      "--table", table,
+                                    "--time", "time",    "--values", "x"};
     import.insert(import.end(), c.import.begin(), c.import.end());
     const ToolRun imported = run_tool(import);
     ASSERT_EQ(imported.exit_code, 0) << imported.err;
 
-    std::vector<std::string> trend{"trend", "--store", store, "--characteristic", "x",
-                                   "--statistic", "mean", "--format", "json"};
+    std::vector<std::string> trend{"trend", "--store",     store,  "--characteristic",
+                                   "x",     "--statistic", "mean", "--format",
+                                   "json"};
     trend.insert(trend.end(), c.trend.begin(), c.trend.end());
     const ToolRun run = run_tool(trend);
     ASSERT_EQ(run.exit_code, c.exit_code) << run.err;

@@ -117,8 +117,8 @@ TEST(MissingValues, ColumnNumbersCountTheRowNamesAsTheFileHasThem)
     const std::string folder = scratch_folder("row_name_columns");
     const std::string table = folder + "/named.csv";
     std::ofstream(table) << "\"\",\"Ozone\",\"Temp\"\n\"1\",41,67\n\"2\",4l,72\n";
-    const ToolRun import = run_tool({"import", "--store", folder + "/s.db", "--table", table,
-                                     "--values", "Ozone,Temp"});
+    const ToolRun import = run_tool(
+        {"import", "--store", folder + "/s.db", "--table", table, "--values", "Ozone,Temp"});
     EXPECT_EQ(import.exit_code, 1);
     EXPECT_EQ(import.err.rfind("zeptrend: " + table + ", line 3, column 2 (\"Ozone\"): \"4l\"", 0),
               0u)
@@ -148,23 +148,27 @@ TEST(TimeFormat, DayFirstAndMonthFirstTimesAreReadAsTheFormatSays)
     int n = 0;
     for (const auto &c : cases) {
         const std::string base = folder + "/" + std::to_string(++n);
-        std::ofstream(base + ".csv") << "t,w\n" << std::string(c.times).replace(
-            std::string(c.times).find('\n'), 1, ",1\n") << ",2\n";
-        const ToolRun import = run_tool({"import", "--store", base + ".db", "--table", base + ".csv",
-                                         "--time", "t", "--values", "w", "--time-format", c.format});
+        std::ofstream(base + ".csv")
+            << "t,w\n"
+            << std::string(c.times).replace(std::string(c.times).find('\n'), 1, ",1\n") << ",2\n";
+        const ToolRun import =
+            run_tool({"import", "--store", base + ".db", "--table", base + ".csv", "--time", "t",
+                      "--values", "w", "--time-format", c.format});
         ASSERT_EQ(import.exit_code, 0) << c.format << ": " << import.err;
-        const ToolRun exported =
-            run_tool({"export", "--store", base + ".db", "--characteristic", "w", "--format", "csv"});
+        const ToolRun exported = run_tool(
+            {"export", "--store", base + ".db", "--characteristic", "w", "--format", "csv"});
         EXPECT_NE(exported.out.find(std::string(c.first) + ",1,1,"), std::string::npos)
-            << c.format << "\n" << exported.out;
+            << c.format << "\n"
+            << exported.out;
         EXPECT_NE(exported.out.find(std::string(c.second) + ",2,2,"), std::string::npos)
-            << c.format << "\n" << exported.out;
+            << c.format << "\n"
+            << exported.out;
     }
     // A day-first time read month first names the form it was read in.
     std::ofstream(folder + "/wrong.csv") << "t,w\n13/04/2024 08:00,1\n";
-    const ToolRun wrong = run_tool({"import", "--store", folder + "/wrong.db", "--table",
-                                    folder + "/wrong.csv", "--time", "t", "--values", "w",
-                                    "--time-format", "%m/%d/%Y %H:%M"});
+    const ToolRun wrong =
+        run_tool({"import", "--store", folder + "/wrong.db", "--table", folder + "/wrong.csv",
+                  "--time", "t", "--values", "w", "--time-format", "%m/%d/%Y %H:%M"});
     EXPECT_EQ(wrong.exit_code, 1);
     EXPECT_EQ(wrong.err, "zeptrend: " + folder +
                              "/wrong.csv, line 2, column 1 (\"t\"): \"13/04/2024 08:00\" is not a "

@@ -64,9 +64,8 @@ protected:
         EXPECT_EQ(run_tool({"import", "--store", store, csv_file}).exit_code, 0);
         const ToolRun run = run_tool({"trend", "--store", store, "--characteristic", data.name,
                                       "--statistic", statistic, "--start", "0", "--width",
-                                      std::to_string(offset_subgroups_per_interval),
-                                      "--intervals", std::to_string(data.exact.size()),
-                                      "--format", "json"});
+                                      std::to_string(offset_subgroups_per_interval), "--intervals",
+                                      std::to_string(data.exact.size()), "--format", "json"});
         EXPECT_EQ(run.exit_code, 0) << run.err;
         const nlohmann::json report = nlohmann::json::parse(run.out);
         std::vector<double> results;

@@ -43,8 +43,8 @@ TEST(OutputFiles, AnImportWhoseReportCannotBeCreatedStoresNothing)
     const ToolRun run = run_tool({"import", "--store", store, "--table", table, "--time", "time",
                                   "--values", "w", "--output", folder + "/missing/x.csv"});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "zeptrend: cannot write " + folder +
-                           "/missing/x.csv: No such file or directory\n");
+    EXPECT_EQ(run.err,
+              "zeptrend: cannot write " + folder + "/missing/x.csv: No such file or directory\n");
     EXPECT_FALSE(std::filesystem::exists(store));
 }
 
@@ -80,10 +80,10 @@ TEST(OutputFiles, AReportOrChartThatFailsPartWayLeavesTheEarlierFile)
                              "fill_weight", "--output", report});
     EXPECT_EQ(exported.exit_code, 1);
     EXPECT_EQ(exported.err, "zeptrend: cannot write " + report + "\n");
-    const ToolRun charted = run_in_shell(
-        limit, {"trend", "--store", ZEPTREND_SAMPLE_STORE, "--characteristic", "fill_weight",
-                "--statistic", "individuals", "--intervals", "3000", "--plot", chart,
-                "--output", folder + "/elements.csv"});
+    const ToolRun charted =
+        run_in_shell(limit, {"trend", "--store", ZEPTREND_SAMPLE_STORE, "--characteristic",
+                             "fill_weight", "--statistic", "individuals", "--intervals", "3000",
+                             "--plot", chart, "--output", folder + "/elements.csv"});
     EXPECT_EQ(charted.exit_code, 1);
     EXPECT_EQ(charted.err, "zeptrend: cannot write " + chart + "\n");
     EXPECT_EQ(read_file(report), "earlier report\n");

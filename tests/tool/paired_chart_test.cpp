@@ -43,18 +43,24 @@ protected:
     {
         folder = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         store = folder + "/rings.db";
-        ASSERT_EQ(
-            run_tool({"import", "--store", store, data_file("piston_rings/piston_rings.csv")})
-                .exit_code,
-            0);
+        ASSERT_EQ(run_tool({"import", "--store", store, data_file("piston_rings/piston_rings.csv")})
+                      .exit_code,
+                  0);
     }
 
     ToolRun trend(const std::vector<std::string> &more)
     {
-        std::vector<std::string> arguments{"trend",        "--store",   store,
-                                           "--characteristic", "ring_diameter", "--statistic",
-                                           "subgroup-means", "--intervals", "25",
-                                           "--format",     "json"};
+        std::vector<std::string> arguments{"trend",
+                                           "--store",
+                                           store,
+                                           "--characteristic",
+                                           "ring_diameter",
+                                           "--statistic",
+                                           "subgroup-means",
+                                           "--intervals",
+                                           "25",
+                                           "--format",
+                                           "json"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return run_tool(arguments);
     }
@@ -91,9 +97,9 @@ TEST_F(PistonRingCharts, XbarRAndXbarSAgreeWithR)
         }
         std::ifstream svg(folder + "/c.svg");
         const std::string drawn((std::istreambuf_iterator<char>(svg)), {});
-        EXPECT_NE(drawn.find("(n = 5, sigma from " + std::string(chart == "r" ? "R" : "S") +
-                             "-bar"),
-                  std::string::npos);
+        EXPECT_NE(
+            drawn.find("(n = 5, sigma from " + std::string(chart == "r" ? "R" : "S") + "-bar"),
+            std::string::npos);
         EXPECT_NE(drawn.find(chart == "r" ? ">R chart<" : ">S chart<"), std::string::npos)
             << "the dispersion panel below";
         EXPECT_EQ(drawn.find(">USL "), std::string::npos) << "no specification limits on means";
@@ -120,9 +126,12 @@ TEST_F(PistonRingCharts, LimitsFromABaselineHoldAfterIt)
 
 TEST_F(PistonRingCharts, RefusesChartsTheStatisticCannotGive)
 {
-    for (const std::vector<std::string> &wrong :
-         {std::vector<std::string>{"--chart", "i-mr"}, {"--chart", "p"}, {"--chart", "xbar"},
-          {"--rules", "9"}, {"--limits-from", "26"}, {"--limits-from", "yesterday"}}) {
+    for (const std::vector<std::string> &wrong : {std::vector<std::string>{"--chart", "i-mr"},
+                                                  {"--chart", "p"},
+                                                  {"--chart", "xbar"},
+                                                  {"--rules", "9"},
+                                                  {"--limits-from", "26"},
+                                                  {"--limits-from", "yesterday"}}) {
         const ToolRun run = trend(wrong);
         EXPECT_EQ(run.exit_code, 2) << wrong[0] << " " << wrong[1] << ": " << run.err;
     }

@@ -164,12 +164,14 @@ TEST(AxisTicks, LabelsAreShortDistinctAndTrueAtEveryMagnitude)
     const struct {
         double low, high;
     } cases[] = {
-        {tiniest, tiniest},       {tiniest, 20 * tiniest},  {0.0, 1e-310},
-        {1e-70, 3e-70},           {-2.5e-70, 1e-70},        {1e100, 1.0000001e100},
-        {1e100, 1e100},           {1e200, std::nextafter(1e200, 2e200)},
-        {-largest, largest},      {largest, largest},       {-largest, -largest},
-        {0.0, largest},           {-1e300, 1e-300},         {123456789012.0, 123456789013.0},
-        {1e15, 1e15 + 20},        {0.1234567, 0.1234568},
+        {tiniest, tiniest},   {tiniest, 20 * tiniest},
+        {0.0, 1e-310},        {1e-70, 3e-70},
+        {-2.5e-70, 1e-70},    {1e100, 1.0000001e100},
+        {1e100, 1e100},       {1e200, std::nextafter(1e200, 2e200)},
+        {-largest, largest},  {largest, largest},
+        {-largest, -largest}, {0.0, largest},
+        {-1e300, 1e-300},     {123456789012.0, 123456789013.0},
+        {1e15, 1e15 + 20},    {0.1234567, 0.1234568},
     };
     for (const auto &c : cases) {
         const AxisScale scale = nice_scale(c.low, c.high);

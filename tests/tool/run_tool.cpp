@@ -6,8 +6,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char **environ;
 
@@ -32,8 +32,8 @@ std::string data_file(const std::string &name)
     return std::string(ZEPTREND_TEST_DATA) + "/" + name;
 }
 
-StartedTool::StartedTool(const std::vector<std::string> &command,
-                         const std::string &working_folder, const std::string &input_file)
+StartedTool::StartedTool(const std::vector<std::string> &command, const std::string &working_folder,
+                         const std::string &input_file)
 {
     // Test programs run side by side, so the files carry the process id.
     static int run_number = 0;
@@ -53,9 +53,8 @@ StartedTool::StartedTool(const std::vector<std::string> &command,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0,
-                                     input_file.empty() ? "/dev/null" : input_file.c_str(),
-                                     O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(
+        &actions, 0, input_file.empty() ? "/dev/null" : input_file.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

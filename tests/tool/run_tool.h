@@ -36,8 +36,8 @@ private:
 
 // Runs zeptrend with `arguments` in `working_folder`, or in the test's own
 // when that is empty, with standard input read from `input_file`.
-ToolRun run_tool(const std::vector<std::string> &arguments,
-                 const std::string &working_folder = "", const std::string &input_file = "");
+ToolRun run_tool(const std::vector<std::string> &arguments, const std::string &working_folder = "",
+                 const std::string &input_file = "");
 
 // A fresh folder for the files of one test.
 std::string scratch_folder(const std::string &test_name);

@@ -49,8 +49,8 @@ protected:
     // An empty store on the server, in a schema of its own.
     std::string server_store()
     {
-        const std::string schema = "tool_" + std::to_string(getpid()) + "_" +
-                                   std::to_string(schemas_.size() + 1);
+        const std::string schema =
+            "tool_" + std::to_string(getpid()) + "_" + std::to_string(schemas_.size() + 1);
         std::string message;
         EXPECT_TRUE(zep_store::pg_inspection::run_sql(server_, "CREATE SCHEMA " + schema, &message))
             << message;
@@ -91,26 +91,26 @@ const std::vector<std::vector<std::string>> record_readings = {
      "--width", "24", "--start", "0", "--intervals", "28"},
     {"trend", "--store", "STORE", "--characteristic", "fill_weight", "--statistic", "cpk",
      "--width", "24", "--start", "0", "--intervals", "28", "--format", "json"},
-    {"trend", "--store", "STORE", "--characteristic", "closure_defects", "--statistic",
-     "percent", "--width", "24", "--start", "0", "--intervals", "28"},
-    {"trend", "--store", "STORE", "--characteristic", "fill_weight", "--statistic",
-     "individuals", "--latest", "20"},
+    {"trend", "--store", "STORE", "--characteristic", "closure_defects", "--statistic", "percent",
+     "--width", "24", "--start", "0", "--intervals", "28"},
+    {"trend", "--store", "STORE", "--characteristic", "fill_weight", "--statistic", "individuals",
+     "--latest", "20"},
     {"trend", "--store", "STORE", "--characteristic", "radius", "--statistic", "mean"},
 };
 
 // Imports of a plain table, twice, and what is read of its store.
-const std::vector<std::vector<std::string>> table_imports(2, {
-    "import", "--store", "STORE", "--table", ZEPTREND_SOURCE_DATA "/sample/fill_weights.csv",
-    "--time", "time", "--values", "fill_weight", "--subgroup-every", "1h", "--unit", "g",
-    "--lower-limit", "490", "--upper-limit", "510", "--target", "500"});
+const std::vector<std::vector<std::string>> table_imports(
+    2, {"import", "--store", "STORE", "--table", ZEPTREND_SOURCE_DATA "/sample/fill_weights.csv",
+        "--time", "time", "--values", "fill_weight", "--subgroup-every", "1h", "--unit", "g",
+        "--lower-limit", "490", "--upper-limit", "510", "--target", "500"});
 
 const std::vector<std::vector<std::string>> table_readings = {
     {"list", "--store", "STORE"},
     {"export", "--store", "STORE", "--characteristic", "fill_weight", "--format", "csv"},
     {"trend", "--store", "STORE", "--characteristic", "fill_weight", "--statistic", "mean",
      "--every", "1d", "--from", "2024-03-04"},
-    {"trend", "--store", "STORE", "--characteristic", "1", "--statistic", "stddev", "--every",
-     "1w", "--from", "2024-03-04", "--format", "json"},
+    {"trend", "--store", "STORE", "--characteristic", "1", "--statistic", "stddev", "--every", "1w",
+     "--from", "2024-03-04", "--format", "json"},
 };
 
 // The times at which imports were logged, as TIME: two stores imported into a
@@ -148,19 +148,19 @@ TEST_F(ServerStoreCommands, ACopyToTheServerAndBackListsAndExportsAsTheFileDid)
     const std::string server = server_store();
     const std::string back = folder_ + "/back.db";
     ASSERT_EQ(output(record_imports[0], file).substr(0, 7), "exit 0\n");
-    const ToolRun logged = run_tool({"import", "--store", file, "--table",
-                                     data_file("tables/airquality_dated.csv"), "--time", "date",
-                                     "--values", "Ozone,Temp", "--subgroup-every", "1w"});
+    const ToolRun logged =
+        run_tool({"import", "--store", file, "--table", data_file("tables/airquality_dated.csv"),
+                  "--time", "date", "--values", "Ozone,Temp", "--subgroup-every", "1w"});
     ASSERT_EQ(logged.exit_code, 0) << logged.err;
     ASSERT_EQ(run_tool({"set", "--store", file, "--characteristic", "fill_weight", "--from",
                         "2024-03-18", "--usl", "511"})
                   .exit_code,
               0);
     // Control limits kept from a baseline travel with the copy.
-    const std::vector<std::string> kept_chart{"trend",     "--store", file,   "--characteristic",
-                                              "fill_weight", "--statistic", "mean", "--width",
-                                              "24",        "--start", "0",    "--intervals",
-                                              "28",        "--limits-to", "10", "--store-limits"};
+    const std::vector<std::string> kept_chart{
+        "trend", "--store",     file, "--characteristic", "fill_weight", "--statistic",
+        "mean",  "--width",     "24", "--start",          "0",           "--intervals",
+        "28",    "--limits-to", "10", "--store-limits"};
     const ToolRun kept = run_tool(kept_chart);
     ASSERT_EQ(kept.exit_code, 0) << kept.err;
     const ToolRun there = run_tool({"copy", "--from", file, "--to", server});

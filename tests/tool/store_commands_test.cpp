@@ -86,8 +86,8 @@ TEST_F(StoreCommands, RecordFilesFromStandardInput)
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("1,gauge,mm,4,9\n"), std::string::npos) << run.out;
     // Its faults name standard input, not the copy the import read.
-    const ToolRun again = run_tool({"import", "--store", fresh, "-"}, "",
-                                   data_file("store/gauge.csv"));
+    const ToolRun again =
+        run_tool({"import", "--store", fresh, "-"}, "", data_file("store/gauge.csv"));
     EXPECT_EQ(again.exit_code, 1);
     EXPECT_EQ(again.err, "zeptrend: standard input:2: characteristic: duplicate key: "
                          "characteristic id 1 or name 'gauge' is already stored\n");
@@ -192,8 +192,8 @@ TEST_F(StoreCommands, IndividualValuesUpToTheElementsAskedWithTheirSubgroups)
 
 TEST_F(StoreCommands, StatisticsByNameInAnyCaseOrByCodeAndMistypedOnesWithASuggestion)
 {
-    const std::vector<std::string> intervals{"--start", "0", "--width", "10", "--intervals", "1",
-                                             "--format", "csv"};
+    const std::vector<std::string> intervals{"--start",     "0", "--width",  "10",
+                                             "--intervals", "1", "--format", "csv"};
     const std::string means = trend("mean", intervals).out;
     EXPECT_EQ(trend("MEAN", intervals).out, means);
     EXPECT_EQ(trend("0", intervals).out, means);
@@ -347,8 +347,8 @@ TEST(CapabilityTrend, NeedsTheLimitsAndTargetOfItsIndex)
                                      "3,lower_and_target,mm,,,,8,10", "4,both,mm,,,12,8,"};
     for (int id = 1; id <= 4; ++id) {
         const std::string subgroup = std::to_string(id);
-        csv += "characteristic," + std::string(characteristics[id - 1]) + "\nsubgroup," +
-               subgroup + "," + subgroup + ",1,0,3,2024-01-01T00:00:00\n";
+        csv += "characteristic," + std::string(characteristics[id - 1]) + "\nsubgroup," + subgroup +
+               "," + subgroup + ",1,0,3,2024-01-01T00:00:00\n";
         for (const char *value : {"1,0,9", "2,0,10", "3,0,11.5"}) {
             csv += "value," + subgroup + "," + value + "\n";
         }
@@ -379,10 +379,9 @@ TEST(CapabilityTrend, NeedsTheLimitsAndTargetOfItsIndex)
         {"both", "cpmk", nullptr},
     };
     for (const auto &c : cases) {
-        const ToolRun run =
-            run_tool({"trend", "--store", store, "--characteristic", c.characteristic,
-                      "--statistic", c.statistic, "--start", "0", "--width", "1", "--intervals",
-                      "1", "--format", "json"});
+        const ToolRun run = run_tool({"trend", "--store", store, "--characteristic",
+                                      c.characteristic, "--statistic", c.statistic, "--start", "0",
+                                      "--width", "1", "--intervals", "1", "--format", "json"});
         const std::string label = std::string(c.characteristic) + " " + c.statistic;
         if (c.needed == nullptr) {
             EXPECT_EQ(run.exit_code, 0) << label << ": " << run.err;
@@ -407,9 +406,9 @@ TEST(UntakeableSelections, AreRefusedWithTheReason)
     std::string many_keys = "characteristic,1,many_keys,,,,,,\n";
     for (int s = 1; s <= 3330; ++s) {
         const std::string id = std::to_string(s);
-        many_keys += "definition," + id + ",1,d\ncounted_key,many_keys," + id + "\nsubgroup," +
-                     id + ",many_keys," + id + ",0,1,2024-01-01T00:00:00\nvalue," + id + ",1," +
-                     id + ",1\n";
+        many_keys += "definition," + id + ",1,d\ncounted_key,many_keys," + id + "\nsubgroup," + id +
+                     ",many_keys," + id + ",0,1,2024-01-01T00:00:00\nvalue," + id + ",1," + id +
+                     ",1\n";
     }
     const std::string huge_counts = "characteristic,1,huge_counts,,,,,,\n"
                                     "definition,1,0,\"counted by stored_count\"\n"
@@ -498,10 +497,9 @@ TEST(SampleStore, WeeklyPercentagesOfFunctionalClosureDefects)
         bool complement;
     } cases[] = {{"percent", false}, {"percent-alt", false}, {"percent-complement", true}};
     for (const auto &c : cases) {
-        const ToolRun run = run_tool({"trend", "--store", ZEPTREND_SAMPLE_STORE,
-                                      "--characteristic", "closure_defects", "--statistic",
-                                      c.statistic, "--start", "0", "--width", "168", "--intervals",
-                                      "4", "--format", "json"});
+        const ToolRun run = run_tool({"trend", "--store", ZEPTREND_SAMPLE_STORE, "--characteristic",
+                                      "closure_defects", "--statistic", c.statistic, "--start", "0",
+                                      "--width", "168", "--intervals", "4", "--format", "json"});
         ASSERT_EQ(run.exit_code, 0) << c.statistic << ": " << run.err;
         const json report = json::parse(run.out);
         ASSERT_EQ(report["elements"].size(), 4u) << c.statistic;

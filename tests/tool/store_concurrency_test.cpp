@@ -141,8 +141,8 @@ TEST(StoreConcurrency, AReaderSeesTheLastCommitDuringAnImportAndAfterItIsKilled)
 {
     const std::string folder = scratch_folder("killed_import");
     const std::string store = folder + "/store.db";
-    ASSERT_EQ(StartedTool(import_command(store, characteristic_csv(folder, 1, 20))).wait().exit_code,
-              0);
+    ASSERT_EQ(
+        StartedTool(import_command(store, characteristic_csv(folder, 1, 20))).wait().exit_code, 0);
     const std::string large = characteristic_csv(folder, 2, 200000);
     std::mt19937 random(12);
     for (int round = 0; round < 4; ++round) {
@@ -160,8 +160,8 @@ TEST(StoreConcurrency, AReaderSeesTheLastCommitDuringAnImportAndAfterItIsKilled)
         EXPECT_EQ(stored_values(store, "c2"), -1) << "after the kill";
     }
     // The store takes imports again and keeps what each committed.
-    ASSERT_EQ(StartedTool(import_command(store, characteristic_csv(folder, 3, 20))).wait().exit_code,
-              0);
+    ASSERT_EQ(
+        StartedTool(import_command(store, characteristic_csv(folder, 3, 20))).wait().exit_code, 0);
     EXPECT_EQ(stored_values(store, "c1"), 100);
     EXPECT_EQ(stored_values(store, "c3"), 100);
 }
@@ -170,7 +170,8 @@ TEST(StoreConcurrency, AReaderSeesTheLastCommitDuringAnImportAndAfterItIsKilled)
 void make_read_only(const std::string &folder)
 {
     namespace fs = std::filesystem;
-    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(folder,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
 }
 
@@ -198,8 +199,8 @@ TEST(StoreConcurrency, AStoreOnReadOnlyMediaIsReadAndNothingIsMadeBesideIt)
 {
     const std::string folder = scratch_folder("read_only_media");
     const std::string store = folder + "/store.db";
-    ASSERT_EQ(StartedTool(import_command(store, characteristic_csv(folder, 1, 20))).wait().exit_code,
-              0);
+    ASSERT_EQ(
+        StartedTool(import_command(store, characteristic_csv(folder, 1, 20))).wait().exit_code, 0);
     const std::vector<std::string> listing = folder_listing(folder);
     make_read_only(folder);
     EXPECT_EQ(stored_values(store, "c1"), 100);
@@ -210,8 +211,7 @@ TEST(StoreConcurrency, AStoreOnReadOnlyMediaIsReadAndNothingIsMadeBesideIt)
 
 // A connection to a store of the test's own, as another program would hold
 // one; closing it rolls back what it left open.
-class StoreConnection
-{
+class StoreConnection {
 public:
     explicit StoreConnection(const std::string &store)
         : db_(store, zep_store::sqlite_inspection::Access::read_write)
@@ -390,8 +390,8 @@ TEST(StoreConcurrency, AnImportThatRunsOutOfDiskNamesTheStoreAndLeavesItAsItWas)
 {
     const std::string folder = scratch_folder("disk_full");
     const std::string store = folder + "/store.db";
-    ASSERT_EQ(StartedTool(import_command(store, characteristic_csv(folder, 1, 20))).wait().exit_code,
-              0);
+    ASSERT_EQ(
+        StartedTool(import_command(store, characteristic_csv(folder, 1, 20))).wait().exit_code, 0);
     const auto size_before = std::filesystem::file_size(store);
     const std::string large = characteristic_csv(folder, 2, 20000);
     for (const std::string &target : {store, folder + "/new.db"}) {

@@ -42,12 +42,10 @@ protected:
     ToolRun import_demo(const std::string &table, std::vector<std::string> more = {},
                         const std::string &input = "") const
     {
-        std::vector<std::string> arguments{"--table",          table,  "--time",
-                                           "time",             "--values", "fill_weight",
-                                           "--subgroup-every", "1h",   "--unit",
-                                           "g",                "--lower-limit", "490",
-                                           "--upper-limit",    "510",  "--target",
-                                           "500"};
+        std::vector<std::string> arguments{
+            "--table",          table, "--time",   "time", "--values",      "fill_weight",
+            "--subgroup-every", "1h",  "--unit",   "g",    "--lower-limit", "490",
+            "--upper-limit",    "510", "--target", "500"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return tool("import", arguments, input);
     }
@@ -106,9 +104,9 @@ TEST_F(StoreHistory, TheDemoTableOnceMoreIsRefusedUntilAgainSaysItIsMeant)
     for (const auto &c : twice) {
         const ToolRun run = import_demo(c.table, {}, c.input);
         EXPECT_EQ(run.exit_code, 1) << c.how;
-        EXPECT_EQ(run.err.rfind("zeptrend: '" + c.named + "' holds the same bytes as import 1 of ",
-                                0),
-                  0u)
+        EXPECT_EQ(
+            run.err.rfind("zeptrend: '" + c.named + "' holds the same bytes as import 1 of ", 0),
+            0u)
             << run.err;
         EXPECT_NE(run.err.find(" UTC ('" + demo_table +
                                "', 3360 rows, fill_weight); nothing was imported; --again "
@@ -168,8 +166,8 @@ TEST_F(StoreHistory, AnImportIntoASpanTheStoreHoldsIsNotedNotRefused)
 TEST_F(StoreHistory, WeeklySubgroupsBeginOnMondayAndAMonthlyTrendNamesThoseThatStraddle)
 {
     const std::string table = data_file("tables/airquality_dated.csv");
-    ok(tool("import", {"--table", table, "--time", "date", "--values", "Ozone",
-                       "--subgroup-every", "1w"}));
+    ok(tool("import",
+            {"--table", table, "--time", "date", "--values", "Ozone", "--subgroup-every", "1w"}));
     const json logged = ok(tool("list", {"--imports"}))["imports"][0];
     EXPECT_EQ(logged["subgroup_period"], 604800);
     EXPECT_EQ(logged["period_origin"], "1969-12-29T00:00:00"); // a Monday
@@ -215,8 +213,8 @@ TEST_F(StoreHistory, WeeklySubgroupsBeginOnMondayAndAMonthlyTrendNamesThoseThatS
 TEST_F(StoreHistory, WeeksBeginOnTheDayThatWeekStartNames)
 {
     const std::string table = data_file("tables/airquality_dated.csv");
-    ok(tool("import", {"--table", table, "--time", "date", "--values", "Ozone",
-                       "--subgroup-every", "1w", "--week-start", "thursday"}));
+    ok(tool("import", {"--table", table, "--time", "date", "--values", "Ozone", "--subgroup-every",
+                       "1w", "--week-start", "thursday"}));
     const json elements = ok(tool("trend", {"--characteristic", "Ozone", "--statistic", "mean",
                                             "--every", "1w", "--week-start", "thu", "--from",
                                             "1973-04-26", "--intervals", "2"}))["elements"];
@@ -238,16 +236,17 @@ TEST_F(StoreHistory, LimitsSetFromADateChangeTheLimitsAfterItAndNotBefore)
     const std::string original = store;
     store = folder + "/reference.db";
     ok(import_demo(demo_table));
-    const std::vector<std::string> weekly_cpk{"--characteristic", "fill_weight", "--statistic",
-                                              "cpk", "--every", "1w", "--from", "2024-03-04"};
+    const std::vector<std::string> weekly_cpk{
+        "--characteristic", "fill_weight", "--statistic", "cpk",
+        "--every",          "1w",          "--from",      "2024-03-04"};
     const json before = ok(tool("trend", weekly_cpk))["elements"];
     std::vector<std::string> narrower = weekly_cpk;
     narrower.insert(narrower.end(), {"--lsl", "495", "--usl", "505"});
     const json after = ok(tool("trend", narrower))["elements"];
     store = original;
 
-    const json history = ok(tool("set", {"--characteristic", "fill_weight", "--from",
-                                         "2024-03-18", "--lsl", "495", "--usl", "505"}));
+    const json history = ok(tool("set", {"--characteristic", "fill_weight", "--from", "2024-03-18",
+                                         "--lsl", "495", "--usl", "505"}));
     ASSERT_EQ(history["limit_history"].size(), 2u);
     const json listed = ok(tool("list", {"--history"}))["limit_history"];
     ASSERT_EQ(listed.size(), 2u);
@@ -271,9 +270,9 @@ TEST_F(StoreHistory, LimitsSetFromADateChangeTheLimitsAfterItAndNotBefore)
     // The chart of the means draws the USL in steps from 510 to 505,
     // labelled with the latest, and the LSL from 490 to 495.
     const std::string chart = folder + "/means.svg";
-    const json means = ok(tool("trend", {"--characteristic", "fill_weight", "--statistic", "mean",
-                                         "--every", "1w", "--from", "2024-03-04", "--plot",
-                                         chart}));
+    const json means =
+        ok(tool("trend", {"--characteristic", "fill_weight", "--statistic", "mean", "--every", "1w",
+                          "--from", "2024-03-04", "--plot", chart}));
     EXPECT_EQ(means["elements"][1]["usl"], 510.0);
     EXPECT_EQ(means["elements"][2]["usl"], 505.0);
     const std::string svg = read_file(chart);
@@ -297,16 +296,16 @@ TEST_F(StoreHistory, PerValueTrendsTakeEveryElementAtItsTime)
     const std::string table = folder + "/dated.csv";
     std::ofstream(table) << "t,w\n2024-03-04 08:00,1\n2024-03-04 08:10,3\n2024-03-04 09:00,2\n"
                             "2024-03-04 09:30,5\n2024-03-04 10:00,4\n";
-    ok(tool("import", {"--table", table, "--time", "t", "--values", "w", "--subgroup-every",
-                       "1h"}));
+    ok(tool("import",
+            {"--table", table, "--time", "t", "--values", "w", "--subgroup-every", "1h"}));
     const struct {
         const char *statistic;
         std::size_t elements;
     } cases[] = {{"individuals", 5}, {"subgroup-means", 3}};
     for (const auto &c : cases) {
         const std::string chart = folder + "/" + c.statistic + ".svg";
-        const ToolRun run = tool("trend", {"--characteristic", "w", "--statistic", c.statistic,
-                                           "--plot", chart});
+        const ToolRun run =
+            tool("trend", {"--characteristic", "w", "--statistic", c.statistic, "--plot", chart});
         EXPECT_EQ(ok(run)["elements"].size(), c.elements) << c.statistic;
         EXPECT_EQ(run.err, "") << c.statistic;
         EXPECT_NE(read_file(chart).find(">recorded at (UTC)</text>"), std::string::npos)

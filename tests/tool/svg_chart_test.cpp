@@ -71,10 +71,11 @@ TEST(DrawnPoints, ALineKeepsPerColumnItsFirstLowestHighestAndLastPoint)
 {
     // Five points within one quarter-pixel column, then one in the next, then
     // back in the first: a stretch each.
-    const std::vector<PixelPoint> line{{10.0, 5}, {10.1, 9}, {10.2, 1}, {10.1, 4}, {10.2, 6},
-                                       {10.3, 7}, {10.0, 2}, {10.2, 3}};
-    EXPECT_EQ(pixels(thinned_line(line)),
-              pixels({{10.0, 5}, {10.1, 9}, {10.2, 1}, {10.2, 6}, {10.3, 7}, {10.0, 2}, {10.2, 3}}));
+    const std::vector<PixelPoint> line{{10.0, 5}, {10.1, 9}, {10.2, 1}, {10.1, 4},
+                                       {10.2, 6}, {10.3, 7}, {10.0, 2}, {10.2, 3}};
+    EXPECT_EQ(
+        pixels(thinned_line(line)),
+        pixels({{10.0, 5}, {10.1, 9}, {10.2, 1}, {10.2, 6}, {10.3, 7}, {10.0, 2}, {10.2, 3}}));
     EXPECT_EQ(pixels(thinned_line({{1, 1}})), pixels({{1, 1}}));
     EXPECT_EQ(pixels(thinned_line({})), "");
     // Markers: the second within a pixel of the first is drawn over it.

@@ -73,8 +73,8 @@ const TableCase table_cases[] = {
      {"11016480", "60", "20"},
      {{"temp", 2}}},
     {"plant_growth",
-     {"--table", data_file("tables/plant_growth.csv"), "--decimal-comma",
-      "--characteristic-column", "group", "--value-column", "weight"},
+     {"--table", data_file("tables/plant_growth.csv"), "--decimal-comma", "--characteristic-column",
+      "group", "--value-column", "weight"},
      {"ctrl", "trt1", "trt2"},
      {"1", "10", "1"},
      {{"ctrl", 0}, {"trt1", 0}, {"trt2", 0}}},
@@ -88,7 +88,9 @@ const TableCase table_cases[] = {
 class TableImport : public ::testing::TestWithParam<TableCase> {};
 
 INSTANTIATE_TEST_SUITE_P(RealTables, TableImport, ::testing::ValuesIn(table_cases),
-                         [](const auto &table_case) { return std::string(table_case.param.table); });
+                         [](const auto &table_case) {
+                             return std::string(table_case.param.table);
+                         });
 
 TEST_P(TableImport, GivesTheIntervalMeansOfR)
 {
@@ -117,10 +119,10 @@ TEST_P(TableImport, GivesTheIntervalMeansOfR)
 
     const Means means = r_means();
     for (const std::string &characteristic : c.characteristics) {
-        const ToolRun trend = run_tool({"trend", "--store", store, "--characteristic",
-                                        characteristic, "--statistic", "mean", "--start",
-                                        c.intervals[0], "--width", c.intervals[1], "--intervals",
-                                        c.intervals[2], "--format", "json"});
+        const ToolRun trend =
+            run_tool({"trend", "--store", store, "--characteristic", characteristic, "--statistic",
+                      "mean", "--start", c.intervals[0], "--width", c.intervals[1], "--intervals",
+                      c.intervals[2], "--format", "json"});
         ASSERT_EQ(trend.exit_code, 0) << trend.err;
         const json elements = json::parse(trend.out)["elements"];
         const auto &expected = means.at({c.table, characteristic});
@@ -198,9 +200,9 @@ TEST_F(TableImportFiles, StandardInputSettingsMissingTokensAndALaterImportThatAd
         {"id": 1, "name": "bore", "unit": "mm", "subgroups": 3, "values": 3},
         {"id": 2, "name": "shaft", "unit": "mm", "subgroups": 1, "values": 1}])"));
 
-    const ToolRun trend = run_tool({"trend", "--store", store, "--characteristic", "bore",
-                                    "--statistic", "individuals", "--intervals", "10",
-                                    "--format", "json"});
+    const ToolRun trend =
+        run_tool({"trend", "--store", store, "--characteristic", "bore", "--statistic",
+                  "individuals", "--intervals", "10", "--format", "json"});
     ASSERT_EQ(trend.exit_code, 0) << trend.err;
     std::vector<double> values;
     const json elements = json::parse(trend.out)["elements"];
@@ -220,11 +222,13 @@ TEST_F(TableImportFiles, PeriodsFormSubgroupsBeforeTheOriginAndBeyond2038)
         std::vector<int64_t> sizes; // of the subgroups, in the order of the table
     } cases[] = {
         // Periods of seconds pass 2^31 in 2038.
-        {"seconds in 2040", "2040-01-01 00:00:00\n2040-01-01 00:00:00\n2040-01-01 00:00:01\n",
+        {"seconds in 2040",
+         "2040-01-01 00:00:00\n2040-01-01 00:00:00\n2040-01-01 00:00:01\n",
          {"--subgroup-every", "1s", "--key-unit", "hour"},
          {2, 1}},
         // The hour before the origin is a period of its own.
-        {"hours around the origin", "2023-12-31 23:30\n2023-12-31 23:59\n2024-01-01 00:10\n",
+        {"hours around the origin",
+         "2023-12-31 23:30\n2023-12-31 23:59\n2024-01-01 00:10\n",
          {"--subgroup-every", "1h", "--key-origin", "2024-01-01"},
          {2, 1}},
     };
@@ -235,8 +239,8 @@ TEST_F(TableImportFiles, PeriodsFormSubgroupsBeforeTheOriginAndBeyond2038)
         for (std::string time; std::getline(times, time);) {
             table += time + ",1\n";
         }
-        std::vector<std::string> arguments{"--table", write("periods.csv", table), "--time", "t",
-                                           "--values", "w"};
+        std::vector<std::string> arguments{
+            "--table", write("periods.csv", table), "--time", "t", "--values", "w"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const ToolRun run = import(arguments);
         ASSERT_EQ(run.exit_code, 0) << c.case_name << ": " << run.err;
@@ -318,9 +322,10 @@ TEST_F(TableImportFiles, ExportedValuesImportBackIntoTheSameContents)
         const std::string exported = folder + "/" + c.name + ".csv";
         succeeds({"export", "--store", first, "--characteristic", c.name, "--output", exported,
                   "--format", "csv"});
-        std::vector<std::string> import{"import", "--store", second, "--table", exported,
-                                        "--time", "time", "--subgroup", "subgroup", "--values",
-                                        c.name, "--characteristics", listed};
+        std::vector<std::string> import{"import",   "--store",  second, "--table",
+                                        exported,   "--time",   "time", "--subgroup",
+                                        "subgroup", "--values", c.name, "--characteristics",
+                                        listed};
         import.insert(import.end(), c.key_options.begin(), c.key_options.end());
         succeeds(import);
     }
@@ -348,8 +353,8 @@ TEST_F(TableImportFiles, ExportedValuesImportBackIntoTheSameContents)
 TEST_F(TableImportFiles, ARoundTripOfKeysInOrderKeepsValuesAndTimesButNumbersTheKeys)
 {
     const auto exported = [](const std::string &path) {
-        const ToolRun run = run_tool({"export", "--store", path, "--characteristic",
-                                      "closure_defects", "--format", "json"});
+        const ToolRun run = run_tool(
+            {"export", "--store", path, "--characteristic", "closure_defects", "--format", "json"});
         EXPECT_EQ(run.exit_code, 0) << run.err;
         return json::parse(run.out).at("values");
     };
@@ -395,8 +400,9 @@ TEST_F(TableImportFiles, ListShowsTheSameInTableCsvAndJson)
     // Record files give the value filter's bounds and a characteristic
     // without subgroups; a table gives time-based keys.
     ASSERT_EQ(run_tool({"import", "--store", store, data_file("store/gauge.csv")}).exit_code, 0);
-    ASSERT_EQ(import({"--table", write("bore.csv", "t,bore\n2024-03-04 08:00,10.02\n"
-                                                   "2024-03-04 09:30+01:00,9.98\n"),
+    ASSERT_EQ(import({"--table",
+                      write("bore.csv", "t,bore\n2024-03-04 08:00,10.02\n"
+                                        "2024-03-04 09:30+01:00,9.98\n"),
                       "--time", "t", "--values", "bore", "--unit", "mm", "--target", "10"})
                   .exit_code,
               0);
@@ -543,9 +549,11 @@ TEST_F(TableImportFiles, ListAndExportRefuseWhatTheStoreLacks)
         std::string message;
     } cases[] = {
         {{"list", "--store", missing}, 1, "store '" + missing + "' does not exist"},
-        {{"export", "--store", missing, "--characteristic", "w"}, 1,
+        {{"export", "--store", missing, "--characteristic", "w"},
+         1,
          "store '" + missing + "' does not exist"},
-        {{"export", "--store", store, "--characteristic", "v"}, 1,
+        {{"export", "--store", store, "--characteristic", "v"},
+         1,
          "no characteristic \"v\" in " + store + "; it holds w (1)"},
         {{"export", "--store", store}, 2, "--characteristic is required"},
     };
@@ -571,90 +579,162 @@ TEST_F(TableImportFiles, EveryRefusalSaysWhatIsWrong)
         int exit_code;
         std::string message; // after "zeptrend: " and, for the table's own faults, its name
     } cases[] = {
-        {"not a number", "w\n1\nabc\n", {"--values", "w"}, 1,
+        {"not a number",
+         "w\n1\nabc\n",
+         {"--values", "w"},
+         1,
          ", line 3, column 1 (\"w\"): \"abc\" is not a finite number nor a missing value (NA, "
          "NaN, empty)"},
-        {"a decimal comma not asked for", "t;w\n2024-01-01;1,5\n", {"--values", "w"}, 1,
+        {"a decimal comma not asked for",
+         "t;w\n2024-01-01;1,5\n",
+         {"--values", "w"},
+         1,
          ", line 2, column 2 (\"w\"): \"1,5\" is not a finite number nor a missing value (NA, "
          "NaN, empty); give --decimal-comma to read decimal commas"},
-        {"a decimal point in a characteristics file of decimal commas", "t;w\n2024-01-01;1,5\n",
+        {"a decimal point in a characteristics file of decimal commas",
+         "t;w\n2024-01-01;1,5\n",
          {"--values", "w", "--decimal-comma", "--characteristics",
           write("points.csv", "name;target\nw;1.5\n")},
          1,
          folder + "/points.csv, line 2, column 2 (\"target\"): \"1.5\" is not a finite number; "
                   "with --decimal-comma a number has no decimal point"},
-        {"not a time stamp", "t,w\n2024-02-30,1\n", {"--time", "t", "--values", "w"}, 1,
+        {"not a time stamp",
+         "t,w\n2024-02-30,1\n",
+         {"--time", "t", "--values", "w"},
+         1,
          ", line 2, column 1 (\"t\"): \"2024-02-30\" is not a time stamp; " + forms},
-        {"a time before the year 0000", "t,w\n0000-01-01T00:30+01:00,1\n",
-         {"--time", "t", "--values", "w", "--key-unit", "order"}, 1,
+        {"a time before the year 0000",
+         "t,w\n0000-01-01T00:30+01:00,1\n",
+         {"--time", "t", "--values", "w", "--key-unit", "order"},
+         1,
          ", line 2, column 1 (\"t\"): the time lies outside the years 0000 to 9999"},
-        {"a time beyond the keys", "t,w\n2040-01-01,1\n",
-         {"--time", "t", "--values", "w", "--key-unit", "second"}, 1,
+        {"a time beyond the keys",
+         "t,w\n2040-01-01,1\n",
+         {"--time", "t", "--values", "w", "--key-unit", "second"},
+         1,
          ", line 2, column 1 (\"t\"): the time lies beyond the 32-bit interval keys of seconds "
          "since 1970-01-01T00:00:00; choose a larger --key-unit or a later --key-origin"},
-        {"no such column", "", {"--values", "x"}, 1,
+        {"no such column",
+         "",
+         {"--values", "x"},
+         1,
          ": no column \"x\" for --values; the columns are t, w"},
-        {"no characteristic name", "c,v\n,1\n",
-         {"--characteristic-column", "c", "--value-column", "v"}, 1,
+        {"no characteristic name",
+         "c,v\n,1\n",
+         {"--characteristic-column", "c", "--value-column", "v"},
+         1,
          ", line 2, column 1 (\"c\"): no characteristic name"},
-        {"no value columns", "", {"--time", "t"}, 2,
+        {"no value columns",
+         "",
+         {"--time", "t"},
+         2,
          "--table needs either --values COL[,COL...] or both --characteristic-column and "
          "--value-column"},
-        {"half the long form", "", {"--characteristic-column", "t"}, 2,
+        {"half the long form",
+         "",
+         {"--characteristic-column", "t"},
+         2,
          "--table needs either --values COL[,COL...] or both --characteristic-column and "
          "--value-column"},
-        {"two groupings", "", {"--values", "w", "--subgroup", "t", "--subgroup-size", "2"}, 2,
+        {"two groupings",
+         "",
+         {"--values", "w", "--subgroup", "t", "--subgroup-size", "2"},
+         2,
          "--subgroup, --subgroup-size and --subgroup-every exclude each other"},
-        {"a period without times", "", {"--values", "w", "--subgroup-every", "1h"}, 2,
+        {"a period without times",
+         "",
+         {"--values", "w", "--subgroup-every", "1h"},
+         2,
          "--subgroup-every needs --time"},
-        {"not a period", "", {"--time", "t", "--values", "w", "--subgroup-every", "1x"}, 2,
+        {"not a period",
+         "",
+         {"--time", "t", "--values", "w", "--subgroup-every", "1x"},
+         2,
          "--subgroup-every \"1x\" is not a period such as 30s, 15min, 1h, 8h, 1d or 1w"},
-        {"not an origin", "", {"--time", "t", "--values", "w", "--key-origin", "yesterday"}, 2,
+        {"not an origin",
+         "",
+         {"--time", "t", "--values", "w", "--key-origin", "yesterday"},
+         2,
          "--key-origin \"yesterday\" is not a time stamp; " + forms},
-        {"an origin before the year 0000", "",
-         {"--time", "t", "--values", "w", "--key-origin", "0000-01-01T00:00+01:00"}, 2,
+        {"an origin before the year 0000",
+         "",
+         {"--time", "t", "--values", "w", "--key-origin", "0000-01-01T00:00+01:00"},
+         2,
          "--key-origin \"0000-01-01T00:00+01:00\" lies outside the years 0000 to 9999"},
-        {"crossed limits", "", {"--values", "w", "--lower-limit", "5", "--upper-limit", "3"}, 2,
+        {"crossed limits",
+         "",
+         {"--values", "w", "--lower-limit", "5", "--upper-limit", "3"},
+         2,
          "lower limit 5 is above the upper limit 3"},
-        {"a target beyond the limits", "", {"--values", "w", "--upper-limit", "3", "--target", "4"},
-         2, "target 4 lies outside the limits"},
-        {"a value column twice", "", {"--values", "w,w"}, 2,
+        {"a target beyond the limits",
+         "",
+         {"--values", "w", "--upper-limit", "3", "--target", "4"},
+         2,
+         "target 4 lies outside the limits"},
+        {"a value column twice",
+         "",
+         {"--values", "w,w"},
+         2,
          "--values names the column \"w\" twice"},
-        {"a value column twice in two lists", "", {"--values", "w", "--values", " w "}, 2,
+        {"a value column twice in two lists",
+         "",
+         {"--values", "w", "--values", " w "},
+         2,
          "--values names the column \"w\" twice"},
-        {"a quoted name left open", "", {"--values", "t,\"w"}, 2,
+        {"a quoted name left open",
+         "",
+         {"--values", "t,\"w"},
+         2,
          "--values: name 2 of 't,\"w': a quoted field is not closed"},
 
-        {"a name too long", "t," + std::string(256, 'n') + "\n2024-01-01,1\n",
-         {"--values", std::string(256, 'n')}, 1,
-         ", line 1 (the header row): characteristic name \"" + std::string(40, 'n') + "... (256 bytes)\" is longer than "
-         "255 bytes"},
-        {"a unit too long", "", {"--values", "w", "--unit", std::string(32, 'u')}, 1,
+        {"a name too long",
+         "t," + std::string(256, 'n') + "\n2024-01-01,1\n",
+         {"--values", std::string(256, 'n')},
+         1,
+         ", line 1 (the header row): characteristic name \"" + std::string(40, 'n') +
+             "... (256 bytes)\" is longer than "
+             "255 bytes"},
+        {"a unit too long",
+         "",
+         {"--values", "w", "--unit", std::string(32, 'u')},
+         1,
          "unit \"uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu\" is longer than 31 bytes"},
-        {"a characteristics file without names", "",
-         {"--values", "w", "--characteristics", write("unnamed.csv", "nom,unit\nw,g\n")}, 1,
+        {"a characteristics file without names",
+         "",
+         {"--values", "w", "--characteristics", write("unnamed.csv", "nom,unit\nw,g\n")},
+         1,
          folder + "/unnamed.csv: no column \"name\" for the characteristics; the columns are "
                   "nom, unit"},
-        {"a limit that is no number", "",
+        {"a limit that is no number",
+         "",
          {"--values", "w", "--characteristics", write("limits.csv", "name;upper_limit\nw;abc\n")},
          1,
          folder + "/limits.csv, line 2, column 2 (\"upper_limit\"): \"abc\" is not a finite "
                   "number"},
-        {"an ambiguous decimal comma", "", {"--values", "w", "--decimal-comma"}, 2,
+        {"an ambiguous decimal comma",
+         "",
+         {"--values", "w", "--decimal-comma"},
+         2,
          ": --decimal-comma is ambiguous in a file whose fields are separated by commas; give "
          "--delimiter ';' or tab"},
-        {"a folder for the characteristics file", "",
-         {"--values", "w", "--characteristics", folder}, 1,
+        {"a folder for the characteristics file",
+         "",
+         {"--values", "w", "--characteristics", folder},
+         1,
          "cannot read " + folder + ": it is a folder"},
-        {"crossed limits in a characteristics file", "",
+        {"crossed limits in a characteristics file",
+         "",
          {"--values", "w", "--characteristics",
           write("crossed.csv", "name,lower_limit,upper_limit\nw,5,3\n")},
-         1, folder + "/crossed.csv, line 2: lower limit 5 is above the upper limit 3"},
+         1,
+         folder + "/crossed.csv, line 2: lower limit 5 is above the upper limit 3"},
         // The options' lower limit and the file's upper limit and target.
-        {"a target of a characteristics file beyond the limits", "",
+        {"a target of a characteristics file beyond the limits",
+         "",
          {"--values", "w", "--lower-limit", "1", "--characteristics",
           write("target.csv", "name;target;upper_limit\nw;5;3\n")},
-         1, folder + "/target.csv, line 2: target 5 lies outside the limits"},
+         1,
+         folder + "/target.csv, line 2: target 5 lies outside the limits"},
     };
     for (const auto &c : cases) {
         const std::string table = c.text.empty() ? plain : write("table.csv", c.text);
@@ -703,19 +783,24 @@ TEST_F(TableImportFiles, SettingsPerColumnSetTheirColumnAlone)
          {"--usl", "Ozone=100", "--lsl", "Temp=60", "--usl", "Temp=95", "--unit", "Temp=F"},
          {"", {}, 100, {}},
          {"F", 60, 95, {}}},
-        {"every column and one", {"--unit", "F", "--lower-limit", "Temp=60", "--target", "Ozone=40"},
+        {"every column and one",
+         {"--unit", "F", "--lower-limit", "Temp=60", "--target", "Ozone=40"},
          {"F", {}, {}, 40},
          {"F", 60, {}, {}}},
-        {"every column and the same for one", {"--lsl", "60", "--lsl", "Temp=60", "--usl=Temp=95"},
+        {"every column and the same for one",
+         {"--lsl", "60", "--lsl", "Temp=60", "--usl=Temp=95"},
          {"", 60, {}, {}},
          {"", 60, 95, {}}},
-        {"every column alone, as before", {"--lsl", "60", "--usl", "95", "--unit", "F"},
+        {"every column alone, as before",
+         {"--lsl", "60", "--usl", "95", "--unit", "F"},
          {"F", 60, 95, {}},
          {"F", 60, 95, {}}},
-        {"spaces around the column", {"--upper-limit", " Temp =95"}, {"", {}, {}, {}},
+        {"spaces around the column",
+         {"--upper-limit", " Temp =95"},
+         {"", {}, {}, {}},
          {"", {}, 95, {}}},
-        {"the characteristics file over a column's", {"--usl", "Temp=95", "--characteristics",
-                                                      characteristics},
+        {"the characteristics file over a column's",
+         {"--usl", "Temp=95", "--characteristics", characteristics},
          {"", {}, {}, {}},
          {"", {}, 97, {}}},
     };

@@ -17,8 +17,7 @@ constexpr double smallest_step = std::numeric_limits<double>::denorm_min();
 // the largest double.
 double nice_step(double rough)
 {
-    const double magnitude =
-        std::max(std::pow(10.0, std::floor(std::log10(rough))), smallest_step);
+    const double magnitude = std::max(std::pow(10.0, std::floor(std::log10(rough))), smallest_step);
     const double fraction = rough / magnitude;
     const double nice = fraction < 1.5 ? 1.0 : fraction < 3.0 ? 2.0 : fraction < 7.0 ? 5.0 : 10.0;
     return std::min(nice * magnitude, largest);

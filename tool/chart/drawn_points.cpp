@@ -9,10 +9,7 @@ namespace zeptrend {
 
 namespace {
 
-std::int64_t cell_of(double pixels, double size)
-{
-    return std::llround(std::floor(pixels / size));
-}
+std::int64_t cell_of(double pixels, double size) { return std::llround(std::floor(pixels / size)); }
 
 } // namespace
 

@@ -53,9 +53,9 @@ void write_png(const std::string &svg, std::ostream &out, double scale)
     if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height)) {
         refuse("the chart has no size in pixels");
     }
-    const std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(width * scale)),
-        static_cast<int>(std::ceil(height * scale))));
+    const std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(width * scale)),
+                                   static_cast<int>(std::ceil(height * scale))));
     const std::unique_ptr<cairo_t, ContextRelease> context(cairo_create(surface.get()));
     if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) {
         refuse(cairo_status_to_string(cairo_status(context.get())));

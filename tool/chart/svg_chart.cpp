@@ -416,7 +416,8 @@ void write_labels(std::ostream &out, const std::vector<PlaceLabel> &labels)
         const ChartStyle style = label.element->style;
         out << "<text class=\"" << class_of(style) << "\" x=\"" << number(plot_right + 6)
             << "\" y=\"" << number(label.y + 4) << "\" font-size=\"11\" fill=\""
-            << stroke_of(style).colour << "\">" << escaped_xml_text(label.element->legend) << "</text>\n";
+            << stroke_of(style).colour << "\">" << escaped_xml_text(label.element->legend)
+            << "</text>\n";
     }
 }
 
@@ -499,8 +500,8 @@ void SvgChart::write(std::ostream &out) const
     const double height = panels_height + caption_line * static_cast<double>(captions_.size());
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << number(chart_width)
-        << "\" height=\"" << number(height) << "\" viewBox=\"0 0 " << number(chart_width)
-        << " " << number(height) << "\" font-family=\"sans-serif\">\n"
+        << "\" height=\"" << number(height) << "\" viewBox=\"0 0 " << number(chart_width) << " "
+        << number(height) << "\" font-family=\"sans-serif\">\n"
         << "<title>" << escaped_xml_text(title_) << "</title>\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     write_panel(out);

@@ -32,8 +32,8 @@ enum class ChartStyle {
     control_limit, // UCL and LCL
     specification, // USL and LSL
     target,
-    reference,     // a reference level of an index
-    signal,        // a point beyond a control limit or ending a run
+    reference, // a reference level of an index
+    signal,    // a point beyond a control limit or ending a run
 };
 
 // `raw` as the text of an XML or HTML element or attribute: valid UTF-8,

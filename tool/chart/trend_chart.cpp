@@ -182,8 +182,8 @@ SvgChart trend_chart(const TrendChartInput &input,
     if (!input.centres.empty()) {
         auto centre = steps(input, [&input](std::size_t i) { return input.centres[i]; });
         if (!centre.empty()) {
-            const double label = input.label_element ? input.centres[*input.label_element]
-                                                     : centre.back().back().y;
+            const double label =
+                input.label_element ? input.centres[*input.label_element] : centre.back().back().y;
             chart.add_labelled_lines(std::move(centre), ChartStyle::centre_line,
                                      labelled("CL", label));
         }

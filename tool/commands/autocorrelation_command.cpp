@@ -22,7 +22,8 @@ CommandOutput autocorrelation_column(const AutocorrelationColumn &column)
     const auto gap = std::find_if(values.begin(), values.end(), is_missing);
     if (gap != values.end() && !column.drop_missing) {
         throw DataError("a missing value at position " + std::to_string(gap - values.begin() + 1) +
-                        " of " + column.name + ": the autocorrelation of a series with gaps is "
+                        " of " + column.name +
+                        ": the autocorrelation of a series with gaps is "
                         "refused, as R's acf refuses it; fill the missing values or drop them");
     }
     const auto dropped = std::remove_if(values.begin(), values.end(), is_missing);
@@ -38,8 +39,8 @@ CommandOutput autocorrelation_column(const AutocorrelationColumn &column)
     OLMTRD_AUTOCOR(values.data(), n, coefficients.data(), column.max_lag);
     if (std::isnan(coefficients.front())) {
         if (n <= 2) {
-            throw DataError("too few values: autocorrelation needs at least 3, " +
-                            column.source + " has " + std::to_string(n) + " in " + column.name);
+            throw DataError("too few values: autocorrelation needs at least 3, " + column.source +
+                            " has " + std::to_string(n) + " in " + column.name);
         }
         throw DataError("no autocorrelation: every value of " + column.name + " is the same");
     }
@@ -65,8 +66,7 @@ CommandOutput autocorrelation_column(const AutocorrelationColumn &column)
          {{"values", "Values"}, {"max_lag", "Largest lag"}, {"bound", "Bounds +-2/sqrt(n)"}},
          {{std::int64_t{n}, std::int64_t{lag_limit}, bound}}},
         std::move(lags)};
-    add_missing_count(output.report.tables.front(), "Missing values left out",
-                      missing);
+    add_missing_count(output.report.tables.front(), "Missing values left out", missing);
 
     SvgChart chart("Autocorrelation of " + column.name, "lag", "coefficient");
     chart.add_bars(std::move(bars), ChartStyle::data, "coefficient");
@@ -78,10 +78,9 @@ CommandOutput autocorrelation_column(const AutocorrelationColumn &column)
 
 CommandOutput run_autocorrelation(const AutocorrelationOptions &options)
 {
-    NumericColumns columns =
-        read_numeric_csv_file(options.csv_path, options.dialect,
-                              {{options.column}, {}, false, MissingValues::left_out,
-                               options.missing_tokens});
+    NumericColumns columns = read_numeric_csv_file(
+        options.csv_path, options.dialect,
+        {{options.column}, {}, false, MissingValues::left_out, options.missing_tokens});
     if (columns.rows_with_missing > 0 && !options.drop_missing) {
         throw DataError(columns.first_missing + ": a missing value, one of " +
                         std::to_string(columns.rows_with_missing) +

@@ -15,10 +15,7 @@ namespace zeptrend {
 
 namespace {
 
-Cell optional_cell(const std::optional<double> &value)
-{
-    return value ? Cell(*value) : Cell();
-}
+Cell optional_cell(const std::optional<double> &value) { return value ? Cell(*value) : Cell(); }
 
 std::string percent_text(double confidence)
 {
@@ -64,9 +61,9 @@ Table index_table(const spc::CapabilityFigures &f)
     const struct {
         const char *key;
         const spc::IndexEstimate &index;
-    } indices[] = {{"cp", f.cp},     {"cpk", f.cpk}, {"cpu", f.cpu}, {"cpl", f.cpl},
-                   {"cpm", f.cpm},   {"cpmk", f.cpmk}, {"pp", f.pp}, {"ppk", f.ppk},
-                   {"ppu", f.ppu},   {"ppl", f.ppl}};
+    } indices[] = {{"cp", f.cp},   {"cpk", f.cpk},   {"cpu", f.cpu}, {"cpl", f.cpl},
+                   {"cpm", f.cpm}, {"cpmk", f.cpmk}, {"pp", f.pp},   {"ppk", f.ppk},
+                   {"ppu", f.ppu}, {"ppl", f.ppl}};
     for (const auto &row : indices) {
         table.rows.push_back({std::string(row.key), optional_cell(row.index.value),
                               optional_cell(row.index.lower), optional_cell(row.index.upper)});
@@ -122,8 +119,8 @@ CommandOutput run_capability(const CapabilityOptions &options)
         output.notes = study.notes;
     }
     if (options.page) {
-        output.page = *options.page == PageFormat::html ? capability_page(study)
-                                                        : capability_sheet(study);
+        output.page =
+            *options.page == PageFormat::html ? capability_page(study) : capability_sheet(study);
     }
     return output;
 }

@@ -52,16 +52,15 @@ void add_chart_columns(Table &elements, const spc::TrendAnalysis &analysis)
         elements.columns.push_back({"ewma", "EWMA"});
     }
     if (cusum) {
-        elements.columns.insert(elements.columns.end(), {{"cusum_upper", "C+"},
-                                                         {"cusum_lower", "C-"},
-                                                         {"h", "H"}});
+        elements.columns.insert(elements.columns.end(),
+                                {{"cusum_upper", "C+"}, {"cusum_lower", "C-"}, {"h", "H"}});
     } else {
         elements.columns.insert(elements.columns.end(),
                                 {{"cl", "CL"}, {"lcl", "LCL"}, {"ucl", "UCL"}});
     }
-    elements.columns.insert(elements.columns.end(), {{"signals", "Signals"},
-                                                     {"beyond_limits", "Beyond"},
-                                                     {"run_of_8", "Run of 8"}});
+    elements.columns.insert(
+        elements.columns.end(),
+        {{"signals", "Signals"}, {"beyond_limits", "Beyond"}, {"run_of_8", "Run of 8"}});
     const std::string &d = chart.dispersion_name;
     if (!d.empty()) {
         std::string upper = d;
@@ -93,8 +92,8 @@ void add_chart_columns(Table &elements, const spc::TrendAnalysis &analysis)
             row.push_back(shown ? Cell(band.lower) : Cell());
             row.push_back(shown ? Cell(band.upper) : Cell());
         }
-        const bool judged = chart.limited && (cusum ? chart.cusum[i].has_value()
-                                                    : chart.plotted[i].has_value());
+        const bool judged =
+            chart.limited && (cusum ? chart.cusum[i].has_value() : chart.plotted[i].has_value());
         row.push_back(judged ? Cell(numbers_of(chart.signals[i])) : Cell());
         row.push_back(judged ? Cell(static_cast<bool>(chart.beyond_limits[i])) : Cell());
         row.push_back(judged ? Cell(static_cast<bool>(chart.run_of_8[i])) : Cell());

@@ -69,8 +69,8 @@ SvgChart chart_of_analysis(TrendChartInput base, const spc::TrendAnalysis &analy
     main.centre.reset();
     main.limits.clear();
     main.signals.clear();
-    main.signal_legend = "a signal of the rules (" +
-                         std::string(spc::family_name(chart.rules.family)) + ")";
+    main.signal_legend =
+        "a signal of the rules (" + std::string(spc::family_name(chart.rules.family)) + ")";
     for (std::size_t i = 0; i < base.points.size(); ++i) {
         main.present[i] = base.present[i] && chart.plotted[i].has_value();
         main.points[i].y = chart.plotted[i].value_or(0.0);

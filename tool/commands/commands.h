@@ -4,10 +4,10 @@
 #ifndef ZEPTREND_COMMANDS_H
 #define ZEPTREND_COMMANDS_H
 
+#include "chart/svg_chart.h"
 #include "input/csv_reader.h"
 #include "input/measurement_table.h"
 #include "report.h"
-#include "chart/svg_chart.h"
 #include "spc/capability_analysis.h"
 #include "spc/store_access.h"
 #include "spc/trend_analysis.h"
@@ -22,9 +22,9 @@ namespace zeptrend {
 
 struct CommandOutput {
     Report report;
-    std::optional<SvgChart> chart; // for --plot
+    std::optional<SvgChart> chart;   // for --plot
     std::optional<std::string> page; // for --report: an HTML page or an SVG sheet
-    std::string stored_in; // the store that the command has changed, if any
+    std::string stored_in;           // the store that the command has changed, if any
     // What came back short of the request, one sentence each: the tool
     // writes them to standard error, the Python module gives them as
     // warnings.
@@ -76,7 +76,7 @@ struct TrendOptions {
     int32_t first_start = 0;    // not used by the per-value statistics
     int32_t interval_width = 1; // not used by the per-value statistics
     int32_t interval_count = 0;
-    spc::TimeWindow window;     // --every, --from, --to: intervals in time
+    spc::TimeWindow window;             // --every, --from, --to: intervals in time
     double capability_reference = 1.33; // reference level on charts of a capability index
     spc::ChartRequest chart;            // --chart, --rules, --limits-from, ...
     bool spec_lines = false;            // USL and LSL on charts of means too
@@ -101,7 +101,7 @@ struct RegressOptions {
     std::string y_column;
     std::vector<std::string> exclude_conditions; // COLUMN=VALUE
     bool with_residuals = false;
-    bool with_chart = false; // --plot given: the chart holds every included point
+    bool with_chart = false;                 // --plot given: the chart holds every included point
     std::vector<std::string> missing_tokens; // --na, besides NA, NaN and the empty field
 };
 
@@ -166,8 +166,7 @@ CommandOutput run_import(const ImportOptions &options);
 // the store's import log, into the store at `store_path`, as run_import does
 // with options.table; `again` imports a table whose bytes the log holds.
 CommandOutput import_table(const std::string &store_path, const std::string &read_path,
-                           const std::string &name, const TableImportOptions &table,
-                           bool again);
+                           const std::string &name, const TableImportOptions &table, bool again);
 CommandOutput run_list(const ListOptions &options);
 CommandOutput run_copy(const CopyOptions &options);
 // The characteristics of a store with their counts, as an import reports them.

@@ -134,10 +134,12 @@ CommandOutput ellipse_columns(EllipseColumns columns)
 
 CommandOutput run_ellipse(const EllipseOptions &options)
 {
-    NumericColumns columns = read_numeric_csv_file(
-        options.csv_path, options.dialect,
-        {{options.x_column, options.y_column}, {}, false, MissingValues::left_out,
-         options.missing_tokens});
+    NumericColumns columns = read_numeric_csv_file(options.csv_path, options.dialect,
+                                                   {{options.x_column, options.y_column},
+                                                    {},
+                                                    false,
+                                                    MissingValues::left_out,
+                                                    options.missing_tokens});
     return ellipse_columns({options.csv_path, options.x_column, options.y_column,
                             std::move(columns.values[0]), std::move(columns.values[1]),
                             columns.rows_with_missing, options.confidence, options.point_count,

@@ -18,30 +18,29 @@ Report plain_table(const spc::OpenStore &store, const PROCESS_CHARACTERISTIC_REC
     // column has that name: a header or a JSON object holds each name once.
     const bool name_taken = name == "time" || name == "subgroup" || name == "key";
     const std::string value_column = name_taken ? "value" : name;
-    Table table{"values",
-                "Values of " + name,
-                TableLayout::rows,
-                {{"time", "Time"},
-                 {"subgroup", "Subgroup"},
-                 {value_column, value_column},
-                 {"key", "Key"}},
-                {}};
-    spc::for_each_stored_subgroup(store, record, spc::StoredValues::all, [&](const spc::StoredSubgroup &subgroup) {
-        const auto row = [&](Cell value) {
-            table.rows.push_back({subgroup.recorded_at, std::int64_t{subgroup.subgroup_id},
-                                  std::move(value), std::int64_t{subgroup.interval_key}});
-        };
-        // A subgroup without values (none of a record import's values, or
-        // all filtered out) keeps a row with its value missing, so that the
-        // table shows every stored subgroup.
-        if (subgroup.values.empty()) {
-            row(Cell());
-        }
-        for (const double value : subgroup.values) {
-            row(number_cell(value));
-        }
-        return true;
-    });
+    Table table{
+        "values",
+        "Values of " + name,
+        TableLayout::rows,
+        {{"time", "Time"}, {"subgroup", "Subgroup"}, {value_column, value_column}, {"key", "Key"}},
+        {}};
+    spc::for_each_stored_subgroup(
+        store, record, spc::StoredValues::all, [&](const spc::StoredSubgroup &subgroup) {
+            const auto row = [&](Cell value) {
+                table.rows.push_back({subgroup.recorded_at, std::int64_t{subgroup.subgroup_id},
+                                      std::move(value), std::int64_t{subgroup.interval_key}});
+            };
+            // A subgroup without values (none of a record import's values, or
+            // all filtered out) keeps a row with its value missing, so that the
+            // table shows every stored subgroup.
+            if (subgroup.values.empty()) {
+                row(Cell());
+            }
+            for (const double value : subgroup.values) {
+                row(number_cell(value));
+            }
+            return true;
+        });
     Report report;
     report.tables = {std::move(table)};
     return report;

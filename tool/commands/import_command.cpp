@@ -8,8 +8,8 @@
 #include "progress_bar.h"
 #include "spc/spc_errors.h"
 #include "spc/store_access.h"
-#include "store_locator_text.h"
 #include "spc/store_history.h"
+#include "store_locator_text.h"
 #include "time_keys.h"
 #include "tool_errors.h"
 
@@ -89,8 +89,7 @@ public:
     // `message` naming standard input where it names the copy.
     std::string named(std::string message) const
     {
-        for (auto at = message.find(path_); at != std::string::npos;
-             at = message.find(path_, at)) {
+        for (auto at = message.find(path_); at != std::string::npos; at = message.find(path_, at)) {
             message.replace(at, path_.size(), "standard input");
         }
         return message;
@@ -200,8 +199,7 @@ bool store_exists(const std::string &locator)
 // A note for each characteristic whose new subgroups fall within the time
 // span that the store holds of it already: late data are normal, doubled
 // data are not, and the user is the one who can tell them apart.
-std::vector<std::string> overlap_notes(const std::string &store_path,
-                                       const MeasurementBatch &batch)
+std::vector<std::string> overlap_notes(const std::string &store_path, const MeasurementBatch &batch)
 {
     std::vector<std::string> notes;
     if (!store_exists(store_path)) {
@@ -253,11 +251,11 @@ CommandOutput import_table(const std::string &store_path, const std::string &rea
     const MeasurementBatch batch = read_batch(table, read_path, name);
     const PROCESS_IMPORT_SOURCE source = import_source(name, again, read_path, batch);
     const std::vector<std::string> notes = overlap_notes(store_path, batch);
-    if (ImportLoggedMeasurements(
-            store_path.c_str(), &source, batch.characteristics.data(),
-            static_cast<int32_t>(batch.characteristics.size()), batch.subgroups.data(),
-            static_cast<int32_t>(batch.subgroups.size()), batch.values.data(),
-            static_cast<int32_t>(batch.values.size())) == 0) {
+    if (ImportLoggedMeasurements(store_path.c_str(), &source, batch.characteristics.data(),
+                                 static_cast<int32_t>(batch.characteristics.size()),
+                                 batch.subgroups.data(),
+                                 static_cast<int32_t>(batch.subgroups.size()), batch.values.data(),
+                                 static_cast<int32_t>(batch.values.size())) == 0) {
         throw spc::StoreError(import_refusal(store_path, again, source));
     }
     const spc::OpenStore store(store_path);
@@ -266,11 +264,10 @@ CommandOutput import_table(const std::string &store_path, const std::string &rea
     output.report.tables = {{"import",
                              "Import",
                              TableLayout::fields,
-                             {{"store", "Store"},
-                              {"table", "Table"},
-                              {"rows", "Rows read"}},
+                             {{"store", "Store"}, {"table", "Table"}, {"rows", "Rows read"}},
                              {{zep_text::shown_locator(store_path), name, batch.rows}}},
-                            imported_table(batch), characteristic_table(store)};
+                            imported_table(batch),
+                            characteristic_table(store)};
     if (!notes.empty()) {
         output.report.tables.push_back(notes_table(notes));
     }
@@ -284,8 +281,7 @@ CommandOutput run_import(const ImportOptions &options)
         if (options.table.table_path == "-") {
             input.emplace();
         }
-        return import_table(options.store_path,
-                            input ? input->path() : options.table.table_path,
+        return import_table(options.store_path, input ? input->path() : options.table.table_path,
                             csv_source_name(options.table.table_path), options.table,
                             options.again);
     }
@@ -308,12 +304,13 @@ CommandOutput run_import(const ImportOptions &options)
     const spc::OpenStore store(options.store_path);
     CommandOutput output;
     output.stored_in = zep_text::shown_locator(options.store_path);
-    output.report.tables = {{"import",
-                             "Import",
-                             TableLayout::fields,
-                             {{"store", "Store"}, {"files", "Files imported"}},
-                             {{zep_text::shown_locator(options.store_path), static_cast<std::int64_t>(paths.size())}}},
-                            characteristic_table(store)};
+    output.report.tables = {
+        {"import",
+         "Import",
+         TableLayout::fields,
+         {{"store", "Store"}, {"files", "Files imported"}},
+         {{zep_text::shown_locator(options.store_path), static_cast<std::int64_t>(paths.size())}}},
+        characteristic_table(store)};
     return output;
 }
 

@@ -80,26 +80,27 @@ Table anova_table(const OLMTRD_SLR_RESULT &r)
 Table fit_table(const OLMTRD_SLR_RESULT &r, std::int64_t n, std::optional<double> d)
 {
     const bool spread = r.ss_total > 0.0;
-    return {"fit",
-            "Fit",
-            TableLayout::fields,
-            {{"points", "Points"},
-             {"r_squared_pct", "R-squared (%)"},
-             {"adj_r_squared_pct", "Adjusted R-squared (%)"},
-             {"correlation_pct", "Correlation r (%)"},
-             {"std_err_estimate", "Std. error of estimate"},
-             {"covariance", "Covariance"},
-             {"durbin_watson", "Durbin-Watson as 2(1 - r1)"},
-             {"durbin_watson_d", "Durbin-Watson d"},
-             {"min_residual", "Smallest residual"},
-             {"max_residual", "Largest residual"}},
-            {{n, cell_if(spread, r.r_squared_pct),
-              cell_if(spread,
-                      spread ? 100.0 * spc::adjusted_r_squared(r.ss_regression / r.ss_total, n) : 0.0),
-              cell_if(spread, r.correlation_pct), number_cell(r.std_err_estimate),
-              number_cell(r.covariance), cell_if(r.ss_residual > 0.0, r.durbin_watson),
-              cell_if(d.has_value(), d.value_or(0.0)), number_cell(r.min_residual),
-              number_cell(r.max_residual)}}};
+    return {
+        "fit",
+        "Fit",
+        TableLayout::fields,
+        {{"points", "Points"},
+         {"r_squared_pct", "R-squared (%)"},
+         {"adj_r_squared_pct", "Adjusted R-squared (%)"},
+         {"correlation_pct", "Correlation r (%)"},
+         {"std_err_estimate", "Std. error of estimate"},
+         {"covariance", "Covariance"},
+         {"durbin_watson", "Durbin-Watson as 2(1 - r1)"},
+         {"durbin_watson_d", "Durbin-Watson d"},
+         {"min_residual", "Smallest residual"},
+         {"max_residual", "Largest residual"}},
+        {{n, cell_if(spread, r.r_squared_pct),
+          cell_if(spread,
+                  spread ? 100.0 * spc::adjusted_r_squared(r.ss_regression / r.ss_total, n) : 0.0),
+          cell_if(spread, r.correlation_pct), number_cell(r.std_err_estimate),
+          number_cell(r.covariance), cell_if(r.ss_residual > 0.0, r.durbin_watson),
+          cell_if(d.has_value(), d.value_or(0.0)), number_cell(r.min_residual),
+          number_cell(r.max_residual)}}};
 }
 
 Table residual_table(const std::vector<int32_t> &lines, const std::vector<double> &x,
@@ -205,13 +206,12 @@ CommandOutput regress_columns(RegressColumns columns)
 
 CommandOutput run_regress(const RegressOptions &options)
 {
-    NumericColumns columns = read_numeric_csv_file(
-        options.csv_path, options.dialect,
-        {{options.x_column, options.y_column},
-         options.exclude_conditions,
-         true,
-         MissingValues::left_out,
-         options.missing_tokens});
+    NumericColumns columns = read_numeric_csv_file(options.csv_path, options.dialect,
+                                                   {{options.x_column, options.y_column},
+                                                    options.exclude_conditions,
+                                                    true,
+                                                    MissingValues::left_out,
+                                                    options.missing_tokens});
     for (const std::string &condition : columns.unmatched_conditions) {
         std::cerr << "zeptrend: --exclude-where " << condition << " matched no row of "
                   << options.csv_path << '\n';
@@ -219,8 +219,7 @@ CommandOutput run_regress(const RegressOptions &options)
     return regress_columns({options.csv_path, options.x_column, options.y_column,
                             std::move(columns.values[0]), std::move(columns.values[1]),
                             std::move(columns.included), std::move(columns.lines),
-                            columns.rows_with_missing, options.with_residuals,
-                            options.with_chart});
+                            columns.rows_with_missing, options.with_residuals, options.with_chart});
 }
 
 } // namespace zeptrend

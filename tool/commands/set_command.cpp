@@ -78,8 +78,7 @@ CommandOutput run_set(const SetOptions &options)
                   change, cleared);
     apply_setting(options.upper_limit, "--usl", PROCESS_GIVEN_UPPER_LIMIT, change.upper_limit,
                   change, cleared);
-    apply_setting(options.target, "--target", PROCESS_GIVEN_TARGET, change.target, change,
-                  cleared);
+    apply_setting(options.target, "--target", PROCESS_GIVEN_TARGET, change.target, change, cleared);
     const std::string from = effective_from(options.from);
     int32_t id = 0;
     {

@@ -116,14 +116,13 @@ std::optional<Table> chart_limits_table(const spc::OpenStore &store)
     for (const PROCESS_CHART_LIMITS &k : kept) {
         const double centre = k.centre;
         const double sigma = k.sigma;
-        table.rows.push_back({std::int64_t{k.limits_id}, names[k.characteristic_id],
-                              std::string(k.chart),
-                              std::string(spc::statistic_of_code(k.statistic_code).name),
-                              *k.effective_from != '\0' ? Cell(std::string(k.effective_from))
-                                                        : Cell(std::string("start")),
-                              centre, sigma, text_or_empty(k.baseline_from),
-                              text_or_empty(k.baseline_to), std::int64_t{k.baseline_elements},
-                              std::string(k.set_at)});
+        table.rows.push_back(
+            {std::int64_t{k.limits_id}, names[k.characteristic_id], std::string(k.chart),
+             std::string(spc::statistic_of_code(k.statistic_code).name),
+             *k.effective_from != '\0' ? Cell(std::string(k.effective_from))
+                                       : Cell(std::string("start")),
+             centre, sigma, text_or_empty(k.baseline_from), text_or_empty(k.baseline_to),
+             std::int64_t{k.baseline_elements}, std::string(k.set_at)});
     }
     return table;
 }

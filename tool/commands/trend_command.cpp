@@ -84,11 +84,7 @@ Table elements_table(const spc::TrendAnalysis &analysis, const spc::StatisticNam
     const std::vector<spc::PointLimits> &limits = analysis.limits;
     const bool per_value = analysis.per_value;
     const bool in_time = analysis.in_time();
-    Table elements{"elements",
-                   trend_title(analysis, statistic),
-                   TableLayout::rows,
-                   {},
-                   {}};
+    Table elements{"elements", trend_title(analysis, statistic), TableLayout::rows, {}, {}};
     elements.columns.push_back({"element", "Element"});
     if (per_value) {
         elements.columns.push_back({"subgroup", "Subgroup"});
@@ -223,15 +219,16 @@ double half_gap(const std::vector<double> &times, std::size_t i)
     return std::abs(gap) / 2.0;
 }
 
-TrendChartInput chart_input(const spc::TrendAnalysis &analysis,
-                            const spc::StatisticName &statistic, double capability_reference)
+TrendChartInput chart_input(const spc::TrendAnalysis &analysis, const spc::StatisticName &statistic,
+                            double capability_reference)
 {
     const spc::TrendElements &run = analysis.elements;
     const bool per_value = analysis.per_value;
     const bool in_time = analysis.in_time();
     TrendChartInput chart;
     chart.title = trend_title(analysis, statistic);
-    const std::vector<double> recorded = per_value ? recorded_times(analysis) : std::vector<double>{};
+    const std::vector<double> recorded =
+        per_value ? recorded_times(analysis) : std::vector<double>{};
     chart.x_label = !recorded.empty() ? "recorded at (UTC)"
                     : per_value       ? "element"
                     : in_time         ? "interval start (UTC)"
@@ -263,8 +260,8 @@ TrendChartInput chart_input(const spc::TrendAnalysis &analysis,
         chart.centre = analysis.control.centre;
         chart.limits = analysis.limits;
     }
-    chart.with_specification = spc::is_in_characteristic_units(statistic.code) &&
-                               statistic.code != OLMTRD_STAT_STD_DEV;
+    chart.with_specification =
+        spc::is_in_characteristic_units(statistic.code) && statistic.code != OLMTRD_STAT_STD_DEV;
     if (spc::is_capability_statistic(statistic.code)) {
         chart.reference = capability_reference;
         chart.reference_name = statistic.meaning;
@@ -291,9 +288,9 @@ void keep_limits(const std::string &store_path, spc::TrendAnalysis &analysis)
     const std::string kept = "limits kept with " + std::string(analysis.characteristic.name) +
                              " as id " + std::to_string(id) + ": the " + chart.name +
                              " of later trends uses them" + from;
-    chart.limits_source = (chart.limits_source.empty() ? "computed from this trend"
-                                                       : chart.limits_source) +
-                          "; " + kept;
+    chart.limits_source =
+        (chart.limits_source.empty() ? "computed from this trend" : chart.limits_source) + "; " +
+        kept;
     analysis.notes.push_back(kept);
 }
 
@@ -310,11 +307,13 @@ CommandOutput run_trend(const TrendOptions &options)
     }
     const spc::StatisticName &statistic = spc::statistic_of_code(options.statistic_code);
     CommandOutput output;
-    output.report.tables = {elements_table(analysis, statistic), summary_table(analysis, statistic)};
+    output.report.tables = {elements_table(analysis, statistic),
+                            summary_table(analysis, statistic)};
     output.notes = analysis.notes;
     TrendChartInput chart = chart_input(analysis, statistic, options.capability_reference);
-    output.chart = analysis.chart ? chart_of_analysis(std::move(chart), analysis, options.spec_lines)
-                                  : trend_chart(chart, analysis.characteristic);
+    output.chart = analysis.chart
+                       ? chart_of_analysis(std::move(chart), analysis, options.spec_lines)
+                       : trend_chart(chart, analysis.characteristic);
     return output;
 }
 

@@ -91,8 +91,7 @@ double number_in(const CsvReader &reader, const CsvRow &row, std::size_t column)
     const std::optional<double> value = number_in_field(field, reader.dialect());
     if (!value) {
         throw DataError(field_location(reader, row, column) + ": \"" + zep_text::excerpt(field) +
-                        "\" is not a finite number" +
-                        decimal_form_hint(field, reader.dialect()));
+                        "\" is not a finite number" + decimal_form_hint(field, reader.dialect()));
     }
     return *value;
 }

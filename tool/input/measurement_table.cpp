@@ -106,7 +106,7 @@ void apply_settings(PROCESS_MEASURED_CHARACTERISTIC &c, const CharacteristicSett
     const bool lower = (c.given & PROCESS_GIVEN_LOWER_LIMIT) != 0;
     if (upper && lower && c.lower_limit > c.upper_limit) {
         refuse_settings(source, "lower limit " + limit_text(c.lower_limit) +
-                                   " is above the upper limit " + limit_text(c.upper_limit));
+                                    " is above the upper limit " + limit_text(c.upper_limit));
     }
     if ((c.given & PROCESS_GIVEN_TARGET) != 0 &&
         ((upper && c.target > c.upper_limit) || (lower && c.target < c.lower_limit))) {
@@ -200,9 +200,8 @@ private:
         const bool wide = !options_.value_columns.empty();
         const bool long_form =
             !options_.characteristic_column.empty() || !options_.value_column.empty();
-        if (wide == long_form ||
-            (long_form &&
-             (options_.characteristic_column.empty() || options_.value_column.empty()))) {
+        if (wide == long_form || (long_form && (options_.characteristic_column.empty() ||
+                                                options_.value_column.empty()))) {
             throw UsageError("--table needs either --values COL[,COL...] or both "
                              "--characteristic-column and --value-column");
         }
@@ -340,7 +339,8 @@ private:
                 }
             }
             if (subgroup == nullptr) {
-                subgroup = &subgroups_.emplace_back(Subgroup{m.characteristic, seconds, row.line, {}});
+                subgroup =
+                    &subgroups_.emplace_back(Subgroup{m.characteristic, seconds, row.line, {}});
             }
             subgroup->values.push_back(*m.value);
         }
@@ -409,8 +409,9 @@ std::optional<double> optional_number(const CsvReader &reader, const CsvRow &row
     }
     const auto number = number_in_field(field, reader.dialect());
     if (!number) {
-        throw DataError(reader.field_location(row.line, *column) + ": \"" + zep_text::excerpt(field) +
-                        "\" is not a finite number" + decimal_form_hint(field, reader.dialect()));
+        throw DataError(reader.field_location(row.line, *column) + ": \"" +
+                        zep_text::excerpt(field) + "\" is not a finite number" +
+                        decimal_form_hint(field, reader.dialect()));
     }
     return number;
 }

@@ -31,23 +31,23 @@ struct CharacteristicSettings {
 inline constexpr std::string_view order_keys = "order";
 
 struct TableImportOptions {
-    std::string table_path;               // "-": standard input
+    std::string table_path; // "-": standard input
     CsvDialect dialect;
-    std::string time_column;              // "": subgroups keyed by their order
-    std::string time_format;              // strptime's form of the times; "": ISO 8601
+    std::string time_column; // "": subgroups keyed by their order
+    std::string time_format; // strptime's form of the times; "": ISO 8601
     std::vector<std::string> value_columns;
-    std::string characteristic_column;    // the long form, with value_column
+    std::string characteristic_column; // the long form, with value_column
     std::string value_column;
-    std::string subgroup_column;          // subgroups by label,
-    int32_t subgroup_size = 0;            // or by n consecutive rows,
-    std::string subgroup_every;           // or by period ("1h"); else one value each
-    int week_start = zep_time::monday;    // periods of whole weeks begin on this day
-    std::string key_unit = "minute";      // or order_keys
+    std::string subgroup_column;       // subgroups by label,
+    int32_t subgroup_size = 0;         // or by n consecutive rows,
+    std::string subgroup_every;        // or by period ("1h"); else one value each
+    int week_start = zep_time::monday; // periods of whole weeks begin on this day
+    std::string key_unit = "minute";   // or order_keys
     std::string key_origin = "1970-01-01T00:00:00Z";
-    CharacteristicSettings settings;      // for every characteristic of the table
+    CharacteristicSettings settings; // for every characteristic of the table
     // For the characteristic of one --values column each, over `settings`.
     std::map<std::string, CharacteristicSettings> column_settings;
-    std::string characteristics_path;     // a CSV of name and settings per characteristic
+    std::string characteristics_path;        // a CSV of name and settings per characteristic
     std::vector<std::string> missing_tokens; // besides NA, NaN and the empty field
 };
 

@@ -66,8 +66,8 @@ std::string capability_page(const spc::CapabilityStudy &study)
                        "<title>" +
                        escaped_xml_text(title) + "</title>\n<style>" + page_style +
                        "</style>\n</head>\n<body>\n<h1>" + escaped_xml_text(title) +
-                       "</h1>\n<p class=\"summary\">" + escaped_xml_text(joined(study_summary(study))) +
-                       "</p>\n";
+                       "</h1>\n<p class=\"summary\">" +
+                       escaped_xml_text(joined(study_summary(study))) + "</p>\n";
     for (const std::string &note : study.notes) {
         html += "<p class=\"summary note\">" + escaped_xml_text(note) + "</p>\n";
     }

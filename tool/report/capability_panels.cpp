@@ -41,12 +41,12 @@ TrendChartInput subgroup_chart(const std::string &title, const std::string &y_la
 SvgChart location_chart(const spc::CapabilityStudy &study)
 {
     const spc::CapabilityCharts &charts = study.charts;
-    const std::string sigma = std::string(" (sigma within: ") +
-                              spc::within_sigma_text(study.figures.within_method) + ")";
-    TrendChartInput input = subgroup_chart(
-        (charts.individuals ? "Individuals chart" : "X-bar chart") + sigma,
-        value_label(study.characteristic), charts.individuals ? "value" : "subgroup mean",
-        charts.means);
+    const std::string sigma =
+        std::string(" (sigma within: ") + spc::within_sigma_text(study.figures.within_method) + ")";
+    TrendChartInput input =
+        subgroup_chart((charts.individuals ? "Individuals chart" : "X-bar chart") + sigma,
+                       value_label(study.characteristic),
+                       charts.individuals ? "value" : "subgroup mean", charts.means);
     input.centre = charts.centre;
     input.limits = charts.mean_limits;
     // Specification limits apply to single values, not to means.
@@ -62,10 +62,9 @@ SvgChart dispersion_chart(const spc::CapabilityStudy &study)
                           : charts.dispersion_chart == spc::DispersionChart::sd
                               ? "standard deviation"
                               : "moving range";
-    TrendChartInput input =
-        subgroup_chart(name + " chart", std::string(meaning) + " of " +
-                                            value_label(study.characteristic),
-                       meaning, charts.dispersion);
+    TrendChartInput input = subgroup_chart(
+        name + " chart", std::string(meaning) + " of " + value_label(study.characteristic), meaning,
+        charts.dispersion);
     input.centre = charts.dispersion_centre;
     input.limits = charts.dispersion_limits;
     return trend_chart(input, study.characteristic);

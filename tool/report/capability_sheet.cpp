@@ -33,8 +33,7 @@ std::string text_at(double x, double y, const std::string &text, const char *att
 std::string svg_table(const TextTable &table, double x, double y)
 {
     std::string svg = "<g font-size=\"16\">\n";
-    const auto row_text = [&](const std::vector<std::string> &row, double baseline,
-                              bool header) {
+    const auto row_text = [&](const std::vector<std::string> &row, double baseline, bool header) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             const double right = x + first_column + column_width * static_cast<double>(c);
             svg += c == 0 ? text_at(x, baseline, row[c], header ? " font-weight=\"bold\"" : "")
@@ -58,8 +57,7 @@ std::string capability_sheet(const spc::CapabilityStudy &study)
     const std::size_t rows = (panels.size() + columns - 1) / columns;
     const double width = chart_width * static_cast<double>(columns);
     // The notes, a line each, between the summary and the panels.
-    const double panels_top =
-        notes_top + line_height * static_cast<double>(study.notes.size());
+    const double panels_top = notes_top + line_height * static_cast<double>(study.notes.size());
     const double tables_top = panels_top + chart_height * static_cast<double>(rows);
     const TextTable indices = index_table(study.figures);
     const TextTable ppm = ppm_table(study.figures);
@@ -67,14 +65,13 @@ std::string capability_sheet(const spc::CapabilityStudy &study)
     const double height = tables_top + line_height * static_cast<double>(table_rows + 2) + margin;
     const std::string title = std::string("Capability study of ") + study.characteristic.name;
 
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      pixels(width) + "\" height=\"" + pixels(height) + "\" viewBox=\"0 0 " +
-                      pixels(width) + " " + pixels(height) +
-                      "\" font-family=\"sans-serif\">\n<title>" +
-                      escaped_xml_text(title) + "</title>\n" +
-                      "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n" +
-                      text_at(margin, title_baseline, title, " font-size=\"28\" font-weight=\"bold\"");
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+        pixels(width) + "\" height=\"" + pixels(height) + "\" viewBox=\"0 0 " + pixels(width) +
+        " " + pixels(height) + "\" font-family=\"sans-serif\">\n<title>" + escaped_xml_text(title) +
+        "</title>\n" + "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n" +
+        text_at(margin, title_baseline, title, " font-size=\"28\" font-weight=\"bold\"");
     const std::vector<std::string> summary = study_summary(study);
     for (std::size_t i = 0; i < summary.size(); ++i) {
         svg += text_at(margin, title_baseline + line_height * static_cast<double>(i + 1) + 8.0,
@@ -90,7 +87,8 @@ std::string capability_sheet(const spc::CapabilityStudy &study)
                pixels(panels_top + chart_height * static_cast<double>(i / columns)) + ")\">\n" +
                embedded_svg(panels[i].chart) + "</g>\n";
     }
-    svg += svg_table(indices, margin, tables_top) + svg_table(ppm, chart_width + margin, tables_top);
+    svg +=
+        svg_table(indices, margin, tables_top) + svg_table(ppm, chart_width + margin, tables_top);
     return svg + "</svg>\n";
 }
 

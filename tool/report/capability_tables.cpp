@@ -14,10 +14,7 @@ constexpr int table_digits = 4;
 
 std::string text_of(double value) { return rounded_number_text(value, table_digits); }
 
-std::string text_of(const std::optional<double> &value)
-{
-    return value ? text_of(*value) : "-";
-}
+std::string text_of(const std::optional<double> &value) { return value ? text_of(*value) : "-"; }
 
 std::string ppm_text(const std::optional<double> &value)
 {
@@ -39,8 +36,8 @@ std::vector<std::string> study_summary(const spc::CapabilityStudy &study)
     return {"Subgroups recorded from " + study.subgroups.front().recorded_at + " to " +
                 study.subgroups.back().recorded_at +
                 (every_key ? std::string()
-                           : " (interval keys from " + std::to_string(study.first_key) +
-                                 " up to " + std::to_string(study.end_key) + ")") +
+                           : " (interval keys from " + std::to_string(study.first_key) + " up to " +
+                                 std::to_string(study.end_key) + ")") +
                 ": " + std::to_string(f.n) + " values in " + std::to_string(f.subgroups) +
                 " subgroups, mean " + text_of(f.mean) + ", minimum " + text_of(f.minimum) +
                 ", maximum " + text_of(f.maximum),
@@ -57,9 +54,9 @@ TextTable index_table(const spc::CapabilityFigures &f)
         const char *name;
         const spc::IndexEstimate &index;
         const char *sigma;
-    } rows[] = {{"Cp", f.cp, "within"},     {"Cpk", f.cpk, "within"},   {"Cpu", f.cpu, "within"},
-                {"Cpl", f.cpl, "within"},   {"Cpm", f.cpm, "overall"},  {"Cpmk", f.cpmk, "overall"},
-                {"Pp", f.pp, "overall"},    {"Ppk", f.ppk, "overall"},  {"Ppu", f.ppu, "overall"},
+    } rows[] = {{"Cp", f.cp, "within"},   {"Cpk", f.cpk, "within"},  {"Cpu", f.cpu, "within"},
+                {"Cpl", f.cpl, "within"}, {"Cpm", f.cpm, "overall"}, {"Cpmk", f.cpmk, "overall"},
+                {"Pp", f.pp, "overall"},  {"Ppk", f.ppk, "overall"}, {"Ppu", f.ppu, "overall"},
                 {"Ppl", f.ppl, "overall"}};
     const std::string level = rounded_number_text(100.0 * f.confidence, 6) + " %";
     TextTable table{{"Index", "Value", "Lower " + level, "Upper " + level, "Sigma"}, {}};

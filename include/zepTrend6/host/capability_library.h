@@ -7,10 +7,10 @@
 
 #include "host_linkage.h"
 
-#define ZEP_CAPABILITY_OPERATION(name)                                             \
-    ZEP_HOST_EXTERN double ZEP_HOST_CALL name(double p0, double p1, double p2,    \
-                                              int32_t characteristic_flags,       \
-                                              double mean, double std_dev)
+#define ZEP_CAPABILITY_OPERATION(name)                                                             \
+    ZEP_HOST_EXTERN double ZEP_HOST_CALL name(double p0, double p1, double p2,                     \
+                                              int32_t characteristic_flags, double mean,           \
+                                              double std_dev)
 
 ZEP_CAPABILITY_OPERATION(ComputeCapabilityIndexA); /* ordinal 130 */
 ZEP_CAPABILITY_OPERATION(ComputeCapabilityIndexB); /* ordinal 140 */

@@ -47,8 +47,8 @@ struct StudySubgroup {
 struct CapabilityStudy {
     PROCESS_CHARACTERISTIC_RECORD characteristic{}; // without its counts; the limits studied
     std::optional<zep_time::KeyTime> key_time;      // what the interval keys count, when times
-    std::int64_t first_key = 0; // the keys studied: from first_key
-    std::int64_t end_key = 0;   // up to, not including, end_key
+    std::int64_t first_key = 0;                     // the keys studied: from first_key
+    std::int64_t end_key = 0;                       // up to, not including, end_key
     std::vector<StudySubgroup> subgroups; // with at least one accepted value, in selection order
     CapabilityFigures figures;
     CapabilityCharts charts;

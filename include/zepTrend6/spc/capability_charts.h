@@ -24,7 +24,7 @@ struct Span {
 
 struct HistogramBin {
     double from = 0.0;
-    double to = 0.0;        // the last bin holds its upper edge too
+    double to = 0.0; // the last bin holds its upper edge too
     std::int64_t count = 0;
 };
 

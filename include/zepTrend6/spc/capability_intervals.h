@@ -50,8 +50,8 @@ double boyles_degrees_of_freedom(std::int64_t n, double mean, double s, double t
 // 1/9 + C^2/2 as in Bissell's variance of Cpk. With n in place of n - 1 in
 // the mean's share the intervals of 30 values a standard deviation off the
 // target held the index in 94.1 % of simulated studies at 95 %.
-ConfidenceInterval cpmk_interval(double index, std::int64_t n, double mean, double s,
-                                 double target, bool upper_side, double confidence);
+ConfidenceInterval cpmk_interval(double index, std::int64_t n, double mean, double s, double target,
+                                 bool upper_side, double confidence);
 
 } // namespace zeptrend::spc
 

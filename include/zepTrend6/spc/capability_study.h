@@ -92,11 +92,10 @@ struct CapabilityFigures {
 };
 
 // The study of `subgroups` (each a subgroup's values in order, the
-// subgroups in order, each of at least one value) with sigma_within by `method`, or without one pooled,
-// unless no subgroup holds two values: then by the moving range. DataError
-// when they hold fewer than two values, or when sigma_within cannot be
-// formed by the method (no subgroup of two values for pooled, range and sd).
-// `confidence` is a fraction above 0 and below 1.
+// subgroups in order, each of at least one value) with sigma_within by `method`, or without one
+// pooled, unless no subgroup holds two values: then by the moving range. DataError when they hold
+// fewer than two values, or when sigma_within cannot be formed by the method (no subgroup of two
+// values for pooled, range and sd). `confidence` is a fraction above 0 and below 1.
 CapabilityFigures capability_figures(const std::vector<std::vector<double>> &subgroups,
                                      const Specification &specification,
                                      std::optional<WithinSigma> method, double confidence);

@@ -62,17 +62,17 @@ const char *chart_kind_name(ChartKind kind);
 
 struct ChartAnalysis {
     ChartKind kind = ChartKind::own;
-    std::string name;       // "X-bar and R chart", ...
-    std::string size_text;  // "n = 5", "n varying, mostly 5"
-    std::string method;     // how sigma was estimated
-    double sigma = 0.0;     // of one value (variables charts)
-    bool limited = false;   // limits could be formed
-    double centre = 0.0;    // of the chart
+    std::string name;        // "X-bar and R chart", ...
+    std::string size_text;   // "n = 5", "n varying, mostly 5"
+    std::string method;      // how sigma was estimated
+    double sigma = 0.0;      // of one value (variables charts)
+    bool limited = false;    // limits could be formed
+    double centre = 0.0;     // of the chart
     std::string centre_from; // "the baseline's mean", "the target"
     RuleSet rules;
     std::size_t baseline_first = 0; // elements, both included
     std::size_t baseline_last = 0;
-    bool baseline_chosen = false;   // not every element
+    bool baseline_chosen = false; // not every element
     std::int64_t most_common_count = 0;
 
     std::vector<std::optional<double>> plotted; // per element: what the chart plots

@@ -4,8 +4,8 @@
 // the tabular CUSUM; each from the elements of a baseline, Phase I, and
 // applied unchanged to every element after it, Phase II (D. C. Montgomery,
 // Introduction to Statistical Quality Control, 6th ed., Wiley 2009,
-// chapters 6, 7 and 9), or from parameters known beforehand. Where the counts behind the points differ, each
-// point's limits are those of its own count.
+// chapters 6, 7 and 9), or from parameters known beforehand. Where the counts behind the points
+// differ, each point's limits are those of its own count.
 #ifndef ZEPTREND_SPC_CHART_LIMITS_H
 #define ZEPTREND_SPC_CHART_LIMITS_H
 
@@ -56,9 +56,9 @@ struct KnownParameters {
 // A paired chart: the chart of means or of individual values and its
 // dispersion chart, with sigma estimated from the dispersion.
 struct PairedChart {
-    double centre = 0.0; // of the location chart: the baseline's grand mean
-    double sigma = 0.0;  // 0: the baseline's dispersion cannot give it
-    std::vector<ControlBand> location;            // per element
+    double centre = 0.0;               // of the location chart: the baseline's grand mean
+    double sigma = 0.0;                // 0: the baseline's dispersion cannot give it
+    std::vector<ControlBand> location; // per element
     std::vector<std::optional<double>> dispersion; // R, S or MR per element, where formed
     std::vector<ControlBand> dispersion_limits;    // per element
 };
@@ -67,14 +67,12 @@ struct PairedChart {
 // subgroups of two or more values (R-bar / d2 for equal counts); X-bar
 // limits CL +- 3 sigma / sqrt(n_i), R limits D3(n_i) and D4(n_i) times
 // d2(n_i) sigma.
-PairedChart xbar_r_chart(const std::vector<SubgroupStatistics> &subgroups,
-                         const Baseline &baseline,
+PairedChart xbar_r_chart(const std::vector<SubgroupStatistics> &subgroups, const Baseline &baseline,
                          const std::optional<KnownParameters> &known = std::nullopt);
 
 // X-bar and S: sigma = the mean of S_i / c4(n_i) (S-bar / c4 for equal
 // counts); S limits B3(n_i) and B4(n_i) times c4(n_i) sigma.
-PairedChart xbar_s_chart(const std::vector<SubgroupStatistics> &subgroups,
-                         const Baseline &baseline,
+PairedChart xbar_s_chart(const std::vector<SubgroupStatistics> &subgroups, const Baseline &baseline,
                          const std::optional<KnownParameters> &known = std::nullopt);
 
 // Individuals and moving range: sigma = MR-bar / d2(2) over the moving
@@ -96,7 +94,7 @@ struct AttributeCount {
 };
 
 struct AttributeChart {
-    double centre = 0.0; // p-bar, c-bar or u-bar of the baseline
+    double centre = 0.0;                       // p-bar, c-bar or u-bar of the baseline
     std::vector<std::optional<double>> values; // p_i, np_i, c_i or u_i
     std::vector<ControlBand> limits;
 };
@@ -104,18 +102,18 @@ struct AttributeChart {
 // p: p_i = D_i / n_i about p-bar = sum D / sum n, limits p-bar +- 3
 // sqrt(p-bar (1 - p-bar) / n_i) clipped at 0 and 1.
 AttributeChart p_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
-                         const std::optional<KnownParameters> &known = std::nullopt);
+                       const std::optional<KnownParameters> &known = std::nullopt);
 // np: D_i about n_i p-bar, limits +- 3 sqrt(n_i p-bar (1 - p-bar)) clipped
 // at 0 and n_i.
 AttributeChart np_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
-                         const std::optional<KnownParameters> &known = std::nullopt);
+                        const std::optional<KnownParameters> &known = std::nullopt);
 // c: c_i about c-bar, the mean count, limits +- 3 sqrt(c-bar) clipped at 0.
 AttributeChart c_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
-                         const std::optional<KnownParameters> &known = std::nullopt);
+                       const std::optional<KnownParameters> &known = std::nullopt);
 // u: u_i = c_i / a_i about u-bar = sum c / sum a, limits +- 3 sqrt(u-bar /
 // a_i) clipped at 0.
 AttributeChart u_chart(const std::vector<AttributeCount> &counts, const Baseline &baseline,
-                         const std::optional<KnownParameters> &known = std::nullopt);
+                       const std::optional<KnownParameters> &known = std::nullopt);
 
 // The EWMA z_i = lambda x_i + (1 - lambda) z_(i-1), z_0 = centre, with the
 // exact limits centre +- L sqrt(Var z_i), Var z_i = (1 - lambda)^2 Var

@@ -13,7 +13,7 @@ namespace zeptrend::spc {
 inline constexpr int run_length = 8;
 
 struct ChartedValue {
-    bool present = false;  // an element without a result is not charted
+    bool present = false; // an element without a result is not charted
     double value = 0.0;
     std::int64_t count = 1; // values behind the point: n_i
 };

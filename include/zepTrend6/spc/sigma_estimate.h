@@ -21,7 +21,7 @@ double c4(double m);
 inline constexpr double d2_of_two = 1.128;
 
 struct SigmaEstimate {
-    double sigma = 0.0;                 // 0 when it cannot be formed
+    double sigma = 0.0;                  // 0 when it cannot be formed
     std::int64_t degrees_of_freedom = 0; // of the pooled variance; 0: none
 };
 

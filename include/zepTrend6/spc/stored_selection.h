@@ -31,8 +31,8 @@ struct StoredSubgroup {
     int32_t interval_key = 0;
     int32_t definition_key = 0;
     int32_t stored_count = 0;
-    std::string recorded_at;     // "YYYY-MM-DDTHH:MM:SS"
-    std::vector<double> values;  // in position order
+    std::string recorded_at;                // "YYYY-MM-DDTHH:MM:SS"
+    std::vector<double> values;             // in position order
     std::vector<StoredValueKey> value_keys; // one per value with all_with_keys, else none
 };
 

@@ -65,10 +65,10 @@ struct ElementSource {
 };
 
 struct TrendControl {
-    bool charted = false;     // mean, individuals and subgroup-means have control limits
-    double centre = 0.0;      // CL: the grand mean
-    SigmaEstimate sigma;      // sigma.sigma 0: no limits can be formed
-    const char *method = "";  // how sigma was estimated
+    bool charted = false;               // mean, individuals and subgroup-means have control limits
+    double centre = 0.0;                // CL: the grand mean
+    SigmaEstimate sigma;                // sigma.sigma 0: no limits can be formed
+    const char *method = "";            // how sigma was estimated
     std::vector<ElementSource> sources; // per-value statistics: each element's subgroup
 };
 

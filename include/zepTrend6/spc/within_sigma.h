@@ -28,8 +28,8 @@ std::vector<double> values_in_order(const std::vector<std::vector<double>> &subg
 std::vector<std::optional<double>> single_values(const std::vector<std::vector<double>> &subgroups);
 
 // The count, mean, range and sd of each subgroup, for the paired charts.
-std::vector<SubgroupStatistics> subgroup_statistics(
-    const std::vector<std::vector<double>> &subgroups);
+std::vector<SubgroupStatistics>
+subgroup_statistics(const std::vector<std::vector<double>> &subgroups);
 
 SigmaEstimate within_sigma(const std::vector<std::vector<double>> &subgroups, WithinSigma method);
 

@@ -13,11 +13,9 @@
 #include <mutex>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 struct RecordSet {
     std::vector<PROCESS_CHARACTERISTIC_RECORD> records;

@@ -10,16 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 constexpr const char *chart_names[] = {"own", "xbar-r", "xbar-s", "i-mr", "p", "np", "c", "u"};
 
@@ -70,8 +68,8 @@ ChartLimitsRow row_of(const PROCESS_CHART_LIMITS &record)
     }
     row.centre = record.centre;
     row.sigma = record.sigma;
-    row.baseline_from = time_or_empty(field_text(record.baseline_from, "baseline's start"),
-                                      "baseline's start");
+    row.baseline_from =
+        time_or_empty(field_text(record.baseline_from, "baseline's start"), "baseline's start");
     row.baseline_to =
         time_or_empty(field_text(record.baseline_to, "baseline's end"), "baseline's end");
     row.baseline_elements = record.baseline_elements;

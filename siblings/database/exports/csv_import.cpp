@@ -15,24 +15,22 @@
 #include "csv_record.h"
 #include "process_store.h"
 #include "safe_text.h"
-#include "store_message.h"
 #include "store_error.h"
 #include "store_locator.h"
+#include "store_message.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
-#include <unordered_set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 using Fields = std::vector<std::string_view>;
 
@@ -106,8 +104,7 @@ struct ValueRun {
 
 // The value keys of each characteristic that this import has seen, so that
 // stored_value_key is written once for each, not once for every value.
-class SeenValueKeys
-{
+class SeenValueKeys {
 public:
     // True the first time the pair is seen.
     bool first_time(int32_t characteristic_id, int32_t value_key)
@@ -131,8 +128,7 @@ private:
 
 // The prepared statements of one import, its look-ups, and the subgroup and
 // run that wait to be written.
-class ImportSession
-{
+class ImportSession {
 public:
     explicit ImportSession(StoreWriter &store) : store_(store) {}
 
@@ -202,30 +198,26 @@ void ImportSession::import_characteristic(const LineRef &, const Fields &f)
     row.upper_limit = parse_optional_real(f[6], "upper_limit");
     row.lower_limit = parse_optional_real(f[7], "lower_limit");
     row.target = parse_optional_real(f[8], "target");
-    insert(
-        [&] { store_.add_characteristic(row); },
-        [&] { return "characteristic id " + text(f[1]) + " or name '" + text(f[2]) + "'"; },
-        [] { return std::string(); });
+    insert([&] { store_.add_characteristic(row); },
+           [&] { return "characteristic id " + text(f[1]) + " or name '" + text(f[2]) + "'"; },
+           [] { return std::string(); });
 }
 
 void ImportSession::import_definition(const LineRef &, const Fields &f)
 {
     const int32_t key = parse_int32(f[1], "definition_key");
     const int32_t counting_mode = parse_int32(f[2], "counting_mode");
-    insert(
-        [&] { store_.add_definition(key, counting_mode, f[3]); },
-        [&] { return "definition key " + text(f[1]); },
-        [] { return std::string(); });
+    insert([&] { store_.add_definition(key, counting_mode, f[3]); },
+           [&] { return "definition key " + text(f[1]); }, [] { return std::string(); });
 }
 
 void ImportSession::import_counted_key(const LineRef &, const Fields &f)
 {
     const int32_t characteristic_id = characteristic_of(f[1]);
     const int32_t value_key = parse_int32(f[2], "value_key");
-    insert(
-        [&] { store_.add_counted_key(characteristic_id, value_key); },
-        [&] { return "counted key " + text(f[2]) + " of '" + text(f[1]) + "'"; },
-        [] { return std::string(); });
+    insert([&] { store_.add_counted_key(characteristic_id, value_key); },
+           [&] { return "counted key " + text(f[2]) + " of '" + text(f[1]) + "'"; },
+           [] { return std::string(); });
 }
 
 void ImportSession::import_subgroup(const LineRef &line, const Fields &f)
@@ -246,7 +238,9 @@ void ImportSession::insert_value(int32_t subgroup_id, int32_t position, int32_t 
                                  double value)
 {
     insert(
-        [&] { store_.add_value({subgroup_id, position, value_key, value}); },
+        [&] {
+            store_.add_value({subgroup_id, position, value_key, value});
+        },
         [&] {
             return "position " + std::to_string(position) + " of subgroup " +
                    std::to_string(subgroup_id);
@@ -290,13 +284,16 @@ void ImportSession::flush_subgroup()
     pending_.waiting = false;
     const PendingSubgroup &p = pending_;
     try {
-        const SubgroupRow row{p.subgroup_id,  p.characteristic_id,
-                              p.definition_key, p.interval_key,
-                              p.stored_count, p.recorded_at,
+        const SubgroupRow row{p.subgroup_id,
+                              p.characteristic_id,
+                              p.definition_key,
+                              p.interval_key,
+                              p.stored_count,
+                              p.recorded_at,
                               static_cast<int64_t>(p.values.size())};
-        insert(
-            [&] { store_.add_subgroup(row); }, [&] { return "subgroup " + std::to_string(p.subgroup_id); },
-            [&] { return "unknown definition key " + std::to_string(p.definition_key); });
+        insert([&] { store_.add_subgroup(row); },
+               [&] { return "subgroup " + std::to_string(p.subgroup_id); },
+               [&] { return "unknown definition key " + std::to_string(p.definition_key); });
     } catch (const LineFailure &failure) {
         fail_at(p.line, std::string("subgroup: ") + failure.what());
     }
@@ -369,8 +366,7 @@ bool is_skipped(std::string_view line)
 }
 
 // Reports progress at the start, after every 64 KiB and at the end.
-class ProgressReport
-{
+class ProgressReport {
 public:
     ProgressReport(ZEP_IMPORT_PROGRESS progress, void *context, int64_t total)
         : progress_(progress), context_(context), total_(total)

@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 std::vector<PROCESS_DEFINITION_ENTRY> read_definitions(int32_t source, const int32_t *keys,
                                                        int32_t key_count, int32_t mode)

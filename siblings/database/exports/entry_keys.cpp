@@ -28,11 +28,9 @@
 #include <string>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 constexpr int32_t key_table_magic = 0x4b657954; // "KeyT"
 constexpr int32_t request_count = 2;
@@ -55,8 +53,7 @@ struct KeyTableHeader {
 constexpr int32_t header_slots = sizeof(KeyTableHeader) / sizeof(int32_t);
 static_assert(header_slots == key_table_header_slots);
 
-class KeyTable
-{
+class KeyTable {
 public:
     KeyTable(void *table, int32_t usable_slots) : slots_(static_cast<int32_t *>(table))
     {
@@ -120,10 +117,11 @@ std::optional<KeyTableHeader> filled_header(const void *table)
 int32_t collect_subgroup_keys(KeyTable &table, const void *entries, int32_t count)
 {
     DistinctKeys definition, characteristic;
-    for_each_entry<PROCESS_SUBGROUP_ENTRY>(entries, count, [&](const PROCESS_SUBGROUP_ENTRY &entry) {
-        definition.add(entry.definition_key);
-        characteristic.add(entry.characteristic_id);
-    });
+    for_each_entry<PROCESS_SUBGROUP_ENTRY>(entries, count,
+                                           [&](const PROCESS_SUBGROUP_ENTRY &entry) {
+                                               definition.add(entry.definition_key);
+                                               characteristic.add(entry.characteristic_id);
+                                           });
     return table.put_column(definition_keys, definition.ascending()) +
            table.put_column(characteristics, characteristic.ascending());
 }

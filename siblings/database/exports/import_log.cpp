@@ -13,11 +13,9 @@
 #include <ctime>
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 std::string field_text(const char *field, size_t size, const char *what)
 {
@@ -117,11 +115,11 @@ PROCESS_IMPORT_RECORD record_of(const ImportLogRow &row)
 
 using namespace zep_store;
 
-ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportLoggedMeasurements(
-    const char *store_path, const PROCESS_IMPORT_SOURCE *source,
-    const PROCESS_MEASURED_CHARACTERISTIC *characteristics, int32_t characteristic_count,
-    const PROCESS_MEASURED_SUBGROUP *subgroups, int32_t subgroup_count, const double *values,
-    int32_t value_count)
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL
+ImportLoggedMeasurements(const char *store_path, const PROCESS_IMPORT_SOURCE *source,
+                         const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
+                         int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
+                         int32_t subgroup_count, const double *values, int32_t value_count)
 {
     return at_boundary<int32_t>(0, [&] {
         check_measurement_arguments(store_path, characteristic_count, characteristics,

@@ -3,8 +3,8 @@
  * with the history of every setting. */
 #include "field_helpers.h"
 #include "process_store.h"
-#include "store_locator_text.h"
 #include "store_locator.h"
+#include "store_locator_text.h"
 #include "store_message.h"
 #include "store_registry.h"
 #include "time_keys.h"
@@ -15,11 +15,9 @@
 #include <ctime>
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 std::string shown(double number)
 {
@@ -68,15 +66,12 @@ void check_fits(const LimitSettingRow &row, const std::string &name)
     }
     if (row.target && ((row.lower_limit && *row.target < *row.lower_limit) ||
                        (row.upper_limit && *row.target > *row.upper_limit))) {
-        throw StoreError("characteristic " + quoted(name) + ": the target " +
-                         shown(*row.target) + " lies outside the limits");
+        throw StoreError("characteristic " + quoted(name) + ": the target " + shown(*row.target) +
+                         " lies outside the limits");
     }
 }
 
-std::string now_utc()
-{
-    return zep_time::format_time_stamp(std::time(nullptr)).value_or("");
-}
+std::string now_utc() { return zep_time::format_time_stamp(std::time(nullptr)).value_or(""); }
 
 PROCESS_LIMIT_SETTING record_of(const LimitSettingRow &row)
 {
@@ -134,8 +129,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL SetCharacteristicLimits(
             std::optional<LimitSettingRow> before = store.setting_in_force(characteristic_id, from);
             if (!before) {
                 throw StoreError("store " + quoted(zep_text::shown_locator(store_path)) +
-                                 " has no characteristic " +
-                                 std::to_string(characteristic_id));
+                                 " has no characteristic " + std::to_string(characteristic_id));
             }
             LimitSettingRow row = *before;
             row.effective_from = from;
@@ -147,8 +141,8 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL SetCharacteristicLimits(
                                       PROCESS_GIVEN_UPPER_LIMIT, change->upper_limit);
             row.lower_limit = changed(row.lower_limit, change->given, cleared,
                                       PROCESS_GIVEN_LOWER_LIMIT, change->lower_limit);
-            row.target = changed(row.target, change->given, cleared, PROCESS_GIVEN_TARGET,
-                                 change->target);
+            row.target =
+                changed(row.target, change->given, cleared, PROCESS_GIVEN_TARGET, change->target);
             check_fits(row, std::to_string(characteristic_id));
             id = store.add_limit_setting(row);
         });
@@ -162,8 +156,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListLimitSettings(int32_t source, int32_t 
 {
     return at_boundary<int32_t>(-1, [&] {
         StoreInUse store = find_store(source);
-        const std::vector<LimitSettingRow> rows =
-            store->backend->limit_settings(characteristic_id);
+        const std::vector<LimitSettingRow> rows = store->backend->limit_settings(characteristic_id);
         for (size_t i = 0; records != nullptr && i < rows.size() && i < size_t(capacity); ++i) {
             records[i] = record_of(rows[i]);
         }

@@ -2,9 +2,9 @@
  * characteristics, which are created when the store lacks them. */
 #include "measurement_import.h"
 #include "process_store.h"
-#include "store_message.h"
 #include "store_error.h"
 #include "store_locator.h"
+#include "store_message.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,11 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 // The name of the definition that every imported subgroup has.
 constexpr const char *measurement_definition = "measurements";
@@ -84,8 +82,7 @@ void check_same(const std::string &name, const char *what, const std::optional<d
     }
 }
 
-class MeasurementImport
-{
+class MeasurementImport {
 public:
     MeasurementImport(StoreWriter &store, int32_t subgroup_count) : store_(store)
     {
@@ -127,12 +124,12 @@ public:
             return {create(name, given), given.key_unit.has_value(), 1};
         }
         const int32_t id = found->id;
-        Settings stored{found->unit,        found->upper_limit, found->lower_limit,
-                        found->target,      found->key_unit,    found->key_origin};
+        Settings stored{found->unit,   found->upper_limit, found->lower_limit,
+                        found->target, found->key_unit,    found->key_origin};
         const bool has_subgroups = found->has_subgroups;
         if (given.unit && given.unit != stored.unit) {
-            throw StoreError("characteristic '" + name + "' is stored with unit '" +
-                             *stored.unit + "'; the import gives '" + *given.unit + "'");
+            throw StoreError("characteristic '" + name + "' is stored with unit '" + *stored.unit +
+                             "'; the import gives '" + *given.unit + "'");
         }
         check_same(name, "upper limit", given.upper_limit, stored.upper_limit);
         check_same(name, "lower limit", given.lower_limit, stored.lower_limit);
@@ -155,8 +152,8 @@ public:
             throw StoreError("the store has no subgroup id left below 2^31");
         }
         const int64_t id = next_subgroup_id_++;
-        store_.add_subgroup({id, target.id, definition_key_, interval_key, value_count, recorded_at,
-                             value_count});
+        store_.add_subgroup(
+            {id, target.id, definition_key_, interval_key, value_count, recorded_at, value_count});
         if (value_count > 0) {
             // Every measurement has value key 0.
             store_.note_value_key(target.id, 0);
@@ -207,12 +204,10 @@ private:
 
 } // namespace
 
-ImportedMeasurements import_measurements(StoreWriter &store,
-                                         const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
-                                         int32_t characteristic_count,
-                                         const PROCESS_MEASURED_SUBGROUP *subgroups,
-                                         int32_t subgroup_count, const double *values,
-                                         int32_t value_count)
+ImportedMeasurements
+import_measurements(StoreWriter &store, const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
+                    int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
+                    int32_t subgroup_count, const double *values, int32_t value_count)
 {
     MeasurementImport import(store, subgroup_count);
     std::vector<MeasurementImport::Target> targets;
@@ -224,8 +219,8 @@ ImportedMeasurements import_measurements(StoreWriter &store,
     for (int32_t i = 0; i < subgroup_count; ++i) {
         const PROCESS_MEASURED_SUBGROUP &s = subgroups[i];
         const std::string where = "subgroup " + std::to_string(i + 1) + " of the import: ";
-        if (s.characteristic < 0 || s.characteristic >= characteristic_count ||
-            s.first_value < 0 || s.value_count < 0 || s.first_value > value_count - s.value_count) {
+        if (s.characteristic < 0 || s.characteristic >= characteristic_count || s.first_value < 0 ||
+            s.value_count < 0 || s.first_value > value_count - s.value_count) {
             throw StoreError(where + "its characteristic or values lie outside the arrays");
         }
         MeasurementImport::Target &target = targets[static_cast<size_t>(s.characteristic)];
@@ -276,10 +271,10 @@ void check_measurement_arguments(const char *store_path, int32_t characteristic_
 
 using namespace zep_store;
 
-ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportMeasurements(
-    const char *store_path, const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
-    int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
-    int32_t subgroup_count, const double *values, int32_t value_count)
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL
+ImportMeasurements(const char *store_path, const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
+                   int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
+                   int32_t subgroup_count, const double *values, int32_t value_count)
 {
     return at_boundary<int32_t>(0, [&] {
         check_measurement_arguments(store_path, characteristic_count, characteristics,

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // What an import added: per characteristic of its arguments, in their
 // order, and the earliest and latest time stamp of its subgroups ("" without
@@ -22,12 +21,10 @@ struct ImportedMeasurements {
     std::string last_time;
 };
 
-ImportedMeasurements import_measurements(StoreWriter &store,
-                                         const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
-                                         int32_t characteristic_count,
-                                         const PROCESS_MEASURED_SUBGROUP *subgroups,
-                                         int32_t subgroup_count, const double *values,
-                                         int32_t value_count);
+ImportedMeasurements
+import_measurements(StoreWriter &store, const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
+                    int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
+                    int32_t subgroup_count, const double *values, int32_t value_count);
 
 // Refuses a null path and arrays that are null or of a negative count.
 void check_measurement_arguments(const char *store_path, int32_t characteristic_count,

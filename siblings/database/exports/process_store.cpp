@@ -35,8 +35,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL CloseProcessStore(int32_t source)
 
 ZEP_HOST_EXTERN const char *ZEP_HOST_CALL GetStoreError(void) { return current_message(); }
 
-namespace
-{
+namespace {
 
 StoreError no_characteristic_named(const StoreBackend &store, const char *name_or_id)
 {
@@ -61,13 +60,11 @@ int32_t find_named(StoreBackend &store, const char *name_or_id)
 
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FindCharacteristic(int32_t source, const char *name_or_id)
 {
-    return at_boundary<int32_t>(0, [&] {
-        return find_named(*find_store(source)->backend, name_or_id);
-    });
+    return at_boundary<int32_t>(
+        0, [&] { return find_named(*find_store(source)->backend, name_or_id); });
 }
 
-ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL DescribeCharacteristic(int32_t source,
-                                                             const char *name_or_id,
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL DescribeCharacteristic(int32_t source, const char *name_or_id,
                                                              PROCESS_CHARACTERISTIC_RECORD *record)
 {
     return at_boundary<int32_t>(0, [&] {
@@ -93,7 +90,8 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListCharacteristics(int32_t source,
     return at_boundary<int32_t>(-1, [&] {
         StoreInUse store = find_store(source);
         std::vector<PROCESS_CHARACTERISTIC_RECORD> found;
-        for (const CharacteristicRow &row : store->backend->characteristics(StoredCounts::counted)) {
+        for (const CharacteristicRow &row :
+             store->backend->characteristics(StoredCounts::counted)) {
             found.push_back(record_of(row));
         }
         copy_entries(found, 0, records, capacity);

@@ -21,11 +21,9 @@
 #include <thread>
 #include <utility>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 // The trend library sizes its subgroup block as N entries of 64 bytes in
 // signed 32-bit arithmetic; a selection stays below that.
@@ -59,9 +57,9 @@ void check_keys_fit(SelectionCursor &cursor)
     if (keys > key_table_most_keys) {
         throw StoreError("the selection has " + std::to_string(keys) +
                          " keys (definition keys, characteristic ids and value keys), more "
-                         "than the " + std::to_string(key_table_most_keys) +
-                         " that a key table of " + std::to_string(DB_KEY_TABLE_SLOTS) +
-                         " slots holds");
+                         "than the " +
+                         std::to_string(key_table_most_keys) + " that a key table of " +
+                         std::to_string(DB_KEY_TABLE_SLOTS) + " slots holds");
     }
 }
 
@@ -207,8 +205,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL FetchSelectedEntries(void *buffer, int32_t
     return written;
 }
 
-ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL WatchSelectedEntries(ZEP_ENTRY_WATCHER watcher,
-                                                           void *context)
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL WatchSelectedEntries(ZEP_ENTRY_WATCHER watcher, void *context)
 {
     return at_boundary<int32_t>(0, [&] {
         std::unique_lock lock(selection_mutex);

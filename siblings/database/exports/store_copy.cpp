@@ -13,11 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 // Entries read from a selection at a time.
 constexpr int32_t block_entries = 65536;
@@ -30,10 +28,8 @@ void copy_dictionary(StoreBackend &from, StoreWriter &to,
     }
     for (const CharacteristicRow &c : characteristics) {
         const std::optional<StoredKeyTime> key_time = from.key_time(c.id);
-        NewCharacteristic row{c.id,          c.name,        c.unit,
-                              c.upper_limit, c.lower_limit, c.target,
-                              c.upper_bound, c.lower_bound, std::nullopt,
-                              std::nullopt};
+        NewCharacteristic row{c.id,     c.name,        c.unit,        c.upper_limit, c.lower_limit,
+                              c.target, c.upper_bound, c.lower_bound, std::nullopt,  std::nullopt};
         if (key_time && !key_time->unit.empty()) {
             row.key_unit = key_time->unit;
             row.key_origin = key_time->origin;
@@ -47,8 +43,7 @@ void copy_dictionary(StoreBackend &from, StoreWriter &to,
 
 // The subgroups of one characteristic with their values, a block of each at
 // a time: a subgroup's values follow on from the previous subgroup's.
-class SubgroupCopy
-{
+class SubgroupCopy {
 public:
     SubgroupCopy(StoreBackend &from, StoreWriter &to, int32_t characteristic_id)
         : from_(from), to_(to), characteristic_id_(characteristic_id),
@@ -59,7 +54,8 @@ public:
 
     void run()
     {
-        while (const int32_t count = selection_->fetch_subgroups(subgroups_.data(), block_entries)) {
+        while (const int32_t count =
+                   selection_->fetch_subgroups(subgroups_.data(), block_entries)) {
             for (int32_t i = 0; i < count; ++i) {
                 copy(subgroups_[static_cast<size_t>(i)]);
             }

@@ -14,8 +14,7 @@
 
 using namespace zep_store;
 
-namespace
-{
+namespace {
 
 StoreError no_characteristic(const StoreBackend &store, int32_t id)
 {

@@ -3,18 +3,16 @@
 #include <arpa/inet.h>
 #include <poll.h>
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 // connect_timeout when neither the URI nor PGCONNECT_TIMEOUT sets one.
 constexpr const char *default_connect_timeout = "10";
@@ -175,7 +173,8 @@ double real_of(const char *bytes, int length)
     return std::bit_cast<double>(static_cast<uint64_t>(ntohl(high)) << 32 | ntohl(low));
 }
 
-template <typename Number> std::string decimal(Number number)
+template <typename Number>
+std::string decimal(Number number)
 {
     char text[32];
     auto [end, error] = std::to_chars(text, text + sizeof text, number);
@@ -258,8 +257,7 @@ int64_t Result::integer(int row, int column) const
 
 double Result::real(int row, int column) const
 {
-    return real_of(PQgetvalue(result_.get(), row, column),
-                   PQgetlength(result_.get(), row, column));
+    return real_of(PQgetvalue(result_.get(), row, column), PQgetlength(result_.get(), row, column));
 }
 
 ArrayElements::ArrayElements(std::string_view bytes)
@@ -387,8 +385,8 @@ void Connection::finish_connecting(const std::vector<std::unique_ptr<Connection>
             }
             if (states[i] != PGRES_POLLING_OK) {
                 const auto events = states[i] == PGRES_POLLING_READING ? POLLIN : POLLOUT;
-                waits.push_back({PQsocket(connections[i]->connection_.get()),
-                                 static_cast<short>(events), 0});
+                waits.push_back(
+                    {PQsocket(connections[i]->connection_.get()), static_cast<short>(events), 0});
                 waiting.push_back(i);
             }
         }
@@ -416,12 +414,14 @@ void Connection::finish_connecting(const std::vector<std::unique_ptr<Connection>
 
 void Connection::fail(const PGresult *result) const
 {
-    const char *sqlstate = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char *sqlstate =
+        result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const char *primary =
         result != nullptr ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char *constraint =
         result != nullptr ? PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME) : nullptr;
-    std::string message = primary != nullptr ? primary : one_line(PQerrorMessage(connection_.get()));
+    std::string message =
+        primary != nullptr ? primary : one_line(PQerrorMessage(connection_.get()));
     // A broken CHECK in the words of the SQLite store, naming the constraint.
     if (sqlstate != nullptr && std::strcmp(sqlstate, "23514") == 0 && constraint != nullptr) {
         message = "CHECK constraint failed: " + std::string(constraint);
@@ -452,8 +452,8 @@ Result Connection::query(const char *sql, const Parameters &parameters)
 {
     const std::vector<const char *> values = parameters.values();
     const std::vector<int> lengths = parameters.lengths();
-    return checked(PQexecParams(connection_.get(), sql, parameters.count(), nullptr,
-                                values.data(), lengths.data(), nullptr, 1));
+    return checked(PQexecParams(connection_.get(), sql, parameters.count(), nullptr, values.data(),
+                                lengths.data(), nullptr, 1));
 }
 
 Result Connection::query_or_undo(const char *sql, const Parameters &parameters)

@@ -17,12 +17,10 @@
 #include <string_view>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // The parameters of one statement, sent as text; an absent one is NULL.
-class Parameters
-{
+class Parameters {
 public:
     Parameters &add(int64_t number);
     Parameters &add(double number);
@@ -43,8 +41,7 @@ private:
 
 // The elements of a one-dimensional array in binary form, read in order;
 // a NULL element reads as 0.
-class ArrayElements
-{
+class ArrayElements {
 public:
     // `bytes` as the server sends an array; an empty one for NULL.
     explicit ArrayElements(std::string_view bytes);
@@ -63,8 +60,7 @@ private:
 };
 
 // A result in binary form, read column by column.
-class Result
-{
+class Result {
 public:
     explicit Result(PGresult *result) : result_(result) {}
 
@@ -88,8 +84,7 @@ private:
 
 // One connection to a server, named in messages by `shown_name` (the
 // locator with its password masked).
-class Connection
-{
+class Connection {
 public:
     // Connects with libpq's settings of the URI and the environment, within
     // connect_timeout (10 s when neither sets one). Throws a StoreError that
@@ -147,8 +142,7 @@ private:
 };
 
 // A failure that the server reported, with its SQLSTATE.
-class ServerError : public StoreError
-{
+class ServerError : public StoreError {
 public:
     ServerError(const std::string &message, std::string sqlstate);
     const std::string &sqlstate() const { return sqlstate_; }

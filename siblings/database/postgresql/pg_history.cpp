@@ -2,11 +2,9 @@
 
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 // The log's rows with their parts summed; the query's end selects them.
 constexpr const char *import_columns = R"sql(
@@ -64,7 +62,8 @@ std::optional<std::string_view> text_or_null(std::string_view text)
 
 std::vector<ImportLogRow> read_imports(Connection &connection)
 {
-    return imports_of(connection.query((std::string(import_columns) + "ORDER BY l.import_id").c_str()));
+    return imports_of(
+        connection.query((std::string(import_columns) + "ORDER BY l.import_id").c_str()));
 }
 
 std::optional<ImportLogRow> read_import_with_digest(Connection &connection, std::string_view digest)
@@ -120,24 +119,24 @@ int32_t write_import(Connection &connection, const ImportLogRow &row,
 
 std::vector<LimitSettingRow> read_limit_settings(Connection &connection, int32_t id)
 {
-    return settings_of(connection.query(
-        (std::string(setting_columns) +
-         "WHERE $1 = 0 OR characteristic_id = $1 "
-         "ORDER BY characteristic_id, effective_from NULLS FIRST, setting_id")
-            .c_str(),
-        Parameters().add(int64_t{id})));
+    return settings_of(
+        connection.query((std::string(setting_columns) +
+                          "WHERE $1 = 0 OR characteristic_id = $1 "
+                          "ORDER BY characteristic_id, effective_from NULLS FIRST, setting_id")
+                             .c_str(),
+                         Parameters().add(int64_t{id})));
 }
 
 std::optional<LimitSettingRow> read_setting_in_force(Connection &connection, int32_t id,
                                                      std::string_view at)
 {
-    std::vector<LimitSettingRow> rows = settings_of(connection.query(
-        (std::string(setting_columns) +
-         "WHERE characteristic_id = $1 AND (effective_from IS NULL OR "
-         "($2::text IS NOT NULL AND effective_from <= $2::text)) "
-         "ORDER BY effective_from DESC NULLS LAST, setting_id DESC LIMIT 1")
-            .c_str(),
-        Parameters().add(int64_t{id}).add(text_or_null(at))));
+    std::vector<LimitSettingRow> rows = settings_of(
+        connection.query((std::string(setting_columns) +
+                          "WHERE characteristic_id = $1 AND (effective_from IS NULL OR "
+                          "($2::text IS NOT NULL AND effective_from <= $2::text)) "
+                          "ORDER BY effective_from DESC NULLS LAST, setting_id DESC LIMIT 1")
+                             .c_str(),
+                         Parameters().add(int64_t{id}).add(text_or_null(at))));
     if (rows.empty()) {
         return std::nullopt;
     }

@@ -11,8 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
 std::vector<ImportLogRow> read_imports(Connection &connection);
 std::optional<ImportLogRow> read_import_with_digest(Connection &connection,

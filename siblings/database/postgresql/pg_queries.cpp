@@ -3,11 +3,9 @@
 #include <limits>
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 // The counts come from the index in selection order, which holds each
 // subgroup's number of values.
@@ -64,10 +62,9 @@ std::optional<int32_t> characteristic_with_id(Connection &connection, int64_t id
     if (id < 1 || id > std::numeric_limits<int32_t>::max()) {
         return std::nullopt;
     }
-    return first_id(connection,
-                    connection.query("SELECT characteristic_id FROM characteristic "
-                                     "WHERE characteristic_id = $1",
-                                     Parameters().add(id)));
+    return first_id(connection, connection.query("SELECT characteristic_id FROM characteristic "
+                                                 "WHERE characteristic_id = $1",
+                                                 Parameters().add(id)));
 }
 
 std::optional<int32_t> characteristic_named(Connection &connection, std::string_view name)
@@ -77,8 +74,7 @@ std::optional<int32_t> characteristic_named(Connection &connection, std::string_
                                      Parameters().add(name)));
 }
 
-std::vector<CharacteristicRow> read_characteristic_rows(Connection &connection,
-                                                        StoredCounts counts)
+std::vector<CharacteristicRow> read_characteristic_rows(Connection &connection, StoredCounts counts)
 {
     return rows_of(connection, counts, Parameters().add_null());
 }
@@ -86,7 +82,8 @@ std::vector<CharacteristicRow> read_characteristic_rows(Connection &connection,
 std::optional<CharacteristicRow> read_characteristic_row(Connection &connection, int32_t id,
                                                          StoredCounts counts)
 {
-    std::vector<CharacteristicRow> rows = rows_of(connection, counts, Parameters().add(int64_t{id}));
+    std::vector<CharacteristicRow> rows =
+        rows_of(connection, counts, Parameters().add(int64_t{id}));
     if (rows.empty()) {
         return std::nullopt;
     }

@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
 std::optional<int32_t> characteristic_with_id(Connection &connection, int64_t id);
 std::optional<int32_t> characteristic_named(Connection &connection, std::string_view name);

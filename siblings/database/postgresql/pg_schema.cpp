@@ -4,11 +4,9 @@
 #include <array>
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 // The store of version 3. Integer columns that the trend library's records
 // carry as int32 are PostgreSQL integers and keep the SQLite store's named
@@ -231,8 +229,8 @@ CREATE INDEX chart_limits_in_force_order
 
 // The steps from each version to the next after the first:
 // schema_steps[v - server_store_first_version] makes version v + 1 of v.
-constexpr std::array<const char *, server_store_version - server_store_first_version>
-    schema_steps{version_4_step_sql, version_5_step_sql};
+constexpr std::array<const char *, server_store_version - server_store_first_version> schema_steps{
+    version_4_step_sql, version_5_step_sql};
 
 std::string versions_read()
 {
@@ -299,10 +297,11 @@ void prepare_store_for_writing(Connection &connection)
                              .add(int64_t{server_store_application_id})
                              .add(int64_t{server_store_first_version}));
     }
-    for (int32_t step = std::max(version, server_store_first_version);
-         step < server_store_version; ++step) {
+    for (int32_t step = std::max(version, server_store_first_version); step < server_store_version;
+         ++step) {
         try {
-            connection.execute(schema_steps[static_cast<std::size_t>(step - server_store_first_version)]);
+            connection.execute(
+                schema_steps[static_cast<std::size_t>(step - server_store_first_version)]);
         } catch (const StoreError &failure) {
             throw StoreError("cannot migrate store " + quoted(connection.shown_name()) +
                                  " from schema version " + std::to_string(version) + " to " +
@@ -315,8 +314,8 @@ void prepare_store_for_writing(Connection &connection)
 
 int64_t advisory_key(Connection &connection, int32_t characteristic_id)
 {
-    const Result schema = connection.query(
-        "SELECT oid::bigint FROM pg_namespace WHERE nspname = current_schema()");
+    const Result schema =
+        connection.query("SELECT oid::bigint FROM pg_namespace WHERE nspname = current_schema()");
     return static_cast<int64_t>(static_cast<uint64_t>(schema.integer(0, 0)) << 32 |
                                 static_cast<uint32_t>(characteristic_id));
 }

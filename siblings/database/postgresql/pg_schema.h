@@ -11,8 +11,7 @@
 
 #include <cstdint>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // The store's application id ("zepD") and schema version, as in a SQLite
 // store; a server store starts at version 3.

@@ -20,11 +20,9 @@
 #include <utility>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 // The values that a chunk holds, about; and the subgroups, at most.
 constexpr int64_t chunk_values = 32768;
@@ -98,14 +96,14 @@ void join(Connection &reader, const std::string &snapshot)
                          ": the server named its snapshot '" + snapshot + "'");
     }
     reader.execute(("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY; "
-                    "SET TRANSACTION SNAPSHOT '" + snapshot + "'")
+                    "SET TRANSACTION SNAPSHOT '" +
+                    snapshot + "'")
                        .c_str());
 }
 
 // The rows of one query over a connection of its own, one at a time as the
 // server sends them.
-class RowStream
-{
+class RowStream {
 public:
     RowStream(std::unique_ptr<Connection> connection, const std::string &sql,
               const Parameters &parameters)
@@ -144,8 +142,7 @@ private:
     bool done_ = false;
 };
 
-class SubgroupRows
-{
+class SubgroupRows {
 public:
     SubgroupRows(std::unique_ptr<Connection> reader, const SelectionStart &start)
         : rows_(std::move(reader),
@@ -182,15 +179,14 @@ private:
 // lie close together, are those of its span of ids, read from the value
 // table's key alone; those of any other chunk are looked up by id. The value
 // readers take chunks in turn.
-class ValueRows
-{
+class ValueRows {
 public:
     ValueRows(std::unique_ptr<Connection> subgroups,
               std::vector<std::unique_ptr<Connection>> readers, const SelectionStart &start)
-        : subgroups_(std::move(subgroups),
-                     "SELECT s.subgroup_id, s.value_count" ZEP_SELECTED_SUBGROUPS
-                         ZEP_SELECTION_ORDER,
-                     parameters_of(start)),
+        : subgroups_(
+              std::move(subgroups),
+              "SELECT s.subgroup_id, s.value_count" ZEP_SELECTED_SUBGROUPS ZEP_SELECTION_ORDER,
+              parameters_of(start)),
           readers_(std::move(readers))
     {
         while (chunks_.size() < readers_.size() && plan_chunk()) {
@@ -360,8 +356,7 @@ private:
 
 // Ends the snapshot's transaction when the selection ends; what the
 // selection read needs no commit.
-class Snapshot
-{
+class Snapshot {
 public:
     explicit Snapshot(Connection &connection) : connection_(connection)
     {
@@ -396,8 +391,7 @@ std::vector<int32_t> counted_keys_of(Connection &connection, int32_t characteris
 
 // Members in this order, so that the readers join the snapshot while it is
 // open and it ends after them.
-class ServerSelection final : public SelectionCursor
-{
+class ServerSelection final : public SelectionCursor {
 public:
     ServerSelection(Connection &connection, int32_t characteristic_id, int32_t latest)
         : connection_(connection), snapshot_(connection),
@@ -426,8 +420,8 @@ public:
     int64_t selection_key_count() override
     {
         const Result counts = connection_.query(
-            "SELECT (SELECT count(DISTINCT s.definition_key) + (count(*) > 0)::integer"
-            ZEP_SELECTED_SUBGROUPS "), "
+            "SELECT (SELECT count(DISTINCT s.definition_key) + (count(*) > "
+            "0)::integer" ZEP_SELECTED_SUBGROUPS "), "
             "(SELECT count(DISTINCT v.value_key) + count(DISTINCT c.value_key) "
             " FROM subgroup s JOIN value v ON v.subgroup_id = s.subgroup_id "
             " LEFT JOIN counted_key c ON c.characteristic_id = $1 AND c.value_key = v.value_key "

@@ -8,8 +8,7 @@
 
 #include <memory>
 
-namespace zep_store
-{
+namespace zep_store {
 
 std::unique_ptr<SelectionCursor> select_from_server(Connection &connection,
                                                     int32_t characteristic_id, int32_t latest);

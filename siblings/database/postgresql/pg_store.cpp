@@ -11,14 +11,11 @@
 
 #include <utility>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
-class ServerStore final : public StoreBackend
-{
+class ServerStore final : public StoreBackend {
 public:
     ServerStore(std::unique_ptr<Connection> connection, int32_t version)
         : connection_(std::move(connection)), version_(version)
@@ -84,10 +81,10 @@ public:
             }
             list += std::to_string(key);
         }
-        const Result found = connection_->query(
-            "SELECT definition_key, counting_mode, name FROM definition "
-            "WHERE definition_key = ANY ($1::integer[]) ORDER BY definition_key",
-            Parameters().add(std::string_view(list + "}")));
+        const Result found =
+            connection_->query("SELECT definition_key, counting_mode, name FROM definition "
+                               "WHERE definition_key = ANY ($1::integer[]) ORDER BY definition_key",
+                               Parameters().add(std::string_view(list + "}")));
         std::vector<DefinitionRow> definitions;
         for (int i = 0; i < found.rows(); ++i) {
             definitions.push_back({static_cast<int32_t>(found.integer(i, 0)),
@@ -148,9 +145,11 @@ public:
             return read_limit_settings(*connection_, id);
         }
         std::vector<LimitSettingRow> settings;
-        for (const CharacteristicRow &c : read_characteristic_rows(*connection_, StoredCounts::left_out)) {
+        for (const CharacteristicRow &c :
+             read_characteristic_rows(*connection_, StoredCounts::left_out)) {
             if (id == 0 || c.id == id) {
-                settings.push_back({c.id, c.id, "", c.unit, c.upper_limit, c.lower_limit, c.target, ""});
+                settings.push_back(
+                    {c.id, c.id, "", c.unit, c.upper_limit, c.lower_limit, c.target, ""});
             }
         }
         return settings;

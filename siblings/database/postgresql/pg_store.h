@@ -9,8 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // As open_store and write_in_one_transaction of store_locator.h.
 std::unique_ptr<StoreBackend> open_postgresql_store(const std::string &locator, bool read_only);

@@ -35,11 +35,9 @@
 #include <set>
 #include <unordered_set>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 // A batch of COPY rows is sent when it holds this many bytes.
 constexpr std::size_t batch_bytes = std::size_t{4} << 20;
@@ -62,8 +60,7 @@ bool is_stored_time_stamp(std::string_view text)
 }
 
 // Rows in COPY's text format: fields separated by tabs, one row a line.
-class CopyRows
-{
+class CopyRows {
 public:
     CopyRows &field(int64_t number)
     {
@@ -98,8 +95,7 @@ private:
 };
 
 // Ids as runs of consecutive ids, which the ids of an import mostly are.
-class IdRuns
-{
+class IdRuns {
 public:
     bool contains(int64_t id) const
     {
@@ -131,13 +127,13 @@ private:
     std::map<int64_t, int64_t> runs_; // first id -> last id
 };
 
-class ServerWriter final : public StoreWriter
-{
+class ServerWriter final : public StoreWriter {
 public:
     explicit ServerWriter(Connection &connection)
         : connection_(connection), store_key_(advisory_key(connection, 0))
     {
-        const Result largest = connection.query("SELECT coalesce(max(subgroup_id), 0) FROM subgroup");
+        const Result largest =
+            connection.query("SELECT coalesce(max(subgroup_id), 0) FROM subgroup");
         stored_subgroups_below_ = largest.integer(0, 0) + 1;
     }
 
@@ -158,17 +154,17 @@ public:
             INSERT INTO characteristic (characteristic_id, name, unit, upper_bound, lower_bound,
                                         upper_limit, lower_limit, target, key_unit, key_origin)
             VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10))sql",
-                          Parameters()
-                              .add(row.id)
-                              .add(row.name)
-                              .add(row.unit)
-                              .add(row.upper_bound)
-                              .add(row.lower_bound)
-                              .add(row.upper_limit)
-                              .add(row.lower_limit)
-                              .add(row.target)
-                              .add(row.key_unit)
-                              .add(row.key_origin));
+                                  Parameters()
+                                      .add(row.id)
+                                      .add(row.name)
+                                      .add(row.unit)
+                                      .add(row.upper_bound)
+                                      .add(row.lower_bound)
+                                      .add(row.upper_limit)
+                                      .add(row.lower_limit)
+                                      .add(row.target)
+                                      .add(row.key_unit)
+                                      .add(row.key_origin));
         known_characteristics_.insert(row.id);
         // Its first setting holds from the start.
         lock_history();
@@ -187,8 +183,9 @@ public:
     void add_counted_key(int32_t characteristic_id, int32_t value_key) override
     {
         lock_characteristic(characteristic_id);
-        connection_.query_or_undo("INSERT INTO counted_key (characteristic_id, value_key) VALUES ($1, $2)",
-                          Parameters().add(int64_t{characteristic_id}).add(int64_t{value_key}));
+        connection_.query_or_undo(
+            "INSERT INTO counted_key (characteristic_id, value_key) VALUES ($1, $2)",
+            Parameters().add(int64_t{characteristic_id}).add(int64_t{value_key}));
     }
 
     void add_subgroup(const SubgroupRow &row) override
@@ -223,9 +220,13 @@ public:
                           is_int32(row.value_key) && std::isfinite(row.value);
         if (!fits) {
             send_batches();
-            connection_.query_or_undo(
-                "INSERT INTO value (subgroup_id, position, value_key, value) VALUES ($1, $2, $3, $4)",
-                Parameters().add(row.subgroup_id).add(row.position).add(row.value_key).add(row.value));
+            connection_.query_or_undo("INSERT INTO value (subgroup_id, position, value_key, value) "
+                                      "VALUES ($1, $2, $3, $4)",
+                                      Parameters()
+                                          .add(row.subgroup_id)
+                                          .add(row.position)
+                                          .add(row.value_key)
+                                          .add(row.value));
             return;
         }
         value_rows_.field(row.subgroup_id)
@@ -240,8 +241,9 @@ public:
     void add_to_value_count(int32_t subgroup_id, int64_t count) override
     {
         send_batches();
-        connection_.query_or_undo("UPDATE subgroup SET value_count = value_count + $2 WHERE subgroup_id = $1",
-                          Parameters().add(int64_t{subgroup_id}).add(count));
+        connection_.query_or_undo(
+            "UPDATE subgroup SET value_count = value_count + $2 WHERE subgroup_id = $1",
+            Parameters().add(int64_t{subgroup_id}).add(count));
     }
 
     void note_value_key(int32_t characteristic_id, int32_t value_key) override
@@ -452,8 +454,7 @@ private:
     bool fits_a_batch(const SubgroupRow &row)
     {
         return row.id >= 1 && row.id <= std::numeric_limits<int32_t>::max() &&
-               !added_subgroups_.contains(row.id) &&
-               row.id >= stored_subgroups_below_ &&
+               !added_subgroups_.contains(row.id) && row.id >= stored_subgroups_below_ &&
                known_characteristics_.contains(row.characteristic_id) &&
                definition_known(row.definition_key) && is_int32(row.interval_key) &&
                row.stored_count >= 0 && row.stored_count <= std::numeric_limits<int32_t>::max() &&
@@ -467,14 +468,14 @@ private:
             INSERT INTO subgroup (subgroup_id, characteristic_id, definition_key, interval_key,
                                   stored_count, recorded_at, value_count)
             VALUES ($1, $2, $3, $4, $5, $6, $7))sql",
-                          Parameters()
-                              .add(row.id)
-                              .add(row.characteristic_id)
-                              .add(row.definition_key)
-                              .add(row.interval_key)
-                              .add(row.stored_count)
-                              .add(row.recorded_at)
-                              .add(row.value_count));
+                                  Parameters()
+                                      .add(row.id)
+                                      .add(row.characteristic_id)
+                                      .add(row.definition_key)
+                                      .add(row.interval_key)
+                                      .add(row.stored_count)
+                                      .add(row.recorded_at)
+                                      .add(row.value_count));
         largest_batched_id_ = std::max(largest_batched_id_, row.id);
     }
 
@@ -490,15 +491,17 @@ private:
     {
         try {
             if (!subgroup_rows_.empty()) {
-                connection_.copy_in("COPY subgroup (subgroup_id, characteristic_id, definition_key, "
-                                    "interval_key, stored_count, recorded_at, value_count) "
-                                    "FROM STDIN",
-                                    subgroup_rows_.text());
+                connection_.copy_in(
+                    "COPY subgroup (subgroup_id, characteristic_id, definition_key, "
+                    "interval_key, stored_count, recorded_at, value_count) "
+                    "FROM STDIN",
+                    subgroup_rows_.text());
                 subgroup_rows_.clear();
             }
             if (!value_rows_.empty()) {
-                connection_.copy_in("COPY value (subgroup_id, position, value_key, value) FROM STDIN",
-                                    value_rows_.text());
+                connection_.copy_in(
+                    "COPY value (subgroup_id, position, value_key, value) FROM STDIN",
+                    value_rows_.text());
                 value_rows_.clear();
             }
         } catch (const StoreError &failure) {
@@ -543,8 +546,7 @@ private:
 };
 
 // Ends the transaction with a rollback unless it committed.
-class WriteTransaction
-{
+class WriteTransaction {
 public:
     explicit WriteTransaction(Connection &connection) : connection_(connection)
     {

@@ -2,8 +2,7 @@
 
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
 CharacteristicFinder::CharacteristicFinder(sqlite3 *db)
     : by_id_(db, "SELECT characteristic_id FROM characteristic WHERE characteristic_id = ?1"),
@@ -33,8 +32,7 @@ std::optional<int32_t> CharacteristicFinder::found(Statement &query)
     return id;
 }
 
-namespace
-{
+namespace {
 
 // The counts come from the index in selection order, which holds each
 // subgroup's number of values.

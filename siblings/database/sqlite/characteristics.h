@@ -11,11 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
-class CharacteristicFinder
-{
+class CharacteristicFinder {
 public:
     explicit CharacteristicFinder(sqlite3 *db);
 

@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 // The subgroups of a selection: those of ?1 at or after the subgroup
 // (?2, ?3, ?4) in selection order.
@@ -69,8 +67,7 @@ constexpr const char *selected_subgroups_sql =
     " ORDER BY s.interval_key, s.recorded_at, s.subgroup_id";
 
 // The subgroup rows, from the index alone.
-class SubgroupRows
-{
+class SubgroupRows {
 public:
     SubgroupRows(sqlite3 *db, const SelectionStart &start)
         : query_(db, (std::string("SELECT s.subgroup_id, s.definition_key, s.interval_key, "
@@ -106,13 +103,12 @@ private:
 // instead of looking each subgroup's values up: a subgroup just ahead of the
 // cursor is reached by stepping over the values between, one further off or
 // behind it by seeking again.
-class ValueRows
-{
+class ValueRows {
 public:
     ValueRows(sqlite3 *db, const SelectionStart &start)
-        : subgroups_(db, (std::string("SELECT s.subgroup_id, s.value_count") +
-                          selected_subgroups_sql)
-                             .c_str()),
+        : subgroups_(db,
+                     (std::string("SELECT s.subgroup_id, s.value_count") + selected_subgroups_sql)
+                         .c_str()),
           values_(db, "SELECT subgroup_id, position, value_key, value FROM value "
                       "WHERE subgroup_id >= ?1 ORDER BY subgroup_id, position")
     {
@@ -166,13 +162,10 @@ private:
 
 // Members in this order, so that the queries end before the read
 // transaction.
-class SqliteSelection final : public SelectionCursor
-{
+class SqliteSelection final : public SelectionCursor {
 public:
-    SqliteSelection(sqlite3 *db, const std::string &name, int32_t characteristic_id,
-                    int32_t latest)
-        : db_(db), snapshot_(db, "BEGIN"),
-          start_(known_start(db, name, characteristic_id, latest)),
+    SqliteSelection(sqlite3 *db, const std::string &name, int32_t characteristic_id, int32_t latest)
+        : db_(db), snapshot_(db, "BEGIN"), start_(known_start(db, name, characteristic_id, latest)),
           size_(selection_size(db, start_)), subgroups_(characteristic_id, db, start_),
           values_(name, characteristic_id, counted_keys_of(db, characteristic_id), size_, db,
                   start_)
@@ -193,14 +186,13 @@ public:
 
     int64_t selection_key_count() override
     {
-        Statement query(db_,
-                        "SELECT (SELECT count(DISTINCT s.definition_key) + (count(*) > 0) "
-                        "        FROM subgroup s WHERE " ZEP_SELECTED_SUBGROUPS "), "
-                        "(SELECT count(DISTINCT v.value_key) + count(DISTINCT c.value_key) "
-                        " FROM subgroup s JOIN value v ON v.subgroup_id = s.subgroup_id "
-                        " LEFT JOIN counted_key c ON c.characteristic_id = ?1 "
-                        "                        AND c.value_key = v.value_key "
-                        " WHERE " ZEP_SELECTED_SUBGROUPS ")");
+        Statement query(db_, "SELECT (SELECT count(DISTINCT s.definition_key) + (count(*) > 0) "
+                             "        FROM subgroup s WHERE " ZEP_SELECTED_SUBGROUPS "), "
+                             "(SELECT count(DISTINCT v.value_key) + count(DISTINCT c.value_key) "
+                             " FROM subgroup s JOIN value v ON v.subgroup_id = s.subgroup_id "
+                             " LEFT JOIN counted_key c ON c.characteristic_id = ?1 "
+                             "                        AND c.value_key = v.value_key "
+                             " WHERE " ZEP_SELECTED_SUBGROUPS ")");
         bind_selection(query, start_);
         query.step();
         return query.integer(0) + query.integer(1);

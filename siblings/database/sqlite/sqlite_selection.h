@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // The counted keys of the characteristic, ascending.
 std::vector<int32_t> counted_keys_of(sqlite3 *db, int32_t characteristic_id);

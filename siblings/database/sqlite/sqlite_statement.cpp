@@ -2,8 +2,7 @@
 
 #include <limits>
 
-namespace zep_store
-{
+namespace zep_store {
 
 StoreErrorKind kind_of_sqlite_code(int code)
 {
@@ -40,8 +39,7 @@ void throw_sqlite_failure(sqlite3 *db, int code)
     throw StoreError(message, kind_of_sqlite_code(extended));
 }
 
-namespace
-{
+namespace {
 
 void check_ok(sqlite3 *db, int code)
 {
@@ -78,8 +76,8 @@ Statement &Statement::bind(int index, double number)
 
 Statement &Statement::bind(int index, std::string_view text)
 {
-    check_ok(db_, sqlite3_bind_text64(statement_, index, text.data(), text.size(),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8));
+    check_ok(db_, sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                                      SQLITE_UTF8));
     return *this;
 }
 

@@ -14,8 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // The kind of failure that SQLite's extended result code `code` reports.
 StoreErrorKind kind_of_sqlite_code(int code);
@@ -31,8 +30,7 @@ using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 // Runs SQL without parameters or rows (schema, transactions, pragmas).
 void execute(sqlite3 *db, const char *sql);
 
-class Statement
-{
+class Statement {
 public:
     Statement(sqlite3 *db, const char *sql);
     Statement(const Statement &) = delete;
@@ -71,8 +69,7 @@ private:
 };
 
 // A transaction that rolls back unless it was committed.
-class Transaction
-{
+class Transaction {
 public:
     // `begin` is "BEGIN" for reading, "BEGIN IMMEDIATE" for writing.
     Transaction(sqlite3 *db, const char *begin);

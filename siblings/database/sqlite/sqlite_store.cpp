@@ -10,14 +10,11 @@
 #include <string>
 #include <utility>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
-class SqliteStore final : public StoreBackend
-{
+class SqliteStore final : public StoreBackend {
 public:
     SqliteStore(std::string path, Database db) : path_(std::move(path)), db_(std::move(db)) {}
 
@@ -85,8 +82,7 @@ public:
         for (int32_t key : keys) {
             query.bind(1, int64_t{key});
             if (query.step()) {
-                definitions.push_back(
-                    {key, static_cast<int32_t>(query.integer(0)), query.text(1)});
+                definitions.push_back({key, static_cast<int32_t>(query.integer(0)), query.text(1)});
             }
             query.reset();
         }

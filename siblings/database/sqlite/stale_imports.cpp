@@ -12,11 +12,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,7 @@
 
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // The hidden name that begins the files of an import of a new store at
 // `store_path`: ".NAME.importing-".

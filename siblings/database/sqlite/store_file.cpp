@@ -15,17 +15,14 @@
 #include <filesystem>
 #include <random>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 // Refuses a path that names nothing or something other than a file.
 void check_regular_file(const std::string &path)
 {
-    struct stat status {
-    };
+    struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         throw StoreError("store " + quoted(path) + " does not exist");
     }
@@ -91,14 +88,13 @@ constexpr off_t wal_header_bytes = 32;
 Database open_for_reading(const std::string &path)
 {
     Database db = open_file(path, sqlite_file_name(path), SQLITE_OPEN_READONLY, reader_wait_ms);
-    const int code = sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_schema", nullptr,
-                                  nullptr, nullptr);
+    const int code =
+        sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     const bool cannot_share = (code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_READONLY;
     if (!cannot_share) {
         return db;
     }
-    struct stat status {
-    };
+    struct stat status {};
     if (::stat((path + "-wal").c_str(), &status) == 0 && status.st_size > wal_header_bytes) {
         throw StoreError("cannot read store " + quoted(path) + ": its write-ahead log " +
                          quoted(path + "-wal") + " is read through the index " +
@@ -115,9 +111,9 @@ Database open_for_reading(const std::string &path)
 Database open_store_file(const std::string &path, bool read_only)
 {
     check_regular_file(path);
-    Database db = read_only ? open_for_reading(path)
-                            : open_file(path, sqlite_file_name(path), SQLITE_OPEN_READWRITE,
-                                        writer_wait_ms);
+    Database db =
+        read_only ? open_for_reading(path)
+                  : open_file(path, sqlite_file_name(path), SQLITE_OPEN_READWRITE, writer_wait_ms);
     const StoreIdentity identity = read_identity(db.get(), path);
     check_identity(identity, path);
     if (identity.schema_version < store_schema_version) {
@@ -153,8 +149,7 @@ Database open_store_for_import(const std::string &file, const std::string &path)
 
 bool store_missing(const std::string &path)
 {
-    struct stat status {
-    };
+    struct stat status {};
     return ::stat(path.c_str(), &status) != 0 && errno == ENOENT;
 }
 
@@ -197,8 +192,7 @@ bool NewStoreFile::publish()
 {
     // Closing the store's last connection moved its log into the file; a log
     // still there holds commits that the published name would not see.
-    struct stat log {
-    };
+    struct stat log {};
     if (::stat((file_ + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
         throw StoreError("cannot finish store " + zep_store::quoted(path_) +
                          ": its write-ahead log was not written back");
@@ -208,15 +202,15 @@ bool NewStoreFile::publish()
         if (errno == EEXIST) {
             return false;
         }
-        throw StoreError("cannot create store " + zep_store::quoted(path_) + ": " + std::strerror(errno));
+        throw StoreError("cannot create store " + zep_store::quoted(path_) + ": " +
+                         std::strerror(errno));
     }
     ::unlink(file_.c_str());
     published_ = true;
     return true;
 }
 
-namespace
-{
+namespace {
 
 bool writable(const std::string &path)
 {

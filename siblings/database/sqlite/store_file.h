@@ -10,8 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // How long an import waits for another import's write transaction, long
 // enough for a large import; and how long a reader waits, which in
@@ -41,8 +40,7 @@ bool store_missing(const std::string &path);
 // this process created exclusively, so that no other process can see it, and
 // published under `path` only when its import committed: a store never
 // appears half-made, and a failed import removes only what it created.
-class NewStoreFile
-{
+class NewStoreFile {
 public:
     // Creates the empty temporary file; throws a StoreError naming `path`
     // when the folder does not allow it.

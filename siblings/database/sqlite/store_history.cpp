@@ -2,11 +2,9 @@
 
 #include <limits>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 // The log's rows with their parts summed; `where` selects them.
 constexpr const char *import_columns = R"sql(
@@ -43,10 +41,14 @@ constexpr const char *setting_columns = R"sql(
 
 LimitSettingRow setting_of(const Statement &query)
 {
-    return {query.int32(0, "setting id"), query.int32(1, "characteristic id"),
-            query.text(2),                query.text(3),
-            query.optional_real(4),       query.optional_real(5),
-            query.optional_real(6),       query.text(7)};
+    return {query.int32(0, "setting id"),
+            query.int32(1, "characteristic id"),
+            query.text(2),
+            query.text(3),
+            query.optional_real(4),
+            query.optional_real(5),
+            query.optional_real(6),
+            query.text(7)};
 }
 
 // Binds `text` as parameter `index`, NULL when it is "".
@@ -77,9 +79,9 @@ std::vector<ImportLogRow> read_imports(sqlite3 *db)
 
 std::optional<ImportLogRow> read_import_with_digest(sqlite3 *db, std::string_view digest)
 {
-    Statement query(db, (std::string(import_columns) +
-                         "WHERE l.digest = ?1 ORDER BY l.import_id LIMIT 1")
-                            .c_str());
+    Statement query(
+        db,
+        (std::string(import_columns) + "WHERE l.digest = ?1 ORDER BY l.import_id LIMIT 1").c_str());
     query.bind(1, digest);
     if (!query.step()) {
         return std::nullopt;

@@ -11,8 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
 std::vector<ImportLogRow> read_imports(sqlite3 *db);
 std::optional<ImportLogRow> read_import_with_digest(sqlite3 *db, std::string_view digest);

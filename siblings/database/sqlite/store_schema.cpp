@@ -4,11 +4,9 @@
 #include <iterator>
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 // Keys, constraints and indexes of a process store of version 1. Integer
 // columns that the trend library's records carry as int32 are held to that
@@ -228,8 +226,8 @@ CREATE INDEX chart_limits_in_force_order
 
 // The steps from each version to the next: schema_steps[v - 1] makes version
 // v + 1 of version v.
-constexpr const char *schema_steps[] = {version_2_step_sql, version_3_step_sql,
-                                        version_4_step_sql, version_5_step_sql};
+constexpr const char *schema_steps[] = {version_2_step_sql, version_3_step_sql, version_4_step_sql,
+                                        version_5_step_sql};
 static_assert(std::size(schema_steps) == store_schema_version - 1);
 
 // A store of an older version opened for reading only cannot be migrated;

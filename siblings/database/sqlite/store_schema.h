@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // PRAGMA application_id of every process store ("zepD"), and the schema
 // version in PRAGMA user_version that this library reads and writes.

@@ -9,11 +9,9 @@
 #include "store_history.h"
 #include "store_schema.h"
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 int64_t largest(sqlite3 *db, const char *sql)
 {
@@ -21,8 +19,7 @@ int64_t largest(sqlite3 *db, const char *sql)
     return query.step() ? query.integer(0) : 0;
 }
 
-class SqliteWriter final : public StoreWriter
-{
+class SqliteWriter final : public StoreWriter {
 public:
     explicit SqliteWriter(sqlite3 *db) : db_(db), finder_(db) {}
 

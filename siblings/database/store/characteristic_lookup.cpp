@@ -5,8 +5,7 @@
 #include <cctype>
 #include <charconv>
 
-namespace zep_store
-{
+namespace zep_store {
 
 int32_t find_characteristic(CharacteristicLookup &store, std::string_view name_or_id)
 {
@@ -20,8 +19,7 @@ int32_t find_characteristic(CharacteristicLookup &store, std::string_view name_o
     return found.value_or(0);
 }
 
-namespace
-{
+namespace {
 
 int32_t flag_if(const std::optional<double> &setting, int32_t flag) { return setting ? flag : 0; }
 

@@ -9,8 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // Id of the characteristic `name_or_id`: a name, or a decimal id (names are
 // never all digits); 0 when the store has none.

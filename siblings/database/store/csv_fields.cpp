@@ -8,11 +8,9 @@
 #include <limits>
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 [[noreturn]] void refuse_number(std::string_view text, std::string_view field, const char *what)
 {

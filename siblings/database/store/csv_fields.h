@@ -9,11 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace zep_store
-{
+namespace zep_store {
 
-class LineFailure : public std::runtime_error
-{
+class LineFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // The slots of a key table that hold its own header, and so the most keys
 // that a table of DB_KEY_TABLE_SLOTS slots holds.

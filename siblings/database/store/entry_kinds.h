@@ -9,8 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // Throws a StoreError for any other kind.
 inline void check_entry_kind(int32_t kind)

@@ -13,8 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // Copies `text` into a field of `size` bytes, NUL-terminated, cut to fit.
 inline void put_text(char *field, size_t size, std::string_view text)
@@ -49,8 +48,7 @@ int32_t copy_entries(const std::vector<Entry> &entries, size_t first, void *buff
 // Gathers keys, each once, without keeping every key: a key equal to the
 // one before it, the common case of runs of subgroups and values, costs a
 // comparison, any other a look-up in the set of the keys seen.
-class DistinctKeys
-{
+class DistinctKeys {
 public:
     void add(int32_t key)
     {

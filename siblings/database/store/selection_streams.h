@@ -25,10 +25,10 @@
 #include <utility>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
-template <typename Entry> void put_entry(void *buffer, int32_t index, const Entry &entry)
+template <typename Entry>
+void put_entry(void *buffer, int32_t index, const Entry &entry)
 {
     std::memcpy(static_cast<unsigned char *>(buffer) + sizeof(Entry) * static_cast<size_t>(index),
                 &entry, sizeof entry);
@@ -36,8 +36,8 @@ template <typename Entry> void put_entry(void *buffer, int32_t index, const Entr
 
 // The subgroup entries, each with the run of value entries that the value
 // stream gives it.
-template <typename SubgroupRows> class SubgroupStream
-{
+template <typename SubgroupRows>
+class SubgroupStream {
 public:
     // `rows` are the arguments that make the reader of rows.
     template <typename... Rows>
@@ -82,8 +82,8 @@ private:
 // then the placeholders that bring them up to the number of subgroups. Each
 // subgroup must hold as many values as its value_count says, which sized
 // the selection and the runs of the subgroup entries.
-template <typename ValueRows> class ValueStream
-{
+template <typename ValueRows>
+class ValueStream {
 public:
     template <typename... Rows>
     ValueStream(std::string store_name, int32_t characteristic_id,

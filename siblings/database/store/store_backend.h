@@ -14,12 +14,10 @@
 #include <string_view>
 #include <vector>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // Finding a characteristic by its id or its name.
-class CharacteristicLookup
-{
+class CharacteristicLookup {
 public:
     virtual ~CharacteristicLookup() = default;
     // The id, when the store holds a characteristic of that id.
@@ -31,8 +29,7 @@ public:
 // One selection, read in one consistent state of the store: the subgroups of
 // a characteristic, from a given one on in selection order (interval key,
 // time stamp, subgroup id), and their values.
-class SelectionCursor
-{
+class SelectionCursor {
 public:
     virtual ~SelectionCursor() = default;
     virtual SelectionSize size() const = 0;
@@ -49,8 +46,7 @@ public:
 };
 
 // An open store.
-class StoreBackend : public CharacteristicLookup
-{
+class StoreBackend : public CharacteristicLookup {
 public:
     // The store as messages name it.
     virtual const std::string &name() const = 0;
@@ -85,8 +81,7 @@ public:
 
 // Writing a store, inside one write transaction. Rows that the schema
 // refuses fail with StoreError::rejects_row().
-class StoreWriter : public CharacteristicLookup
-{
+class StoreWriter : public CharacteristicLookup {
 public:
     virtual void add_characteristic(const NewCharacteristic &row) = 0;
     virtual void add_definition(int32_t key, int32_t counting_mode, std::string_view name) = 0;
@@ -102,7 +97,8 @@ public:
     virtual std::optional<StoredCharacteristic> characteristic_settings(std::string_view name) = 0;
     virtual void set_key_time(int32_t id, std::string_view unit, std::string_view origin) = 0;
     // The first definition of that counting mode and name, by key.
-    virtual std::optional<int64_t> definition_named(int32_t counting_mode, std::string_view name) = 0;
+    virtual std::optional<int64_t> definition_named(int32_t counting_mode,
+                                                    std::string_view name) = 0;
     // The first of `count` consecutive ids for new subgroups, above every id
     // stored and never handed to another writer; beyond 2^31 - 1 when the
     // store has no room for them.

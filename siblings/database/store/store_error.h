@@ -7,8 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
 enum class StoreErrorKind {
     failure,           // anything not named below, also the library's own refusals
@@ -21,8 +20,7 @@ enum class StoreErrorKind {
     not_a_database     // the file is not a database of the back end
 };
 
-class StoreError : public std::runtime_error
-{
+class StoreError : public std::runtime_error {
 public:
     explicit StoreError(const std::string &message, StoreErrorKind kind = StoreErrorKind::failure)
         : std::runtime_error(message), kind_(kind)

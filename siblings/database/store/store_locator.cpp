@@ -7,11 +7,9 @@
 #include "postgresql/pg_store.h"
 #endif
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 // A server's locator in a build without the PostgreSQL back end.
 [[maybe_unused]] StoreError no_server_back_end(const std::string &locator)

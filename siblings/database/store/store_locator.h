@@ -11,8 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // Opens the existing store `locator`; read_only opens it for reading only,
 // and then nothing is created or changed. Throws a StoreError that names the

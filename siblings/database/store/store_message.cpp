@@ -2,11 +2,9 @@
 
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 thread_local std::string message;
 }
 

@@ -7,8 +7,7 @@
 #include <exception>
 #include <new>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // Keeps a copy of `text`; when even that fails, the message is left empty.
 void set_message(const char *text) noexcept;

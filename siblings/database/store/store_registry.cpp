@@ -3,11 +3,9 @@
 #include <map>
 #include <mutex>
 
-namespace zep_store
-{
+namespace zep_store {
 
-namespace
-{
+namespace {
 
 std::mutex registry_mutex;
 std::map<int32_t, std::shared_ptr<OpenStore>> open_stores;

@@ -15,8 +15,7 @@
 #include <mutex>
 #include <string>
 
-namespace zep_store
-{
+namespace zep_store {
 
 struct OpenStore {
     std::unique_ptr<StoreBackend> backend;
@@ -28,8 +27,7 @@ struct OpenStore {
 
 // A store that an operation works on: kept alive and locked until the end
 // of the operation.
-class StoreInUse
-{
+class StoreInUse {
 public:
     explicit StoreInUse(std::shared_ptr<OpenStore> store)
         : store_(std::move(store)), lock_(store_->in_use)

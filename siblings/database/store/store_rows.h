@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zep_store
-{
+namespace zep_store {
 
 // Whether characteristic rows carry the numbers of subgroups and values stored.
 enum class StoredCounts { left_out, counted };

@@ -3,8 +3,7 @@
 // was.
 #include "store_fixture.h"
 
-namespace
-{
+namespace {
 
 TEST_F(StoreTest, ImportReadsEveryRecordKindAndTheCsvNiceties)
 {
@@ -21,12 +20,12 @@ TEST_F(StoreTest, ImportReadsEveryRecordKindAndTheCsvNiceties)
     ASSERT_EQ(import("kinds.db", {csv}), 1) << GetStoreError();
     EXPECT_STREQ(GetStoreError(), "");
     EXPECT_EQ(dump("kinds.db"), "5|bore, inner|\"mm\"|1.5|NULL|2.0|1.0|1.5|NULL|NULL\n"
-                                      "4|0|\n"
-                                      "5|-3\n"
-                                      "9|5|4|-20|3|2024-02-29T23:59:59|2\n"
-                                      "10|5|4|-19|0|2024-02-29T23:30:15|0\n"
-                                      "9|1|0|-0.5\n"
-                                      "9|2|-3|1.25\n");
+                                "4|0|\n"
+                                "5|-3\n"
+                                "9|5|4|-20|3|2024-02-29T23:59:59|2\n"
+                                "10|5|4|-19|0|2024-02-29T23:30:15|0\n"
+                                "9|1|0|-0.5\n"
+                                "9|2|-3|1.25\n");
 }
 
 TEST_F(StoreTest, LaterImportsAddToTheStore)
@@ -62,7 +61,7 @@ TEST_F(StoreTest, ImportKeepsValueCountsAndValueKeysInEveryOrderOfLines)
     ASSERT_EQ(import("store.db", {first, second}), 1) << GetStoreError();
     ASSERT_EQ(import("store.db", {later}), 1) << GetStoreError();
     EXPECT_EQ(rows_of("store.db", {"SELECT subgroup_id, value_count FROM subgroup "
-                                         "ORDER BY 1"}),
+                                   "ORDER BY 1"}),
               "1|3\n2|3\n3|2\n4|0\n");
     EXPECT_EQ(rows_of("store.db", {"SELECT * FROM stored_value_key ORDER BY 1, 2"}),
               "1|5\n1|6\n1|7\n1|9\n2|5\n2|8\n");
@@ -104,9 +103,7 @@ struct BadLine {
     const char *reason;
 };
 
-class BadLineTest : public StoreTest, public ::testing::WithParamInterface<BadLine>
-{
-};
+class BadLineTest : public StoreTest, public ::testing::WithParamInterface<BadLine> {};
 
 const BadLine bad_lines[] = {
     {"unknown_kind", "measurement,1,2", "unknown record kind 'measurement'"},

@@ -6,8 +6,7 @@
 #include <numeric>
 #include <string>
 
-namespace
-{
+namespace {
 
 std::vector<int32_t> key_column(const void *table, int32_t column)
 {
@@ -89,9 +88,7 @@ TEST(KeyTable, UnknownColumnsRequestsAndUnfilledTablesAnswerZero)
 // A table with guard slots behind it: whatever capacity the caller names,
 // no key lands beyond min(capacity, 10000) slots, and keys that do not fit
 // are dropped.
-class KeyTableBound : public ::testing::TestWithParam<int32_t>
-{
-};
+class KeyTableBound : public ::testing::TestWithParam<int32_t> {};
 
 INSTANTIATE_TEST_SUITE_P(Capacities, KeyTableBound, ::testing::Values(10000, 40000, 50));
 
@@ -160,9 +157,7 @@ struct KeyLimitCase {
     int32_t keys;
 };
 
-class KeyTableLimit : public StoreTest, public ::testing::WithParamInterface<KeyLimitCase>
-{
-};
+class KeyTableLimit : public StoreTest, public ::testing::WithParamInterface<KeyLimitCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Selections, KeyTableLimit,
                          ::testing::Values(KeyLimitCase{"filling_the_table", 2, 9990},

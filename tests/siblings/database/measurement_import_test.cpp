@@ -6,8 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
+namespace {
 
 PROCESS_MEASURED_CHARACTERISTIC measured(const char *name, const char *key_unit = "",
                                          const char *key_origin = "")
@@ -38,17 +37,15 @@ PROCESS_MEASURED_CHARACTERISTIC settings_of(const char *name, int32_t given, dou
     return c;
 }
 
-class MeasurementImportTest : public StoreTest
-{
+class MeasurementImportTest : public StoreTest {
 public:
     int32_t import_measurements(const std::vector<PROCESS_MEASURED_CHARACTERISTIC> &c,
                                 const std::vector<PROCESS_MEASURED_SUBGROUP> &s,
                                 const std::vector<double> &values)
     {
-        return ImportMeasurements(locator("store.db").c_str(), c.data(),
-                                  static_cast<int32_t>(c.size()), s.data(),
-                                  static_cast<int32_t>(s.size()), values.data(),
-                                  static_cast<int32_t>(values.size()));
+        return ImportMeasurements(
+            locator("store.db").c_str(), c.data(), static_cast<int32_t>(c.size()), s.data(),
+            static_cast<int32_t>(s.size()), values.data(), static_cast<int32_t>(values.size()));
     }
 
     std::string rows()
@@ -166,13 +163,13 @@ TEST_F(MeasurementImportTest, RefusesWhatDiffersFromTheStoreAndLeavesItAsItWas)
          "recorded_at_is_yyyy_mm_ddThh_mm_ss"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(import_measurements({c.characteristic}, {c.subgroup}, {501.0}), 0)
-            << c.case_name;
+        EXPECT_EQ(import_measurements({c.characteristic}, {c.subgroup}, {501.0}), 0) << c.case_name;
         const std::string message = GetStoreError();
         EXPECT_NE(message.find(c.message), std::string::npos) << c.case_name << ": " << message;
         EXPECT_EQ(rows(), before) << c.case_name;
     }
-    EXPECT_EQ(ImportMeasurements(locator("store.db").c_str(), nullptr, 1, nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(ImportMeasurements(locator("store.db").c_str(), nullptr, 1, nullptr, 0, nullptr, 0),
+              0);
     EXPECT_EQ(ImportMeasurements(nullptr, nullptr, 0, nullptr, 0, nullptr, 0), 0);
 }
 

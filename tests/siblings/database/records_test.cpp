@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 
 const char *const two_characteristics_csv = "characteristic,1,width,cm,20,5,15,10,12.5\n"
                                             "characteristic,2,flaws,,,3,,,\n"
@@ -124,10 +123,9 @@ TEST_F(StoreTest, ListCharacteristicsCountsAndFillsUpToTheCapacity)
 // characteristic's setting, not what its values hold.
 TEST_F(StoreTest, ListCountedKeysCountsAndFillsUpToTheCapacity)
 {
-    int32_t source = store_with(std::string(two_characteristics_csv) +
-                                "counted_key,flaws,104\n"
-                                "counted_key,2,-3\n"
-                                "counted_key,flaws,101\n");
+    int32_t source = store_with(std::string(two_characteristics_csv) + "counted_key,flaws,104\n"
+                                                                       "counted_key,2,-3\n"
+                                                                       "counted_key,flaws,101\n");
     EXPECT_EQ(ListCountedKeys(source, 2, nullptr, 0), 3);
     std::vector<int32_t> keys(4, 77);
     EXPECT_EQ(ListCountedKeys(source, 2, keys.data(), 2), 3);
@@ -170,13 +168,14 @@ TEST_F(StoreTest, DescribeCharacteristicFindsItByNameOrIdWithoutCounts)
 TEST_F(StoreTest, ACharacteristicIdBeyond32BitsRefusesTheStore)
 {
     SQLITE_FILES_ONLY();
-    const std::string csv = std::string(two_characteristics_csv) + "characteristic,3,depth,mm,,,,,\n";
+    const std::string csv =
+        std::string(two_characteristics_csv) + "characteristic,3,depth,mm,,,,,\n";
     CloseProcessStore(store_with(csv.c_str()));
     // The history of its settings refers to it too.
     ASSERT_TRUE(run_sql(path("store.db"), "PRAGMA ignore_check_constraints = ON;"
-                                        "PRAGMA foreign_keys = OFF;"
-                                        "UPDATE characteristic SET characteristic_id = 4294967299"
-                                        " WHERE characteristic_id = 3"));
+                                          "PRAGMA foreign_keys = OFF;"
+                                          "UPDATE characteristic SET characteristic_id = 4294967299"
+                                          " WHERE characteristic_id = 3"));
     const int32_t source = open("store.db");
     const std::string message = "store '" + path("store.db") +
                                 "' is damaged: it holds characteristic id 4294967299, which "

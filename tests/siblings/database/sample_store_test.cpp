@@ -2,8 +2,7 @@
 // and a full pass through it in the order of the trend library's calls.
 #include "store_fixture.h"
 
-namespace
-{
+namespace {
 
 TEST(SampleStore, HoldsTheTwoCharacteristics)
 {

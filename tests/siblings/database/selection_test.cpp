@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
+namespace {
 
 // Subgroups stored out of order, values stored out of position order, and a
 // subgroup of another characteristic that no selection of x may show.
@@ -147,9 +146,7 @@ struct SelectionRefusal {
 };
 
 class SelectionRefusalTest : public StoreTest,
-                             public ::testing::WithParamInterface<SelectionRefusal>
-{
-};
+                             public ::testing::WithParamInterface<SelectionRefusal> {};
 
 const SelectionRefusal selection_refusals[] = {
     {"unknown_store", 1000, 1, 0, 3, "unknown store handle"},

@@ -10,8 +10,7 @@
 #include <sstream>
 #include <thread>
 
-namespace
-{
+namespace {
 
 using namespace std::chrono_literals;
 
@@ -26,8 +25,8 @@ std::string three_characteristics_csv()
     for (const auto &[characteristic, subgroups, values] : {std::tuple{1, 60, 3}, {2, 40, 2}}) {
         for (int32_t k = 0; k < subgroups; ++k) {
             ++subgroup;
-            csv << "subgroup," << subgroup << "," << characteristic << ",1," << k << ","
-                << values << ",2024-01-01T00:00:00\n";
+            csv << "subgroup," << subgroup << "," << characteristic << ",1," << k << "," << values
+                << ",2024-01-01T00:00:00\n";
             for (int32_t position = 1; position <= values; ++position) {
                 csv << "value," << subgroup << "," << position << ",0," << subgroup << "."
                     << position << "\n";
@@ -77,8 +76,7 @@ void ZEP_HOST_CALL count_entries(void *context, const void *entries, int32_t cou
     }
 }
 
-class SelectionThreadsTest : public StoreTest
-{
+class SelectionThreadsTest : public StoreTest {
 public:
     void SetUp() override
     {

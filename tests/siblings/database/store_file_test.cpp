@@ -8,8 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 struct Refusal {
     const char *case_name;
@@ -18,9 +17,7 @@ struct Refusal {
     bool import_refuses; // false: an import makes a store there
 };
 
-class StoreRefusalTest : public StoreTest, public ::testing::WithParamInterface<Refusal>
-{
-};
+class StoreRefusalTest : public StoreTest, public ::testing::WithParamInterface<Refusal> {};
 
 const Refusal refusals[] = {
     {"missing_file", [](StoreTest &, const std::string &) {}, "does not exist", false},
@@ -175,8 +172,7 @@ TEST_F(StoreTest, NullPathsAreRefused)
 
 } // namespace
 
-namespace
-{
+namespace {
 
 // The id of a process that has ended.
 pid_t ended_process()

@@ -46,8 +46,7 @@ inline const char *test_server()
     return server != nullptr ? server : "";
 }
 
-class StoreTest : public ::testing::Test
-{
+class StoreTest : public ::testing::Test {
 public:
     std::filesystem::path folder;
 
@@ -73,8 +72,7 @@ public:
         }
 #ifdef ZEP_TEST_POSTGRESQL_BACK_END
         for (const auto &[name, schema] : schemas_) {
-            zep_store::pg_inspection::run_sql(test_server(),
-                                              "DROP SCHEMA " + schema + " CASCADE");
+            zep_store::pg_inspection::run_sql(test_server(), "DROP SCHEMA " + schema + " CASCADE");
         }
 #endif
     }
@@ -92,12 +90,12 @@ public:
         }
         auto known = schemas_.find(name);
         if (known == schemas_.end()) {
-            const std::string schema = "test_" + std::to_string(getpid()) + "_" +
-                                       std::to_string(++schemas_made_);
+            const std::string schema =
+                "test_" + std::to_string(getpid()) + "_" + std::to_string(++schemas_made_);
 #ifdef ZEP_TEST_POSTGRESQL_BACK_END
             std::string message;
-            EXPECT_TRUE(zep_store::pg_inspection::run_sql(test_server(),
-                                                          "CREATE SCHEMA " + schema, &message))
+            EXPECT_TRUE(zep_store::pg_inspection::run_sql(test_server(), "CREATE SCHEMA " + schema,
+                                                          &message))
                 << message;
 #endif
             known = schemas_.emplace(name, schema).first;
@@ -128,11 +126,11 @@ public:
     // The rows of every table, in key order.
     std::string dump(const std::string &store)
     {
-        return rows_of(store, {"SELECT * FROM characteristic ORDER BY 1",
-                               "SELECT * FROM definition ORDER BY 1",
-                               "SELECT * FROM counted_key ORDER BY 1, 2",
-                               "SELECT * FROM subgroup ORDER BY 1",
-                               "SELECT * FROM value ORDER BY 1, 2"});
+        return rows_of(store,
+                       {"SELECT * FROM characteristic ORDER BY 1",
+                        "SELECT * FROM definition ORDER BY 1",
+                        "SELECT * FROM counted_key ORDER BY 1, 2",
+                        "SELECT * FROM subgroup ORDER BY 1", "SELECT * FROM value ORDER BY 1, 2"});
     }
 
     // Runs SQL on the store directly, past the library; true when it succeeded.
@@ -149,9 +147,9 @@ public:
     // Whether the store is there: its file, or its tables on the server.
     bool store_exists(const std::string &store)
     {
-        return on_server() ? rows_of(store, {"SELECT to_regclass('process_store') IS NOT NULL"}) ==
-                                 "t\n"
-                           : std::filesystem::exists(path(store));
+        return on_server()
+                   ? rows_of(store, {"SELECT to_regclass('process_store') IS NOT NULL"}) == "t\n"
+                   : std::filesystem::exists(path(store));
     }
 
     // What the store holds, to compare with what it held: the file's bytes,

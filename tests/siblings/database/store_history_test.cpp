@@ -8,8 +8,7 @@
 #include <cstring>
 #include <limits>
 
-namespace
-{
+namespace {
 
 constexpr const char *digest_a = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 constexpr const char *digest_b = "fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210";
@@ -26,8 +25,7 @@ PROCESS_IMPORT_SOURCE source_of(const char *name, const char *digest, int32_t fl
     return source;
 }
 
-class StoreHistoryTest : public StoreTest
-{
+class StoreHistoryTest : public StoreTest {
 public:
     // Two weekly subgroups of "weight" (limits 490 to 510) logged as `source`.
     int32_t import_weights(const PROCESS_IMPORT_SOURCE &source)
@@ -50,7 +48,8 @@ public:
 
     std::vector<PROCESS_IMPORT_RECORD> imports(int32_t source)
     {
-        std::vector<PROCESS_IMPORT_RECORD> records(static_cast<size_t>(ListImports(source, nullptr, 0)));
+        std::vector<PROCESS_IMPORT_RECORD> records(
+            static_cast<size_t>(ListImports(source, nullptr, 0)));
         EXPECT_EQ(ListImports(source, records.data(), static_cast<int32_t>(records.size())),
                   static_cast<int32_t>(records.size()));
         return records;
@@ -60,8 +59,9 @@ public:
     {
         std::vector<PROCESS_LIMIT_SETTING> records(
             static_cast<size_t>(ListLimitSettings(source, id, nullptr, 0)));
-        EXPECT_EQ(ListLimitSettings(source, id, records.data(), static_cast<int32_t>(records.size())),
-                  static_cast<int32_t>(records.size()));
+        EXPECT_EQ(
+            ListLimitSettings(source, id, records.data(), static_cast<int32_t>(records.size())),
+            static_cast<int32_t>(records.size()));
         return records;
     }
 };
@@ -69,7 +69,8 @@ public:
 TEST_F(StoreHistoryTest, ALoggedImportRecordsWhatItReadAndRefusesTheSameBytes)
 {
     ASSERT_EQ(import_weights(source_of("weights.csv", digest_a)), 1) << GetStoreError();
-    const std::string before = dump("SELECT count(*) FROM subgroup; SELECT count(*) FROM import_log;");
+    const std::string before =
+        dump("SELECT count(*) FROM subgroup; SELECT count(*) FROM import_log;");
 
     // The same bytes under another name: refused, naming the earlier import.
     EXPECT_EQ(import_weights(source_of("copy.csv", digest_a)), 0);
@@ -144,11 +145,12 @@ TEST_F(StoreHistoryTest, SettingsFromATimeOnKeepTheEarlierOnes)
     } expected[] = {
         {"", PROCESS_GIVEN_UNIT | PROCESS_GIVEN_LOWER_LIMIT | PROCESS_GIVEN_UPPER_LIMIT, 490, 510,
          0, ""},
-        {"2024-03-08T00:00:00", PROCESS_GIVEN_UNIT | PROCESS_GIVEN_LOWER_LIMIT |
-                                    PROCESS_GIVEN_UPPER_LIMIT,
-         495, 510, 0, ""},
-        {"2024-03-11T00:00:00", PROCESS_GIVEN_UNIT | PROCESS_GIVEN_LOWER_LIMIT |
-                                    PROCESS_GIVEN_UPPER_LIMIT | PROCESS_GIVEN_TARGET,
+        {"2024-03-08T00:00:00",
+         PROCESS_GIVEN_UNIT | PROCESS_GIVEN_LOWER_LIMIT | PROCESS_GIVEN_UPPER_LIMIT, 495, 510, 0,
+         ""},
+        {"2024-03-11T00:00:00",
+         PROCESS_GIVEN_UNIT | PROCESS_GIVEN_LOWER_LIMIT | PROCESS_GIVEN_UPPER_LIMIT |
+             PROCESS_GIVEN_TARGET,
          490, 505, 500, "g"},
     };
     for (size_t i = 0; i < history.size(); ++i) {
@@ -305,7 +307,8 @@ TEST_F(StoreHistoryTest, ChartLimitsThatAreNoneAreRefusedAndNothingIsKept)
         {"no characteristic", [](PROCESS_CHART_LIMITS &l) { l.characteristic_id = 9; },
          "has no characteristic 9"},
         {"negative sigma", [](PROCESS_CHART_LIMITS &l) { l.sigma = -1.0; }, "sigma not negative"},
-        {"infinite centre", [](PROCESS_CHART_LIMITS &l) { l.centre = std::numeric_limits<double>::infinity(); },
+        {"infinite centre",
+         [](PROCESS_CHART_LIMITS &l) { l.centre = std::numeric_limits<double>::infinity(); },
          "finite numbers"},
         {"no time", [](PROCESS_CHART_LIMITS &l) { std::strcpy(l.effective_from, "tomorrow"); },
          "'tomorrow' is not a time stamp"},

@@ -14,8 +14,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 volatile std::sig_atomic_t host_handler_calls = 0;
 
@@ -23,22 +22,19 @@ extern "C" void host_handler(int) { host_handler_calls = host_handler_calls + 1;
 
 void (*current_sigint_handler())(int)
 {
-    struct sigaction now {
-    };
+    struct sigaction now {};
     sigaction(SIGINT, nullptr, &now);
     return now.sa_handler;
 }
 
 // Each test starts with the host's own SIGINT handler in place and no busy
 // period running.
-class BusyIndicatorTest : public ::testing::Test
-{
+class BusyIndicatorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         host_handler_calls = 0;
-        struct sigaction handler {
-        };
+        struct sigaction handler {};
         handler.sa_handler = host_handler;
         sigemptyset(&handler.sa_mask);
         sigaction(SIGINT, &handler, &before_);
@@ -50,8 +46,7 @@ protected:
     }
 
 private:
-    struct sigaction before_ {
-    };
+    struct sigaction before_ {};
 };
 
 TEST_F(BusyIndicatorTest, CtrlCWhileBusyIsAStopAndTheHostsHandlerComesBack)
@@ -106,8 +101,7 @@ TEST_F(BusyIndicatorTest, SetCursorBusyStartsABusyPeriod)
 }
 
 // Points standard error at `fd` for the life of the object.
-class StandardErrorTo
-{
+class StandardErrorTo {
 public:
     explicit StandardErrorTo(int fd) : saved_(dup(STDERR_FILENO))
     {

@@ -130,11 +130,11 @@ struct PackageFProbability {
 TEST(MathLibrary, FProbabilityAgreesWithAStatisticsPackage)
 {
     const PackageFProbability cases[] = {
-        {1, 3, 1110.31, 5.9415263862927709e-05},  {1, 9, 17.99, 0.0021696073612644763},
-        {1, 1, 1, 0.50000000000000044},           {2, 10, 2.5, 0.13168724279835398},
-        {3, 7, 0.5, 0.69403638756881381},         {5, 20, 4.2, 0.0090028114154102282},
-        {10, 100, 3.1, 0.001773480023884726},     {30, 30, 1.5, 0.13621294866378911},
-        {4, 4, 0.01, 0.99970785236547377},        {2, 2, 50, 0.019607843137254902},
+        {1, 3, 1110.31, 5.9415263862927709e-05}, {1, 9, 17.99, 0.0021696073612644763},
+        {1, 1, 1, 0.50000000000000044},          {2, 10, 2.5, 0.13168724279835398},
+        {3, 7, 0.5, 0.69403638756881381},        {5, 20, 4.2, 0.0090028114154102282},
+        {10, 100, 3.1, 0.001773480023884726},    {30, 30, 1.5, 0.13621294866378911},
+        {4, 4, 0.01, 0.99970785236547377},       {2, 2, 50, 0.019607843137254902},
         {1, 1000, 7.7, 0.0056250034039479332}};
     for (const PackageFProbability &c : cases) {
         EXPECT_TRUE(within(ComputeFProbability(c.df_numerator, c.df_denominator, c.f_value),
@@ -158,8 +158,8 @@ TEST(MathLibrary, FCriticalValueAgreesWithAStatisticsPackage)
         {0.99, 3, 30.816520350478235},  {0.99, 10, 7.5594321575478984},
         {0.99, 50, 5.0566108654353181}};
     for (const PackageFCriticalValue &c : cases) {
-        EXPECT_TRUE(within(ComputeFCriticalValue(c.level, 2, c.df_denominator), c.critical_value,
-                           1e-12))
+        EXPECT_TRUE(
+            within(ComputeFCriticalValue(c.level, 2, c.df_denominator), c.critical_value, 1e-12))
             << "level " << c.level << ", F(2, " << c.df_denominator << ")";
         EXPECT_TRUE(within(ComputeFCriticalValue(100.0 * c.level, 2, c.df_denominator),
                            c.critical_value, 1e-12))
@@ -177,10 +177,10 @@ struct FProbabilityBoundary {
 TEST(MathLibrary, FProbabilityBoundaries)
 {
     const std::vector<FProbabilityBoundary> cases{
-        {1, 3, 0.0, 1.0},  {1, 3, -0.0, 1.0},  {1, 3, -2.5, 1.0},  {1, 3, -inf, 1.0},
-        {1, 3, inf, 0.0},  {1, 3, nan, nan},   {0, 3, 1.0, nan},   {1, 0, 1.0, nan},
-        {-1, 3, 1.0, nan}, {1, -3, 1.0, nan},  {nan, 3, 1.0, nan}, {1, nan, 1.0, nan},
-        {inf, 3, 1.0, nan}, {1, inf, 1.0, nan}, {0, 3, 0.0, nan},  {1, -3, -1.0, nan},
+        {1, 3, 0.0, 1.0},      {1, 3, -0.0, 1.0},     {1, 3, -2.5, 1.0},     {1, 3, -inf, 1.0},
+        {1, 3, inf, 0.0},      {1, 3, nan, nan},      {0, 3, 1.0, nan},      {1, 0, 1.0, nan},
+        {-1, 3, 1.0, nan},     {1, -3, 1.0, nan},     {nan, 3, 1.0, nan},    {1, nan, 1.0, nan},
+        {inf, 3, 1.0, nan},    {1, inf, 1.0, nan},    {0, 3, 0.0, nan},      {1, -3, -1.0, nan},
         {1.1e10, 3, 1.0, nan}, {1, 1.1e10, 1.0, nan}, {1e30, 1e30, 1.0, nan}};
     for (const FProbabilityBoundary &c : cases) {
         EXPECT_PRED2(same, ComputeFProbability(c.df_numerator, c.df_denominator, c.f), c.expected)
@@ -237,11 +237,19 @@ TEST(MathLibrary, FCriticalValueBoundaries)
         int32_t df_numerator;
         int32_t df_denominator;
     };
-    const std::vector<Case> cases{
-        {95, 0, 3},    {95, 2, 0},   {95, -1, 3},  {95, 2, -2},
-        {95, 2, std::numeric_limits<int32_t>::min()},
-        {0.0, 2, 3},   {-0.0, 2, 3}, {-5.0, 2, 3}, {100.0, 2, 3},
-        {150.0, 2, 3}, {inf, 2, 3},  {-inf, 2, 3}, {nan, 2, 3}};
+    const std::vector<Case> cases{{95, 0, 3},
+                                  {95, 2, 0},
+                                  {95, -1, 3},
+                                  {95, 2, -2},
+                                  {95, 2, std::numeric_limits<int32_t>::min()},
+                                  {0.0, 2, 3},
+                                  {-0.0, 2, 3},
+                                  {-5.0, 2, 3},
+                                  {100.0, 2, 3},
+                                  {150.0, 2, 3},
+                                  {inf, 2, 3},
+                                  {-inf, 2, 3},
+                                  {nan, 2, 3}};
     for (const Case &c : cases) {
         EXPECT_EQ(ComputeFCriticalValue(c.level, c.df_numerator, c.df_denominator), 0.0)
             << "(" << c.level << ", " << c.df_numerator << ", " << c.df_denominator << ")";

@@ -37,23 +37,53 @@ struct ExportCall {
 const ExportCall export_calls[] = {
     {"OLMTRD_PROC", 36,
      [](CallData &d) {
-         return StackArguments().add(1).add(2).add(3).add(4).add(d.out_1).add(d.counts)
-             .add(d.interval_ends).add(&d.summary).add(&d.request);
+         return StackArguments()
+             .add(1)
+             .add(2)
+             .add(3)
+             .add(4)
+             .add(d.out_1)
+             .add(d.counts)
+             .add(d.interval_ends)
+             .add(&d.summary)
+             .add(&d.request);
      }},
     {"OLMTRD_PROCESS_LT", 40,
      [](CallData &d) {
-         return StackArguments().add(1).add(2).add(3).add(4).add(d.out_1).add(d.counts)
-             .add(d.interval_ends).add(&d.summary).add(&d.request).add(5);
+         return StackArguments()
+             .add(1)
+             .add(2)
+             .add(3)
+             .add(4)
+             .add(d.out_1)
+             .add(d.counts)
+             .add(d.interval_ends)
+             .add(&d.summary)
+             .add(&d.request)
+             .add(5);
      }},
     {"OLMTRD_CONF_ELLIPSE", 40,
      [](CallData &d) {
-         return StackArguments().add(d.x).add(d.y).add(5).add(0.6).add(95.0).add(d.out_1)
-             .add(d.out_2).add(8);
+         return StackArguments()
+             .add(d.x)
+             .add(d.y)
+             .add(5)
+             .add(0.6)
+             .add(95.0)
+             .add(d.out_1)
+             .add(d.out_2)
+             .add(8);
      }},
     {"OLMTRD_SLR", 28,
      [](CallData &d) {
-         return StackArguments().add(d.x).add(d.y).add(d.out_1).add(d.include_flags).add(5)
-             .add(&d.regression).add(0);
+         return StackArguments()
+             .add(d.x)
+             .add(d.y)
+             .add(d.out_1)
+             .add(d.include_flags)
+             .add(5)
+             .add(&d.regression)
+             .add(0);
      }},
     {"OLMTRD_AUTOCOR", 16,
      [](CallData &d) { return StackArguments().add(d.x).add(5).add(d.out_1).add(3); }},

@@ -9,8 +9,8 @@
 #include <vector>
 
 struct CallEffects {
-    uint32_t bytes_removed;   // stack pointer after the call minus before it
-    uint32_t registers_kept;  // 1 when EBX, ESI and EDI came back unchanged
+    uint32_t bytes_removed;  // stack pointer after the call minus before it
+    uint32_t registers_kept; // 1 when EBX, ESI and EDI came back unchanged
 };
 
 // Copies `argument_bytes` bytes from `arguments` onto the stack, the first

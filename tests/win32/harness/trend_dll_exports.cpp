@@ -12,27 +12,23 @@ OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROCESS_LT(
                                   interval_ends, summary, request, record_option);
 }
 
-OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROC(int32_t owner, int32_t source,
-                                              int32_t selector_1, int32_t selector_2,
-                                              double *results, int32_t *counts,
-                                              int32_t *interval_ends,
-                                              OLMTRD_TREND_SUMMARY *summary,
+OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_PROC(int32_t owner, int32_t source, int32_t selector_1,
+                                              int32_t selector_2, double *results, int32_t *counts,
+                                              int32_t *interval_ends, OLMTRD_TREND_SUMMARY *summary,
                                               OLMTRD_TREND_REQUEST *request)
 {
-    return trend_dll().proc(owner, source, selector_1, selector_2, results, counts,
-                            interval_ends, summary, request);
+    return trend_dll().proc(owner, source, selector_1, selector_2, results, counts, interval_ends,
+                            summary, request);
 }
 
 OLMTRD_EXTERN int32_t OLMTRD_CALL OLMTRD_CONF_ELLIPSE(const double *x_values,
-                                                      const double *y_values,
-                                                      int32_t pair_count, double correlation,
-                                                      double confidence_level,
+                                                      const double *y_values, int32_t pair_count,
+                                                      double correlation, double confidence_level,
                                                       double *outline_x, double *outline_y,
                                                       int32_t outline_point_count)
 {
-    return trend_dll().conf_ellipse(x_values, y_values, pair_count, correlation,
-                                    confidence_level, outline_x, outline_y,
-                                    outline_point_count);
+    return trend_dll().conf_ellipse(x_values, y_values, pair_count, correlation, confidence_level,
+                                    outline_x, outline_y, outline_point_count);
 }
 
 OLMTRD_EXTERN void OLMTRD_CALL OLMTRD_SLR(const double *x_values, const double *y_values,
@@ -40,8 +36,7 @@ OLMTRD_EXTERN void OLMTRD_CALL OLMTRD_SLR(const double *x_values, const double *
                                           int32_t point_count, OLMTRD_SLR_RESULT *result,
                                           int32_t reserved)
 {
-    trend_dll().slr(x_values, y_values, residuals, include_flags, point_count, result,
-                    reserved);
+    trend_dll().slr(x_values, y_values, residuals, include_flags, point_count, result, reserved);
 }
 
 OLMTRD_EXTERN void OLMTRD_CALL OLMTRD_AUTOCOR(const double *values, int32_t value_count,

@@ -59,30 +59,81 @@ std::vector<DB_VALUE_ENTRY> values_of(std::initializer_list<double> values)
 const TrendCase trend_cases[] = {
     // Key 5 lies before the first interval; 12 and 14 form interval 0, which
     // the subgroup with key 31 finishes; interval 1 stays empty.
-    {"IntervalMeans", OLMTRD_STAT_MEAN, 10, 10,
+    {"IntervalMeans",
+     OLMTRD_STAT_MEAN,
+     10,
+     10,
      {subgroup(5, 0, 0, 1, 7), subgroup(12, 1, 2, 2, 7), subgroup(14, 3, 3, 1, 7),
       subgroup(31, 4, 5, 2, 7)},
-     values_of({100, 1, 2, 3, 10, 20}), {}, {},
-     {2, u, 15}, {3, 0, 2}, 3, 5, 2, 15},
+     values_of({100, 1, 2, 3, 10, 20}),
+     {},
+     {},
+     {2, u, 15},
+     {3, 0, 2},
+     3,
+     5,
+     2,
+     15},
     // n = 4, mean 2.5, s = sqrt(5/3): the capability DLL's index A answers 130.
-    {"CapabilityIndex", OLMTRD_STAT_CAPABILITY_A, 0, 10,
-     {subgroup(3, 0, 3, 4, 7)}, values_of({1, 2, 3, 4}),
-     {characteristic(0x01, 100.0, 0.0, 1.5, 2.5, 3.5)}, {},
-     {130}, {4}, 1, 4, 130, 130},
-    // One value of four carries a counted key: 100 * 1 / 4.
-    {"PercentageOfCountedKeys", OLMTRD_STAT_PERCENT, 0, 10,
+    {"CapabilityIndex",
+     OLMTRD_STAT_CAPABILITY_A,
+     0,
+     10,
      {subgroup(3, 0, 3, 4, 7)},
-     {value_entry(1, 0), value_entry(2, 0), value_entry(3, 42), value_entry(4, 0)}, {}, {42},
-     {25}, {4}, 1, 4, 25, 25},
+     values_of({1, 2, 3, 4}),
+     {characteristic(0x01, 100.0, 0.0, 1.5, 2.5, 3.5)},
+     {},
+     {130},
+     {4},
+     1,
+     4,
+     130,
+     130},
+    // One value of four carries a counted key: 100 * 1 / 4.
+    {"PercentageOfCountedKeys",
+     OLMTRD_STAT_PERCENT,
+     0,
+     10,
+     {subgroup(3, 0, 3, 4, 7)},
+     {value_entry(1, 0), value_entry(2, 0), value_entry(3, 42), value_entry(4, 0)},
+     {},
+     {42},
+     {25},
+     {4},
+     1,
+     4,
+     25,
+     25},
     // Three elements take the first three values; the rest is not looked at.
-    {"IndividualValues", OLMTRD_STAT_INDIVIDUALS, 0, 10,
-     {subgroup(0, 0, 4, 5, 7), subgroup(0, 5, 5, 1, 7)}, values_of({4.5, -1, 8, 2, 3, 9}), {},
-     {}, {4.5, -1, 8}, {1, 1, 1}, 3, 3, -1, 8},
+    {"IndividualValues",
+     OLMTRD_STAT_INDIVIDUALS,
+     0,
+     10,
+     {subgroup(0, 0, 4, 5, 7), subgroup(0, 5, 5, 1, 7)},
+     values_of({4.5, -1, 8, 2, 3, 9}),
+     {},
+     {},
+     {4.5, -1, 8},
+     {1, 1, 1},
+     3,
+     3,
+     -1,
+     8},
     // The first subgroup's values all lie above its upper bound.
-    {"SubgroupMeans", OLMTRD_STAT_SUBGROUP_MEANS, 0, 10,
-     {subgroup(0, 0, 1, 2, 7), subgroup(0, 2, 3, 2, 7)}, values_of({5, 6, 2, 4}),
-     {characteristic(0x01, 4.0), characteristic()}, {},
-     {3, u, u}, {2, 0, 0}, 1, 2, 3, 3},
+    {"SubgroupMeans",
+     OLMTRD_STAT_SUBGROUP_MEANS,
+     0,
+     10,
+     {subgroup(0, 0, 1, 2, 7), subgroup(0, 2, 3, 2, 7)},
+     values_of({5, 6, 2, 4}),
+     {characteristic(0x01, 4.0), characteristic()},
+     {},
+     {3, u, u},
+     {2, 0, 0},
+     1,
+     2,
+     3,
+     3},
 };
 
 class DllTrendExtraction : public HostTest, public ::testing::WithParamInterface<TrendCase> {
@@ -108,18 +159,17 @@ TEST_P(DllTrendExtraction, DeliversTheSeries)
     std::vector<int32_t> counts(elements, -1);
     std::vector<int32_t> interval_ends(elements, -1);
     OLMTRD_TREND_SUMMARY summary{-1, u, u};
-    OLMTRD_TREND_REQUEST request{c.first_start, c.interval_width, -1, -1,
-                                 static_cast<int32_t>(elements), c.statistic_code};
+    OLMTRD_TREND_REQUEST request{
+        c.first_start, c.interval_width, -1, -1, static_cast<int32_t>(elements), c.statistic_code};
 
-    EXPECT_EQ(OLMTRD_PROC(1, 2, 3, 4, results.data(), counts.data(), interval_ends.data(),
-                          &summary, &request),
+    EXPECT_EQ(OLMTRD_PROC(1, 2, 3, 4, results.data(), counts.data(), interval_ends.data(), &summary,
+                          &request),
               1);
 
     for (size_t i = 0; i < elements; ++i) {
         EXPECT_EQ(results[i], c.results[i]) << "element " << i;
         EXPECT_EQ(counts[i], c.counts[i]) << "element " << i;
-        EXPECT_EQ(interval_ends[i],
-                  c.first_start + static_cast<int32_t>(i + 1) * c.interval_width)
+        EXPECT_EQ(interval_ends[i], c.first_start + static_cast<int32_t>(i + 1) * c.interval_width)
             << "element " << i;
     }
     EXPECT_EQ(request.subgroups_read, static_cast<int32_t>(c.subgroups.size()));
@@ -175,12 +225,13 @@ TEST_F(DllTrendExtraction, PassesArgumentsOnAndRestoresTheCursor)
     OLMTRD_TREND_SUMMARY summary{};
     OLMTRD_TREND_REQUEST request{10, 10, 0, 0, 3, OLMTRD_STAT_MEAN};
 
-    EXPECT_EQ(OLMTRD_PROCESS_LT(11, 12, 13, 14, results.data(), counts.data(),
-                                interval_ends.data(), &summary, &request, 9),
+    EXPECT_EQ(OLMTRD_PROCESS_LT(11, 12, 13, 14, results.data(), counts.data(), interval_ends.data(),
+                                &summary, &request, 9),
               1);
 
     EXPECT_EQ(GetCursor(), arrow);
-    EXPECT_EQ(host.text(host.calls_to("SelectStoredData").at(0)), "SelectStoredData(11, 12, 13, 14, 3)");
+    EXPECT_EQ(host.text(host.calls_to("SelectStoredData").at(0)),
+              "SelectStoredData(11, 12, 13, 14, 3)");
     const auto opened = host.calls_to("OpenCharacteristicRecords");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].integer(0), 12);
@@ -218,8 +269,8 @@ protected:
         std::vector<int32_t> counts(results.size());
         std::vector<int32_t> interval_ends(results.size());
         OLMTRD_TREND_SUMMARY summary{};
-        OLMTRD_TREND_REQUEST request{0, offset_subgroups_per_interval, 0, 0,
-                                     static_cast<int32_t>(results.size()), statistic_code};
+        OLMTRD_TREND_REQUEST request{0, offset_subgroups_per_interval,        0,
+                                     0, static_cast<int32_t>(results.size()), statistic_code};
         const FloatState saved = float_state();
         FloatState state = saved;
         state.x87_control = static_cast<uint16_t>((saved.x87_control & ~0x300) | precision);
@@ -278,8 +329,8 @@ protected:
         std::vector<int32_t> counts(results.size());
         std::vector<int32_t> interval_ends(results.size());
         OLMTRD_TREND_SUMMARY summary{};
-        OLMTRD_TREND_REQUEST request{0, 1, 0, 0, static_cast<int32_t>(results.size()),
-                                     statistic_code};
+        OLMTRD_TREND_REQUEST request{
+            0, 1, 0, 0, static_cast<int32_t>(results.size()), statistic_code};
         const FloatState saved = float_state();
         set_float_state({control_word, saved.mxcsr});
         OLMTRD_PROC(1, 2, 3, 4, results.data(), counts.data(), interval_ends.data(), &summary,

@@ -11,10 +11,10 @@ typedef void (*export_address)(void);
 
 int main(void)
 {
-    const export_address exports[] = {
-        (export_address)OLMTRD_PROC, (export_address)OLMTRD_PROCESS_LT,
-        (export_address)OLMTRD_CONF_ELLIPSE, (export_address)OLMTRD_SLR,
-        (export_address)OLMTRD_AUTOCOR};
+    const export_address exports[] = {(export_address)OLMTRD_PROC,
+                                      (export_address)OLMTRD_PROCESS_LT,
+                                      (export_address)OLMTRD_CONF_ELLIPSE,
+                                      (export_address)OLMTRD_SLR, (export_address)OLMTRD_AUTOCOR};
     const double values[] = {1.0, 2.0, 3.0, 4.0, 5.0};
     const double expected[] = {0.4, -0.1, -0.4};
     double coefficients[3] = {0.0, 0.0, 0.0};
@@ -30,8 +30,8 @@ int main(void)
     OLMTRD_AUTOCOR(values, 5, coefficients, 3);
     for (lag = 0; lag < 3; ++lag) {
         if (fabs(coefficients[lag] - expected[lag]) > 1e-15) {
-            fprintf(stderr, "lag %d: coefficient %.17g, expected %g\n", lag + 1,
-                    coefficients[lag], expected[lag]);
+            fprintf(stderr, "lag %d: coefficient %.17g, expected %g\n", lag + 1, coefficients[lag],
+                    expected[lag]);
             return 1;
         }
     }

@@ -6,11 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
-namespace zep_store::pg_inspection
-{
+namespace zep_store::pg_inspection {
 
-namespace
-{
+namespace {
 
 constexpr Oid float8_type = 701;
 
@@ -22,7 +20,8 @@ using Connection = std::unique_ptr<PGconn, Finish>;
 Connection connect(const std::string &locator)
 {
     Connection connection(PQconnectdb(locator.c_str()));
-    PQsetNoticeProcessor(connection.get(), [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(
+        connection.get(), [](void *, const char *) {}, nullptr);
     return connection;
 }
 
@@ -53,8 +52,8 @@ bool run_sql(const std::string &locator, const std::string &sql, std::string *me
         return false;
     }
     PGresult *result = PQexec(connection.get(), sql.c_str());
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK ||
-                    PQresultStatus(result) == PGRES_TUPLES_OK;
+    const bool ok =
+        PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
     if (message != nullptr) {
         *message = ok ? "" : PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
     }
@@ -75,7 +74,7 @@ std::string rows(const std::string &locator, const std::string &sql)
              ++row) {
             for (int column = 0; column < PQnfields(result); ++column) {
                 const char *value = PQgetvalue(result, row, column);
-                text += PQgetisnull(result, row, column) != 0  ? std::string("NULL")
+                text += PQgetisnull(result, row, column) != 0    ? std::string("NULL")
                         : PQftype(result, column) == float8_type ? sqlite_real(value)
                                                                  : std::string(value);
                 text += column + 1 < PQnfields(result) ? "|" : "\n";

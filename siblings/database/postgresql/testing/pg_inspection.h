@@ -6,8 +6,7 @@
 
 #include <string>
 
-namespace zep_store::pg_inspection
-{
+namespace zep_store::pg_inspection {
 
 // Runs the statements of `sql` through a connection to `locator`; true when
 // they succeeded. `message`, when given, receives the server's message.

@@ -2,11 +2,9 @@
 
 #include <sqlite3.h>
 
-namespace zep_store::sqlite_inspection
-{
+namespace zep_store::sqlite_inspection {
 
-namespace
-{
+namespace {
 
 int open_flags(Access access)
 {

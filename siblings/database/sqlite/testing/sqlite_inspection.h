@@ -10,13 +10,11 @@
 
 struct sqlite3;
 
-namespace zep_store::sqlite_inspection
-{
+namespace zep_store::sqlite_inspection {
 
 enum class Access { read_only, read_write, create };
 
-class Connection
-{
+class Connection {
 public:
     Connection(const std::string &file, Access access);
     Connection(const Connection &) = delete;

@@ -17,8 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 PROCESS_MEASURED_CHARACTERISTIC measured(const std::string &name)
 {
@@ -45,8 +44,7 @@ int32_t import_measurements(const std::string &store, const std::string &name, i
                               static_cast<int32_t>(values.size()));
 }
 
-class ServerStoreTest : public StoreTest
-{
+class ServerStoreTest : public StoreTest {
 public:
     void SetUp() override
     {
@@ -108,8 +106,9 @@ TEST_F(ServerStoreTest, ImportsIntoOneCharacteristicAtOnceTakeTurns)
     std::vector<std::thread> imports;
     std::vector<int32_t> results(4);
     for (int i = 0; i < 4; ++i) {
-        imports.emplace_back(
-            [&, i] { results[static_cast<size_t>(i)] = import_measurements(store, "shared", 3000); });
+        imports.emplace_back([&, i] {
+            results[static_cast<size_t>(i)] = import_measurements(store, "shared", 3000);
+        });
     }
     for (std::thread &import : imports) {
         import.join();
@@ -196,8 +195,10 @@ TEST_F(ServerStoreTest, ARoleThatMayOnlyReadReadsAndCannotImport)
     const std::string csv = write_file("more.csv", "definition,9,1,more\n");
     const char *paths[] = {csv.c_str()};
     EXPECT_EQ(ImportProcessData(reader.c_str(), paths, 1, nullptr, nullptr), 0);
-    EXPECT_EQ(std::string(GetStoreError()).find("store '" + reader + "' is read-only: cannot "
-                                                "import into it"),
+    EXPECT_EQ(std::string(GetStoreError())
+                  .find("store '" + reader +
+                        "' is read-only: cannot "
+                        "import into it"),
               0u)
         << GetStoreError();
     EXPECT_EQ(import_measurements(reader, "diameter", 3), 0);
@@ -256,8 +257,10 @@ TEST_F(ServerStoreTest, AServerThatNeverAnswersFailsWithinConnectTimeout)
     const auto waited = std::chrono::steady_clock::now() - start;
     close(silent);
     const std::string message = GetStoreError();
-    EXPECT_EQ(message, "cannot connect to store '" + locator + "': connection to server at "
-                       "\"127.0.0.1\", port " + port + " failed: timeout expired");
+    EXPECT_EQ(message, "cannot connect to store '" + locator +
+                           "': connection to server at "
+                           "\"127.0.0.1\", port " +
+                           port + " failed: timeout expired");
     EXPECT_LT(waited, std::chrono::seconds(8));
 }
 
@@ -283,8 +286,8 @@ TEST_F(ServerStoreTest, ALocatorThatTriesToInjectSqlChangesNothing)
             EXPECT_EQ(FindCharacteristic(source, "diameter'; DROP TABLE value; --"), 0);
             CloseProcessStore(source);
         }
-        const std::string csv = write_file(
-            "names.csv", "characteristic,1,x'); DROP TABLE value; --,mm,,,,,\n");
+        const std::string csv =
+            write_file("names.csv", "characteristic,1,x'); DROP TABLE value; --,mm,,,,,\n");
         const char *paths[] = {csv.c_str()};
         ImportProcessData(attempt.c_str(), paths, 1, nullptr, nullptr);
     }
@@ -354,14 +357,14 @@ TEST_F(ServerStoreTest, LibpqsOwnSettingsNameTheServer)
     CloseProcessStore(store_with(small_store_csv, "store"));
     const std::string owner = locator("store");
     const std::string file = write_file(
-        "services.conf", "[zep_store]\ndbname=" +
-                             owner.substr(owner.rfind('/') + 1, owner.find('?') - owner.rfind('/') - 1) +
-                             "\n");
+        "services.conf",
+        "[zep_store]\ndbname=" +
+            owner.substr(owner.rfind('/') + 1, owner.find('?') - owner.rfind('/') - 1) + "\n");
     setenv("PGSERVICEFILE", file.c_str(), 1);
     const std::string host = owner.substr(owner.find('@') + 1);
-    const std::string by_service =
-        "postgresql://" + owner.substr(13, owner.find('@') - 13) + "@" +
-        host.substr(0, host.find('/')) + "/?service=zep_store&" + owner.substr(owner.find('?') + 1);
+    const std::string by_service = "postgresql://" + owner.substr(13, owner.find('@') - 13) + "@" +
+                                   host.substr(0, host.find('/')) + "/?service=zep_store&" +
+                                   owner.substr(owner.find('?') + 1);
     const int32_t source = OpenProcessStore(by_service.c_str(), 1);
     unsetenv("PGSERVICEFILE");
     ASSERT_GT(source, 0) << GetStoreError();

@@ -9,11 +9,9 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 
-class MigrationTest : public StoreTest
-{
+class MigrationTest : public StoreTest {
 public:
     void SetUp() override
     {
@@ -164,8 +162,9 @@ TEST_F(MigrationTest, KeyTimeAndSubgroupSpan)
     ASSERT_TRUE(run_sql(path("old.db"), "PRAGMA user_version"));
     const int32_t writer = open("old.db", 0); // migrates
     CloseProcessStore(writer);
-    ASSERT_TRUE(run_sql(path("old.db"), "UPDATE characteristic SET key_unit = 'minute', "
-                                      "key_origin = '2024-01-01T00:00:00' WHERE name = 'diameter'"));
+    ASSERT_TRUE(run_sql(path("old.db"),
+                        "UPDATE characteristic SET key_unit = 'minute', "
+                        "key_origin = '2024-01-01T00:00:00' WHERE name = 'diameter'"));
     const int32_t source = open("old.db", 1);
 
     PROCESS_KEY_TIME key_time{};
@@ -190,7 +189,8 @@ TEST_F(MigrationTest, KeyTimeAndSubgroupSpan)
         EXPECT_EQ(refused, -1);
     }
     EXPECT_EQ(GetSubgroupSpan(source, 9, &span), -1);
-    EXPECT_STREQ(GetStoreError(), ("store '" + path("old.db") + "' has no characteristic 9").c_str());
+    EXPECT_STREQ(GetStoreError(),
+                 ("store '" + path("old.db") + "' has no characteristic 9").c_str());
     EXPECT_EQ(GetKeyTime(source + 100, 1, &key_time), -1);
     EXPECT_EQ(GetKeyTime(source, 1, nullptr), -1);
 }

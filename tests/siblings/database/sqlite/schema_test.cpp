@@ -2,8 +2,7 @@
 // import: SQL straight into a store is refused where it breaks them.
 #include "store_fixture.h"
 
-namespace
-{
+namespace {
 
 struct Violation {
     const char *case_name;
@@ -11,9 +10,7 @@ struct Violation {
     const char *message; // part of SQLite's message
 };
 
-class SchemaTest : public StoreTest, public ::testing::WithParamInterface<Violation>
-{
-};
+class SchemaTest : public StoreTest, public ::testing::WithParamInterface<Violation> {};
 
 const Violation violations[] = {
     {"characteristic_id_zero",
@@ -73,8 +70,10 @@ const Violation violations[] = {
      "INSERT INTO subgroup VALUES (20, 7, 3, 2147483648, 1, '2024-01-01T00:00:00', 0)",
      "interval_key_range"},
     {"negative_stored_count",
-     "INSERT INTO subgroup VALUES (20, 7, 3, 1, -1, '2024-01-01T00:00:00', 0)", "stored_count_range"},
-    {"time_stamp_with_space", "INSERT INTO subgroup VALUES (20, 7, 3, 1, 1, '2024-01-01 00:00:00', 0)",
+     "INSERT INTO subgroup VALUES (20, 7, 3, 1, -1, '2024-01-01T00:00:00', 0)",
+     "stored_count_range"},
+    {"time_stamp_with_space",
+     "INSERT INTO subgroup VALUES (20, 7, 3, 1, 1, '2024-01-01 00:00:00', 0)",
      "recorded_at_is_yyyy_mm_ddThh_mm_ss"},
     {"value_of_no_subgroup", "INSERT INTO value VALUES (99, 1, 0, 1.0)",
      "FOREIGN KEY constraint failed"},
