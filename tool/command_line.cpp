@@ -341,9 +341,8 @@ Examples (from the top folder of the source tree):
                                    "from Monday)")
                        ->type_name("PERIOD"));
         table_only(add_week_start_option(command, table.week_start));
-        table_only(command.add_flag("--again", import_options.again,
-                                    "import a table whose bytes the store's import log holds "
-                                    "already"));
+        command.add_flag("--again", import_options.again,
+                         "import input whose bytes the store's import log holds already");
         table_only(command
                        .add_option("--key-unit", table.key_unit,
                                    "what interval keys count: second, minute (default), hour, "

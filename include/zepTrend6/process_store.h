@@ -499,6 +499,23 @@ ImportLoggedMeasurements(const char *store_path, const PROCESS_IMPORT_SOURCE *so
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListImports(int32_t source, PROCESS_IMPORT_RECORD *records,
                                                   int32_t capacity);
 
+/*
+ * ImportProcessData with each of the `csv_count` (>= 1) CSV files recorded
+ * in the store's import log, in the same transaction: one entry per file,
+ * of its source in `sources` (the same index; its rows_read and subgroup
+ * period are not used: the entry counts the file's record lines, by no
+ * period), with the time span of the
+ * subgroups it added and per characteristic the subgroups and values. A
+ * file whose digest the log holds already (also that of an earlier file of
+ * the same call) is refused unless its source's flags hold
+ * PROCESS_IMPORT_AGAIN: nothing is written and GetStoreError() names the
+ * earlier import. Returns the id of the last file's import (> 0), or 0 as
+ * ImportProcessData fails, the store then as it was.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportLoggedProcessData(
+    const char *store_path, const char *const *csv_paths, const PROCESS_IMPORT_SOURCE *sources,
+    int32_t csv_count, ZEP_IMPORT_PROGRESS progress, void *context);
+
 /* ---- Limits that change: the history of a characteristic's settings ----- */
 
 #pragma pack(push, 4)

@@ -85,9 +85,10 @@ TEST_F(StoreCommands, RecordFilesFromStandardInput)
                                  data_file("store/gauge.csv"));
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("1,gauge,mm,4,9\n"), std::string::npos) << run.out;
-    // Its faults name standard input, not the copy the import read.
+    // Its faults name standard input, not the copy the import read (the
+    // same bytes once more get past the import log only with --again).
     const ToolRun again =
-        run_tool({"import", "--store", fresh, "-"}, "", data_file("store/gauge.csv"));
+        run_tool({"import", "--store", fresh, "--again", "-"}, "", data_file("store/gauge.csv"));
     EXPECT_EQ(again.exit_code, 1);
     EXPECT_EQ(again.err, "zeptrend: standard input:2: characteristic: duplicate key: "
                          "characteristic id 1 or name 'gauge' is already stored\n");

@@ -135,6 +135,79 @@ TEST_F(StoreHistory, TheDemoTableOnceMoreIsRefusedUntilAgainSaysItIsMeant)
     EXPECT_EQ(imports[1]["id"], 2);
 }
 
+TEST_F(StoreHistory, RecordFilesAreLoggedAndOnceMoreRefusedUntilAgainSaysItIsMeant)
+{
+    const std::string records = folder + "/bores.csv";
+    std::ofstream(records, std::ios::binary)
+        << "characteristic,1,bore,mm,,,10.2,9.8,10\ndefinition,1,1,each\n"
+           "# two subgroups of two\n"
+           "subgroup,1,bore,1,0,2,2026-03-02T08:00:00\nvalue,1,1,0,10.01\nvalue,1,2,0,9.98\n"
+           "subgroup,2,bore,1,60,2,2026-03-02T09:00:00\nvalue,2,1,0,10.03\nvalue,2,2,0,9.97\n";
+    const std::string notes = folder + "/notes.csv";
+    std::ofstream(notes, std::ios::binary) << "# nothing but a note\n";
+    const std::string refused = " holds the same bytes as import 1 of ";
+
+    const struct {
+        const char *how;
+        std::vector<std::string> arguments;
+        int exit_code;
+        std::string error; // what the message holds, "" for none
+        size_t logged;     // imports in the log afterwards
+    } steps[] = {
+        {"the first import", {records}, 0, "", 1},
+        {"the same file", {records}, 1, "'" + records + "'" + refused, 1},
+        {"the same file after another", {notes, records}, 1, "'" + records + "'" + refused, 1},
+        {"the same bytes on standard input", {"-"}, 1, "'standard input'" + refused, 1},
+        {"again, where its keys are stored", {records, "--again"}, 1, "duplicate key", 1},
+        {"a file of notes", {notes}, 0, "", 2},
+        {"the file of notes once more",
+         {notes},
+         1,
+         "'" + notes + "' holds the same bytes as import 2 of ",
+         2},
+        {"the file of notes again", {notes, "--again"}, 0, "", 3},
+    };
+    for (const auto &c : steps) {
+        const std::string before = read_file(store);
+        const ToolRun run = tool("import", c.arguments, c.arguments[0] == "-" ? records : "");
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.how << ": " << run.err;
+        if (c.error.empty()) {
+            EXPECT_EQ(run.err, "") << c.how;
+        } else {
+            EXPECT_NE(run.err.find(c.error), std::string::npos) << c.how << ": " << run.err;
+            EXPECT_EQ(read_file(store), before) << c.how;
+        }
+        if (c.error.find(refused) != std::string::npos) {
+            EXPECT_NE(run.err.find(" UTC ('" + records +
+                                   "', 8 rows, bore); nothing was imported; --again imports it "
+                                   "once more\n"),
+                      std::string::npos)
+                << c.how << ": " << run.err;
+        }
+        EXPECT_EQ(ok(tool("list", {"--imports"}))["imports"].size(), c.logged) << c.how;
+    }
+
+    EXPECT_EQ(ok(tool("list", {}))["characteristics"][0]["values"], 4);
+    const json imports = ok(tool("list", {"--imports"}))["imports"];
+    ASSERT_EQ(imports.size(), 3u);
+    const json &logged = imports[0];
+    EXPECT_EQ(logged["id"], 1);
+    EXPECT_EQ(logged["name"], records);
+    EXPECT_EQ(logged["rows"], 8);
+    EXPECT_EQ(logged["characteristics"], "bore");
+    EXPECT_EQ(logged["subgroups"], 2);
+    EXPECT_EQ(logged["values"], 4);
+    EXPECT_EQ(logged["first_time"], "2026-03-02T08:00:00");
+    EXPECT_EQ(logged["last_time"], "2026-03-02T09:00:00");
+    EXPECT_EQ(logged["subgroup_period"], nullptr);
+    EXPECT_EQ(logged["sha256"].get<std::string>().size(), 64u);
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(imports[i]["name"], notes);
+        EXPECT_EQ(imports[i]["rows"], 0);
+        EXPECT_EQ(imports[i]["sha256"], imports[1]["sha256"]);
+    }
+}
+
 TEST_F(StoreHistory, AnImportIntoASpanTheStoreHoldsIsNotedNotRefused)
 {
     const struct {

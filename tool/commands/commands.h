@@ -35,7 +35,7 @@ struct ImportOptions {
     std::string store_path;
     std::vector<std::string> csv_paths; // the store's own record format
     TableImportOptions table;           // a plain table, when table.table_path is set
-    bool again = false;                 // import a table whose bytes the store holds already
+    bool again = false;                 // import input whose bytes the store holds already
 };
 
 struct CopyOptions {

@@ -1,8 +1,8 @@
 // zeptrend import: creates or extends a process store, in one transaction,
 // from CSV files of the store's own record format through the database
-// library's ImportProcessData, or from a plain table of measurements through
-// its ImportLoggedMeasurements, which records the table in the store's
-// import log and refuses a table whose bytes it holds already.
+// library's ImportLoggedProcessData, or from a plain table of measurements
+// through its ImportLoggedMeasurements. Both record each input in the
+// store's import log and refuse input whose bytes it holds already.
 #include "commands.h"
 #include "content_digest.h"
 #include "progress_bar.h"
@@ -144,12 +144,13 @@ Table imported_table(const MeasurementBatch &batch)
     return table;
 }
 
-PROCESS_IMPORT_SOURCE import_source(const std::string &name, bool again,
-                                    const std::string &read_path, const MeasurementBatch &batch)
+// The import log's source of the input read from read_path, named `name`.
+PROCESS_IMPORT_SOURCE logged_source(const std::string &name, bool again,
+                                    const std::string &read_path)
 {
     PROCESS_IMPORT_SOURCE source{};
     if (name.size() >= sizeof source.name) {
-        throw UsageError("the table's name is longer than the " +
+        throw UsageError("the name " + name + " is longer than the " +
                          std::to_string(sizeof source.name - 1) +
                          " bytes that the import log keeps");
     }
@@ -159,8 +160,15 @@ PROCESS_IMPORT_SOURCE import_source(const std::string &name, bool again,
         throw DataError("cannot read " + name + " again to make its digest");
     }
     std::memcpy(source.digest, digest->c_str(), digest->size() + 1);
-    source.rows_read = batch.rows;
     source.flags = again ? PROCESS_IMPORT_AGAIN : 0;
+    return source;
+}
+
+PROCESS_IMPORT_SOURCE import_source(const std::string &name, bool again,
+                                    const std::string &read_path, const MeasurementBatch &batch)
+{
+    PROCESS_IMPORT_SOURCE source = logged_source(name, again, read_path);
+    source.rows_read = batch.rows;
     source.subgroup_seconds = batch.subgroup_seconds;
     std::memcpy(source.subgroup_origin, batch.subgroup_origin.c_str(),
                 std::min(batch.subgroup_origin.size() + 1, sizeof source.subgroup_origin));
@@ -225,10 +233,10 @@ std::vector<std::string> overlap_notes(const std::string &store_path, const Meas
     return notes;
 }
 
-// The refusal of a table whose bytes the store holds already, with how to
+// The refusal of input whose bytes the store holds already, with how to
 // import it all the same.
 std::string import_refusal(const std::string &store_path, bool again,
-                           const PROCESS_IMPORT_SOURCE &source)
+                           const std::vector<PROCESS_IMPORT_SOURCE> &sources)
 {
     const std::string message = GetStoreError();
     if (again || !store_exists(store_path)) {
@@ -236,8 +244,10 @@ std::string import_refusal(const std::string &store_path, bool again,
     }
     const spc::OpenStore store(store_path);
     for (const PROCESS_IMPORT_RECORD &earlier : spc::stored_imports(store)) {
-        if (std::strcmp(earlier.digest, source.digest) == 0) {
-            return message + "; --again imports it once more";
+        for (const PROCESS_IMPORT_SOURCE &source : sources) {
+            if (std::strcmp(earlier.digest, source.digest) == 0) {
+                return message + "; --again imports it once more";
+            }
         }
     }
     return message;
@@ -256,7 +266,7 @@ CommandOutput import_table(const std::string &store_path, const std::string &rea
                                  batch.subgroups.data(),
                                  static_cast<int32_t>(batch.subgroups.size()), batch.values.data(),
                                  static_cast<int32_t>(batch.values.size())) == 0) {
-        throw spc::StoreError(import_refusal(store_path, again, source));
+        throw spc::StoreError(import_refusal(store_path, again, {source}));
     }
     const spc::OpenStore store(store_path);
     CommandOutput output;
@@ -287,17 +297,19 @@ CommandOutput run_import(const ImportOptions &options)
     }
     std::optional<StandardInputCopy> input;
     std::vector<const char *> paths;
+    std::vector<PROCESS_IMPORT_SOURCE> sources;
     for (const auto &path : options.csv_paths) {
         if (path == "-" && !input) {
             input.emplace();
         }
         paths.push_back(path == "-" ? input->path().c_str() : path.c_str());
+        sources.push_back(logged_source(csv_source_name(path), options.again, paths.back()));
     }
     {
         ProgressBar bar;
-        if (ImportProcessData(options.store_path.c_str(), paths.data(),
-                              static_cast<int32_t>(paths.size()), show_progress, &bar) == 0) {
-            const std::string message = GetStoreError();
+        if (ImportLoggedProcessData(options.store_path.c_str(), paths.data(), sources.data(),
+                                    static_cast<int32_t>(paths.size()), show_progress, &bar) == 0) {
+            const std::string message = import_refusal(options.store_path, options.again, sources);
             throw spc::StoreError(input ? input->named(message) : message);
         }
     }

@@ -10,6 +10,8 @@
  * <characteristic> is a name or an id; bounds, limits and target may be
  * empty (not set). Blank lines and lines that start with '#' are skipped.
  * A record may refer only to records of earlier lines or of the store. */
+#include "csv_import.h"
+
 #include "characteristic_lookup.h"
 #include "csv_fields.h"
 #include "csv_record.h"
@@ -19,6 +21,7 @@
 #include "store_locator.h"
 #include "store_message.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace zep_store {
@@ -136,6 +140,8 @@ public:
     // Writes what waits; called at the end of every file and before a
     // failure is reported, so that the first malformed line is the one named.
     void flush();
+    // What was written since the last call; call after flush().
+    RecordFileTally take_tally() { return std::exchange(tally_, {}); }
 
 private:
     struct RecordKind {
@@ -155,6 +161,7 @@ private:
     void note_value_key(int32_t characteristic_id, int32_t value_key);
     void flush_subgroup();
     void flush_run();
+    ImportedPart &part_of(int32_t characteristic_id);
 
     StoreWriter &store_;
     // Names and ids of characteristics found, by the text that named them.
@@ -163,6 +170,7 @@ private:
     PendingSubgroup pending_;
     ValueRun run_;
     SeenValueKeys seen_value_keys_;
+    RecordFileTally tally_;
 };
 
 const ImportSession::RecordKind ImportSession::record_kinds[5] = {
@@ -276,6 +284,16 @@ void ImportSession::note_value_key(int32_t characteristic_id, int32_t value_key)
     }
 }
 
+ImportedPart &ImportSession::part_of(int32_t characteristic_id)
+{
+    for (ImportedPart &part : tally_.parts) {
+        if (part.characteristic_id == characteristic_id) {
+            return part;
+        }
+    }
+    return tally_.parts.emplace_back(ImportedPart{characteristic_id, 0, 0, 0, 0});
+}
+
 void ImportSession::flush_subgroup()
 {
     if (!pending_.waiting) {
@@ -297,6 +315,17 @@ void ImportSession::flush_subgroup()
     } catch (const LineFailure &failure) {
         fail_at(p.line, std::string("subgroup: ") + failure.what());
     }
+    ImportedPart &part = part_of(p.characteristic_id);
+    part.first_subgroup_id = part.subgroups == 0
+                                 ? p.subgroup_id
+                                 : std::min<int64_t>(part.first_subgroup_id, p.subgroup_id);
+    part.last_subgroup_id = std::max<int64_t>(part.last_subgroup_id, p.subgroup_id);
+    ++part.subgroups;
+    part.values += static_cast<int64_t>(p.values.size());
+    if (tally_.first_time.empty() || p.recorded_at < tally_.first_time) {
+        tally_.first_time = p.recorded_at;
+    }
+    tally_.last_time = std::max(tally_.last_time, p.recorded_at);
     for (const PendingValue &v : p.values) {
         try {
             insert_value(p.subgroup_id, v.position, v.value_key, v.value);
@@ -311,6 +340,7 @@ void ImportSession::flush_run()
 {
     if (run_.count > 0) {
         store_.add_to_value_count(run_.subgroup_id, run_.count);
+        part_of(run_.characteristic_id).values += run_.count;
     }
     run_ = {};
 }
@@ -334,6 +364,7 @@ void ImportSession::import_line(const LineRef &line, std::string_view record)
         throw LineFailure("field " + std::to_string(error.field()) + ": " + error.what());
     }
     const Fields &fields = *split;
+    ++tally_.records;
     for (const RecordKind &kind : record_kinds) {
         if (fields[0] != kind.name) {
             continue;
@@ -449,22 +480,29 @@ int64_t total_size(const std::vector<std::string> &paths)
     return total;
 }
 
-void import_files(const std::string &store_path, const std::vector<std::string> &csv_paths,
-                  ZEP_IMPORT_PROGRESS progress, void *context)
+} // namespace
+
+void import_record_files(const std::string &store_path, const std::vector<std::string> &paths,
+                         ZEP_IMPORT_PROGRESS progress, void *context, const RecordFileHooks &hooks)
 {
-    const int64_t total = total_size(csv_paths);
+    const int64_t total = total_size(paths);
     std::optional<ProgressReport> report;
     write_in_one_transaction(store_path, [&](StoreWriter &store) {
         report.emplace(progress, context, total);
         ImportSession session(store);
-        for (const std::string &path : csv_paths) {
-            import_file(session, path, *report);
+        for (size_t index = 0; index < paths.size(); ++index) {
+            if (hooks.before) {
+                hooks.before(store, index);
+            }
+            import_file(session, paths[index], *report);
+            const RecordFileTally tally = session.take_tally();
+            if (hooks.after) {
+                hooks.after(store, index, tally);
+            }
         }
     });
     report->finish();
 }
-
-} // namespace
 
 } // namespace zep_store
 
@@ -486,7 +524,7 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportProcessData(const char *store_path,
             }
             paths.emplace_back(csv_paths[index]);
         }
-        import_files(store_path, paths, progress, context);
+        import_record_files(store_path, paths, progress, context, {});
         return 1;
     });
 }

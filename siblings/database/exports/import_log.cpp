@@ -1,6 +1,8 @@
 /* ImportLoggedMeasurements and ListImports: imports recorded in the store's
  * import log, and an input that the log holds already refused unless asked
- * for again. */
+ * for again, as every logged import refuses it. */
+#include "import_log.h"
+
 #include "field_helpers.h"
 #include "measurement_import.h"
 #include "process_store.h"
@@ -36,6 +38,8 @@ std::string now_utc()
     return text;
 }
 
+} // namespace
+
 ImportLogRow log_row_of(const PROCESS_IMPORT_SOURCE &source)
 {
     ImportLogRow row;
@@ -51,12 +55,23 @@ ImportLogRow log_row_of(const PROCESS_IMPORT_SOURCE &source)
     return row;
 }
 
-std::string earlier_import(const ImportLogRow &earlier)
+void refuse_logged_bytes(StoreWriter &store, const PROCESS_IMPORT_SOURCE &source,
+                         const ImportLogRow &row)
 {
-    return "import " + std::to_string(earlier.id) + " of " + earlier.imported_at + " UTC (" +
-           quoted(earlier.source_name) + ", " + std::to_string(earlier.rows_read) + " rows" +
-           (earlier.characteristics.empty() ? "" : ", " + earlier.characteristics) + ")";
+    if ((source.flags & PROCESS_IMPORT_AGAIN) != 0) {
+        return;
+    }
+    if (std::optional<ImportLogRow> earlier = store.import_with_digest(row.digest)) {
+        throw StoreError(quoted(row.source_name) + " holds the same bytes as import " +
+                         std::to_string(earlier->id) + " of " + earlier->imported_at + " UTC (" +
+                         quoted(earlier->source_name) + ", " + std::to_string(earlier->rows_read) +
+                         " rows" +
+                         (earlier->characteristics.empty() ? "" : ", " + earlier->characteristics) +
+                         "); nothing was imported");
+    }
 }
+
+namespace {
 
 // One part per characteristic, also when the arguments name one twice.
 std::vector<ImportedPart> merged(const std::vector<ImportedPart> &parts)
@@ -130,12 +145,7 @@ ImportLoggedMeasurements(const char *store_path, const PROCESS_IMPORT_SOURCE *so
         ImportLogRow row = log_row_of(*source);
         int32_t id = 0;
         write_in_one_transaction(store_path, [&](StoreWriter &store) {
-            if ((source->flags & PROCESS_IMPORT_AGAIN) == 0) {
-                if (std::optional<ImportLogRow> earlier = store.import_with_digest(row.digest)) {
-                    throw StoreError(quoted(row.source_name) + " holds the same bytes as " +
-                                     earlier_import(*earlier) + "; nothing was imported");
-                }
-            }
+            refuse_logged_bytes(store, *source, row);
             const ImportedMeasurements imported =
                 import_measurements(store, characteristics, characteristic_count, subgroups,
                                     subgroup_count, values, value_count);

@@ -115,6 +115,87 @@ TEST_F(StoreHistoryTest, ALoggedImportRecordsWhatItReadAndRefusesTheSameBytes)
     EXPECT_EQ(ListImports(source + 100, nullptr, 0), -1);
 }
 
+TEST_F(StoreHistoryTest, LoggedRecordFilesAreOneEntryEachAndTheSameBytesAreRefused)
+{
+    const std::string bores = write_file(
+        "bores.csv",
+        "characteristic,1,bore,mm,,,10.2,9.8,10\ndefinition,1,1,each\n# two subgroups\n"
+        "subgroup,1,bore,1,0,2,2026-03-02T08:00:00\nvalue,1,1,0,10.01\nvalue,1,2,0,9.98\n"
+        "subgroup,2,bore,1,60,1,2026-03-02T09:00:00\nvalue,2,1,0,10.03\nvalue,1,3,0,9.97\n");
+    const std::string notes = write_file("notes.csv", "# nothing but a note\n");
+    const char *counts = "SELECT count(*) FROM value; SELECT count(*) FROM import_log;";
+
+    const struct {
+        const char *how;
+        std::vector<std::pair<std::string, PROCESS_IMPORT_SOURCE>> files;
+        int32_t id;        // the call's result
+        std::string error; // what the message holds, "" for none
+    } steps[] = {
+        {"the first import", {{bores, source_of("bores.csv", digest_a)}}, 1, ""},
+        {"the same bytes",
+         {{bores, source_of("copy.csv", digest_a)}},
+         0,
+         "'copy.csv' holds the same bytes as import 1 of "},
+        {"the same bytes twice in one call",
+         {{notes, source_of("notes.csv", digest_b)}, {notes, source_of("notes.csv", digest_b)}},
+         0,
+         "'notes.csv' holds the same bytes as import 2 of "},
+        {"the second of them asked for again",
+         {{notes, source_of("notes.csv", digest_b)},
+          {notes, source_of("notes.csv", digest_b, PROCESS_IMPORT_AGAIN)}},
+         3,
+         ""},
+        {"again, where its keys are stored",
+         {{bores, source_of("bores.csv", digest_a, PROCESS_IMPORT_AGAIN)}},
+         0,
+         "duplicate key"},
+    };
+    for (const auto &c : steps) {
+        const std::string before = dump(counts);
+        std::vector<const char *> paths;
+        std::vector<PROCESS_IMPORT_SOURCE> sources;
+        for (const auto &[file, source] : c.files) {
+            paths.push_back(file.c_str());
+            sources.push_back(source);
+        }
+        EXPECT_EQ(ImportLoggedProcessData(locator("store.db").c_str(), paths.data(), sources.data(),
+                                          static_cast<int32_t>(paths.size()), nullptr, nullptr),
+                  c.id)
+            << c.how << ": " << GetStoreError();
+        const std::string message = GetStoreError();
+        if (c.error.empty()) {
+            EXPECT_EQ(message, "") << c.how;
+        } else {
+            EXPECT_NE(message.find(c.error), std::string::npos) << c.how << ": " << message;
+            EXPECT_EQ(dump(counts), before) << c.how;
+        }
+    }
+    EXPECT_EQ(
+        ImportLoggedProcessData(locator("store.db").c_str(), nullptr, nullptr, 1, nullptr, nullptr),
+        0);
+
+    const int32_t source = open("store.db");
+    const std::vector<PROCESS_IMPORT_RECORD> log = imports(source);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].import_id, 1);
+    EXPECT_STREQ(log[0].name, "bores.csv");
+    EXPECT_STREQ(log[0].digest, digest_a);
+    EXPECT_EQ(log[0].rows_read, 8);
+    EXPECT_STREQ(log[0].first_time, "2026-03-02T08:00:00");
+    EXPECT_STREQ(log[0].last_time, "2026-03-02T09:00:00");
+    EXPECT_EQ(log[0].subgroup_seconds, 0);
+    EXPECT_EQ(log[0].subgroup_count, 2);
+    EXPECT_EQ(log[0].value_count, 4);
+    EXPECT_STREQ(log[0].characteristics, "bore");
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(log[i].import_id, static_cast<int32_t>(i + 1));
+        EXPECT_STREQ(log[i].digest, digest_b);
+        EXPECT_EQ(log[i].rows_read, 0);
+        EXPECT_EQ(log[i].value_count, 0);
+        EXPECT_STREQ(log[i].first_time, "");
+    }
+}
+
 TEST_F(StoreHistoryTest, SettingsFromATimeOnKeepTheEarlierOnes)
 {
     ASSERT_EQ(import_weights(source_of("weights.csv", digest_a)), 1) << GetStoreError();
