@@ -72,7 +72,7 @@ std::vector<double> coverage(const Scenario &scenario, std::int64_t replications
                              std::mt19937_64 &random)
 {
     std::normal_distribution<double> normal(scenario.mu, sigma);
-    const zeptrend::spc::Specification spec{lsl, usl, target};
+    const zeptrend::spc::ToleranceLimits spec_limits{lsl, usl, target};
     const std::vector<double> truth = true_indices(scenario.mu);
     std::vector<std::int64_t> held(index_count, 0);
     std::vector<std::vector<double>> subgroups(scenario.n / subgroup_size,
@@ -84,7 +84,7 @@ std::vector<double> coverage(const Scenario &scenario, std::int64_t replications
             }
         }
         const CapabilityFigures f =
-            zeptrend::spc::capability_figures(subgroups, spec, std::nullopt, confidence);
+            zeptrend::spc::capability_figures(subgroups, spec_limits, std::nullopt, confidence);
         const std::vector<const IndexEstimate *> estimates = estimates_of(f);
         for (std::size_t i = 0; i < index_count; ++i) {
             held[i] += holds(*estimates[i], truth[i]) ? 1 : 0;

@@ -83,24 +83,24 @@ void use_window_limits(const OpenStore &store, const PROCESS_CHARACTERISTIC_RECO
 
 } // namespace
 
-Specification specification_of(const PROCESS_CHARACTERISTIC_RECORD &characteristic)
+ToleranceLimits tolerance_limits_of(const PROCESS_CHARACTERISTIC_RECORD &characteristic)
 {
     const std::int32_t flags = characteristic.characteristic_flags;
     // Copies: the packed record's doubles may lie where no reference may point.
     const double upper = characteristic.capability_parameters[0];
     const double lower = characteristic.capability_parameters[1];
     const double target = characteristic.capability_parameters[2];
-    Specification spec;
+    ToleranceLimits spec_limits;
     if ((flags & PROCESS_FLAG_LOWER_LIMIT) != 0) {
-        spec.lower = lower;
+        spec_limits.lower = lower;
     }
     if ((flags & PROCESS_FLAG_UPPER_LIMIT) != 0) {
-        spec.upper = upper;
+        spec_limits.upper = upper;
     }
     if ((flags & PROCESS_FLAG_TARGET) != 0) {
-        spec.target = target;
+        spec_limits.target = target;
     }
-    return spec;
+    return spec_limits;
 }
 
 CapabilityStudy analyse_capability(const OpenStore &store, const CapabilityRequest &request)
@@ -132,13 +132,13 @@ CapabilityStudy analyse_capability(const OpenStore &store, const CapabilityReque
             return true;
         });
     use_window_limits(store, stored, request, study);
-    const Specification spec = specification_of(study.characteristic);
-    if (!spec.lower && !spec.upper) {
+    const ToleranceLimits spec_limits = tolerance_limits_of(study.characteristic);
+    if (!spec_limits.lower && !spec_limits.upper) {
         throw DataError("no capability study of " + name +
                         ": it needs a specification limit, and " + name + " has none");
     }
     try {
-        study.figures = capability_figures(values, spec, request.sigma, request.confidence);
+        study.figures = capability_figures(values, spec_limits, request.sigma, request.confidence);
     } catch (const DataError &error) {
         throw DataError("no capability study of " + name + ": " + error.what());
     }

@@ -71,22 +71,22 @@ IndexEstimate with_interval(double value, ConfidenceInterval interval)
     return {value, interval.lower, interval.upper};
 }
 
-SigmaIndices indices_of(const Specification &spec, const ValueSummary &values, double sigma,
-                        double nu, double confidence)
+SigmaIndices indices_of(const ToleranceLimits &spec_limits, const ValueSummary &values,
+                        double sigma, double nu, double confidence)
 {
     SigmaIndices indices;
     const auto bissell = [&](double value) {
         return with_interval(value, bissell_interval(value, values.n, nu, confidence));
     };
-    if (spec.lower && spec.upper) {
-        const double c = (*spec.upper - *spec.lower) / (6.0 * sigma);
+    if (spec_limits.lower && spec_limits.upper) {
+        const double c = (*spec_limits.upper - *spec_limits.lower) / (6.0 * sigma);
         indices.both = with_interval(c, chi_square_interval(c, nu, confidence));
     }
-    if (spec.upper) {
-        indices.upper = bissell((*spec.upper - values.mean) / (3.0 * sigma));
+    if (spec_limits.upper) {
+        indices.upper = bissell((*spec_limits.upper - values.mean) / (3.0 * sigma));
     }
-    if (spec.lower) {
-        indices.lower = bissell((values.mean - *spec.lower) / (3.0 * sigma));
+    if (spec_limits.lower) {
+        indices.lower = bissell((values.mean - *spec_limits.lower) / (3.0 * sigma));
     }
     if (indices.upper.value || indices.lower.value) {
         indices.worse = bissell(std::min(indices.upper.value.value_or(HUGE_VAL),
@@ -96,13 +96,13 @@ SigmaIndices indices_of(const Specification &spec, const ValueSummary &values, d
 }
 
 // The target of Cpm and Cpmk: the one set, or the midpoint of both limits.
-std::optional<double> target_of(const Specification &spec)
+std::optional<double> target_of(const ToleranceLimits &spec_limits)
 {
-    if (spec.target) {
-        return spec.target;
+    if (spec_limits.target) {
+        return spec_limits.target;
     }
-    if (spec.lower && spec.upper) {
-        return (*spec.lower + *spec.upper) / 2.0;
+    if (spec_limits.lower && spec_limits.upper) {
+        return (*spec_limits.lower + *spec_limits.upper) / 2.0;
     }
     return std::nullopt;
 }
@@ -111,20 +111,20 @@ std::optional<double> target_of(const Specification &spec)
 // target T with s = sigma_overall.
 void add_taguchi_indices(CapabilityFigures &figures, const ValueSummary &values)
 {
-    const Specification &spec = figures.specification;
-    const std::optional<double> target = target_of(spec);
-    if (!target || !(spec.lower || spec.upper)) {
+    const ToleranceLimits &spec_limits = figures.spec_limits;
+    const std::optional<double> target = target_of(spec_limits);
+    if (!target || !(spec_limits.lower || spec_limits.upper)) {
         return;
     }
     const double offset = values.mean - *target;
     const double tau = std::sqrt(values.s * values.s + offset * offset);
-    if (spec.lower && spec.upper) {
-        const double cpm = (*spec.upper - *spec.lower) / (6.0 * tau);
+    if (spec_limits.lower && spec_limits.upper) {
+        const double cpm = (*spec_limits.upper - *spec_limits.lower) / (6.0 * tau);
         const double nu = boyles_degrees_of_freedom(values.n, values.mean, values.s, *target);
         figures.cpm = with_interval(cpm, chi_square_interval(cpm, nu, figures.confidence));
     }
-    const double to_upper = spec.upper ? *spec.upper - values.mean : HUGE_VAL;
-    const double to_lower = spec.lower ? values.mean - *spec.lower : HUGE_VAL;
+    const double to_upper = spec_limits.upper ? *spec_limits.upper - values.mean : HUGE_VAL;
+    const double to_lower = spec_limits.lower ? values.mean - *spec_limits.lower : HUGE_VAL;
     const bool upper_side = to_upper <= to_lower;
     const double cpmk = std::min(to_upper, to_lower) / (3.0 * tau);
     figures.cpmk = with_interval(cpmk, cpmk_interval(cpmk, values.n, values.mean, values.s, *target,
@@ -134,37 +134,37 @@ void add_taguchi_indices(CapabilityFigures &figures, const ValueSummary &values)
 // Parts per million below LSL and above USL of the normal distribution
 // with `mean` and `sigma`, each tail from the distribution function of its
 // own side, so that neither is lost to 1 - F.
-PartsPerMillion expected_ppm(const Specification &spec, double mean, double sigma)
+PartsPerMillion expected_ppm(const ToleranceLimits &spec_limits, double mean, double sigma)
 {
     const boost::math::normal normal;
     PartsPerMillion ppm;
-    if (spec.lower) {
-        ppm.below = per_million * boost::math::cdf(normal, (*spec.lower - mean) / sigma);
+    if (spec_limits.lower) {
+        ppm.below = per_million * boost::math::cdf(normal, (*spec_limits.lower - mean) / sigma);
     }
-    if (spec.upper) {
-        ppm.above = per_million * boost::math::cdf(normal, (mean - *spec.upper) / sigma);
+    if (spec_limits.upper) {
+        ppm.above = per_million * boost::math::cdf(normal, (mean - *spec_limits.upper) / sigma);
     }
     ppm.total = ppm.below.value_or(0.0) + ppm.above.value_or(0.0);
     return ppm;
 }
 
-PartsPerMillion observed_ppm(const Specification &spec,
+PartsPerMillion observed_ppm(const ToleranceLimits &spec_limits,
                              const std::vector<std::vector<double>> &subgroups, std::int64_t n)
 {
     std::int64_t below = 0;
     std::int64_t above = 0;
     for (const auto &subgroup : subgroups) {
         for (const double x : subgroup) {
-            below += spec.lower && x < *spec.lower ? 1 : 0;
-            above += spec.upper && x > *spec.upper ? 1 : 0;
+            below += spec_limits.lower && x < *spec_limits.lower ? 1 : 0;
+            above += spec_limits.upper && x > *spec_limits.upper ? 1 : 0;
         }
     }
     const double scale = per_million / static_cast<double>(n);
     PartsPerMillion ppm;
-    if (spec.lower) {
+    if (spec_limits.lower) {
         ppm.below = scale * static_cast<double>(below);
     }
-    if (spec.upper) {
+    if (spec_limits.upper) {
         ppm.above = scale * static_cast<double>(above);
     }
     ppm.total = ppm.below.value_or(0.0) + ppm.above.value_or(0.0);
@@ -206,7 +206,7 @@ const char *within_sigma_text(WithinSigma method)
 }
 
 CapabilityFigures capability_figures(const std::vector<std::vector<double>> &subgroups,
-                                     const Specification &specification,
+                                     const ToleranceLimits &spec_limits,
                                      std::optional<WithinSigma> method, double confidence)
 {
     const ValueSummary values = summary_of_values(subgroups);
@@ -218,7 +218,7 @@ CapabilityFigures capability_figures(const std::vector<std::vector<double>> &sub
     figures.maximum = values.maximum;
     figures.sigma_overall = values.s;
     figures.confidence = confidence;
-    figures.specification = specification;
+    figures.spec_limits = spec_limits;
     figures.within_method =
         method.value_or(has_pair(subgroups) ? WithinSigma::pooled : WithinSigma::moving_range);
     const SigmaEstimate within = within_sigma(subgroups, figures.within_method);
@@ -232,23 +232,23 @@ CapabilityFigures capability_figures(const std::vector<std::vector<double>> &sub
     figures.sigma_within = within.sigma;
     figures.within_degrees_of_freedom = static_cast<double>(within.degrees_of_freedom);
 
-    const SigmaIndices within_indices = indices_of(specification, values, within.sigma,
+    const SigmaIndices within_indices = indices_of(spec_limits, values, within.sigma,
                                                    figures.within_degrees_of_freedom, confidence);
     figures.cp = within_indices.both;
     figures.cpu = within_indices.upper;
     figures.cpl = within_indices.lower;
     figures.cpk = within_indices.worse;
     const SigmaIndices overall_indices =
-        indices_of(specification, values, values.s, static_cast<double>(values.n - 1), confidence);
+        indices_of(spec_limits, values, values.s, static_cast<double>(values.n - 1), confidence);
     figures.pp = overall_indices.both;
     figures.ppu = overall_indices.upper;
     figures.ppl = overall_indices.lower;
     figures.ppk = overall_indices.worse;
     add_taguchi_indices(figures, values);
 
-    figures.expected_within = expected_ppm(specification, values.mean, within.sigma);
-    figures.expected_overall = expected_ppm(specification, values.mean, values.s);
-    figures.observed = observed_ppm(specification, subgroups, values.n);
+    figures.expected_within = expected_ppm(spec_limits, values.mean, within.sigma);
+    figures.expected_overall = expected_ppm(spec_limits, values.mean, values.s);
+    figures.observed = observed_ppm(spec_limits, subgroups, values.n);
     figures.anderson_darling = anderson_darling(values_in_order(subgroups));
     return figures;
 }

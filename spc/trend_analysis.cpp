@@ -302,7 +302,7 @@ TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
                                              static_cast<std::int64_t>(delivered));
     means.reset();
     if (history) {
-        analysis.specification = element_specification(analysis, settings);
+        analysis.spec_limits = element_specification(analysis, settings);
     }
     if (analysis.in_time()) {
         note_straddling(store, analysis);

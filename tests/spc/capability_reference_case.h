@@ -19,7 +19,7 @@ inline constexpr double none = std::numeric_limits<double>::quiet_NaN();
 struct CapabilityReference {
     const char *name;
     std::vector<std::vector<double>> subgroups;
-    std::array<double, 3> specification; // LSL, USL, target
+    std::array<double, 3> spec_limits; // LSL, USL, target
     std::optional<WithinSigma> method;
     double confidence;
     std::int64_t n;

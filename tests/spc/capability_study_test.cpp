@@ -67,11 +67,11 @@ void expect_ppm(const PartsPerMillion &ppm, const CapabilityReference &reference
 TEST(CapabilityStudy, AgreesWithTheFiguresComputedInR)
 {
     for (const CapabilityReference &reference : capability_references) {
-        const Specification spec{given(reference.specification[0]),
-                                 given(reference.specification[1]),
-                                 given(reference.specification[2])};
-        const CapabilityFigures f =
-            capability_figures(reference.subgroups, spec, reference.method, reference.confidence);
+        const ToleranceLimits spec_limits{given(reference.spec_limits[0]),
+                                          given(reference.spec_limits[1]),
+                                          given(reference.spec_limits[2])};
+        const CapabilityFigures f = capability_figures(reference.subgroups, spec_limits,
+                                                       reference.method, reference.confidence);
         const std::string name = reference.name;
         EXPECT_EQ(f.n, reference.n) << name;
         EXPECT_EQ(f.subgroups, reference.subgroup_count) << name;
@@ -100,7 +100,7 @@ TEST(CapabilityStudy, AgreesWithTheFiguresComputedInR)
     }
 }
 
-// A centred process of Cpk 1.33 lies 64 PPM out of specification: a figure
+// A centred process of Cpk 1.33 lies 64 PPM beyond its specification limits: a figure
 // that a rounding to hundredths of a percent shows as 0. Far tails stay
 // positive down to the smallest doubles.
 TEST(CapabilityStudy, ExpectedPartsPerMillionAreNeverRoundedAway)

@@ -43,7 +43,7 @@ Stroke stroke_of(ChartStyle style)
         return {"#1e8449", "", 1.5};
     case ChartStyle::control_limit:
         return {"#c0392b", "6 4", 1.5};
-    case ChartStyle::specification:
+    case ChartStyle::spec_limit:
         return {"#7d3c98", "10 3 2 3", 1.5};
     case ChartStyle::target:
         return {"#7d3c98", "2 3", 1.5};
@@ -74,7 +74,7 @@ const char *class_of(ChartStyle style)
         return "centre-line";
     case ChartStyle::control_limit:
         return "control-limit";
-    case ChartStyle::specification:
+    case ChartStyle::spec_limit:
         return "specification-limit";
     case ChartStyle::target:
         return "target";

@@ -30,7 +30,7 @@ enum class ChartStyle {
     outline,
     centre_line,   // CL
     control_limit, // UCL and LCL
-    specification, // USL and LSL
+    spec_limit,    // USL and LSL
     target,
     reference, // a reference level of an index
     signal,    // a point beyond a control limit or ending a run

@@ -79,7 +79,7 @@ void add_specification_steps(SvgChart &chart, const TrendChartInput &input,
     std::vector<std::vector<ChartPoint>> runs(1);
     std::optional<double> last;
     for (std::size_t i = 0; i < input.points.size(); ++i) {
-        const std::optional<double> y = input.specification[i].*limit;
+        const std::optional<double> y = input.spec_limits[i].*limit;
         if (!y) {
             if (!runs.back().empty()) {
                 runs.emplace_back();
@@ -107,13 +107,13 @@ void add_specification(SvgChart &chart, const PROCESS_CHARACTERISTIC_RECORD &cha
     const double lower = characteristic.capability_parameters[1];
     const double target = characteristic.capability_parameters[2];
     if ((flags & PROCESS_FLAG_UPPER_LIMIT) != 0) {
-        chart.add_level(upper, ChartStyle::specification, labelled("USL", upper));
+        chart.add_level(upper, ChartStyle::spec_limit, labelled("USL", upper));
     }
     if ((flags & PROCESS_FLAG_TARGET) != 0) {
         chart.add_level(target, ChartStyle::target, labelled("Target", target));
     }
     if ((flags & PROCESS_FLAG_LOWER_LIMIT) != 0) {
-        chart.add_level(lower, ChartStyle::specification, labelled("LSL", lower));
+        chart.add_level(lower, ChartStyle::spec_limit, labelled("LSL", lower));
     }
 }
 
@@ -153,16 +153,16 @@ SvgChart trend_chart(const TrendChartInput &input,
     if (input.time_axis) {
         chart.use_time_axis();
     }
-    if (input.with_specification && input.specification.empty()) {
+    if (input.with_specification && input.spec_limits.empty()) {
         add_specification(chart, characteristic);
     } else if (input.with_specification) {
         using spc::SpecificationLimits;
         add_specification_steps(chart, input, &SpecificationLimits::upper_limit,
-                                ChartStyle::specification, "USL");
+                                ChartStyle::spec_limit, "USL");
         add_specification_steps(chart, input, &SpecificationLimits::target, ChartStyle::target,
                                 "Target");
         add_specification_steps(chart, input, &SpecificationLimits::lower_limit,
-                                ChartStyle::specification, "LSL");
+                                ChartStyle::spec_limit, "LSL");
     }
     for (const std::string &caption : input.captions) {
         chart.add_caption(caption);

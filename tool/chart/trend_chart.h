@@ -31,7 +31,7 @@ struct TrendChartInput {
     bool with_specification = false;      // draw the characteristic's USL, LSL and Target
     // Per element, the limits in force for it, drawn in steps; empty: the
     // characteristic's, as levels.
-    std::vector<spc::SpecificationLimits> specification;
+    std::vector<spc::SpecificationLimits> spec_limits;
     std::vector<std::string> captions; // lines under the chart: notes on how to read it
     std::optional<double> reference;   // a capability index's reference level
     std::string reference_name;        // "Cpk"

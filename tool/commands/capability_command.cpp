@@ -1,7 +1,7 @@
 // zeptrend capability: the capability study of a characteristic of a
 // process store over a key range or a window in time, analysed by the SPC
 // library: the study's figures, each index with its confidence interval, the
-// parts per million out of specification and the normality test, and, for
+// parts per million beyond the specification limits and the normality test, and, for
 // --report, its page or its sheet.
 #include "chart/number_text.h"
 #include "commands.h"
@@ -25,7 +25,7 @@ std::string percent_text(double confidence)
 Table study_table(const spc::CapabilityStudy &study)
 {
     const spc::CapabilityFigures &f = study.figures;
-    const spc::Specification &spec = f.specification;
+    const spc::ToleranceLimits &spec_limits = f.spec_limits;
     return {"",
             std::string("Capability study of ") + study.characteristic.name,
             TableLayout::fields,
@@ -44,8 +44,8 @@ Table study_table(const spc::CapabilityStudy &study)
              {"confidence", "Confidence level"}},
             {{std::string(study.characteristic.name), f.n, f.subgroups, f.mean, f.minimum,
               f.maximum, f.sigma_within, std::string(spc::within_sigma_text(f.within_method)),
-              f.sigma_overall, optional_cell(spec.lower), optional_cell(spec.upper),
-              optional_cell(spec.target), f.confidence}}};
+              f.sigma_overall, optional_cell(spec_limits.lower), optional_cell(spec_limits.upper),
+              optional_cell(spec_limits.target), f.confidence}}};
 }
 
 Table index_table(const spc::CapabilityFigures &f)
@@ -74,7 +74,7 @@ Table index_table(const spc::CapabilityFigures &f)
 Table ppm_table(const spc::CapabilityFigures &f)
 {
     Table table{"ppm",
-                "Parts per million out of specification",
+                "Parts per million beyond the specification limits",
                 TableLayout::keyed,
                 {{"ppm", "PPM"},
                  {"below", "Below LSL", true},

@@ -62,11 +62,11 @@ Cell optional_cell(const std::optional<double> &value) { return value ? Cell(*va
 // where subgroups straddle their intervals, how many did in each.
 void add_history_columns(Table &elements, const spc::TrendAnalysis &analysis)
 {
-    if (!analysis.specification.empty()) {
+    if (!analysis.spec_limits.empty()) {
         elements.columns.insert(elements.columns.end(), {{"lsl", "LSL"}, {"usl", "USL"}});
         for (std::size_t i = 0; i < elements.rows.size(); ++i) {
-            elements.rows[i].push_back(optional_cell(analysis.specification[i].lower_limit));
-            elements.rows[i].push_back(optional_cell(analysis.specification[i].upper_limit));
+            elements.rows[i].push_back(optional_cell(analysis.spec_limits[i].lower_limit));
+            elements.rows[i].push_back(optional_cell(analysis.spec_limits[i].upper_limit));
         }
     }
     if (!analysis.straddling.empty()) {
@@ -266,7 +266,7 @@ TrendChartInput chart_input(const spc::TrendAnalysis &analysis, const spc::Stati
         chart.reference = capability_reference;
         chart.reference_name = statistic.meaning;
     }
-    chart.specification = analysis.specification;
+    chart.spec_limits = analysis.spec_limits;
     chart.captions = analysis.notes;
     return chart;
 }

@@ -49,7 +49,7 @@ SvgChart location_chart(const spc::CapabilityStudy &study)
                        charts.individuals ? "value" : "subgroup mean", charts.means);
     input.centre = charts.centre;
     input.limits = charts.mean_limits;
-    // Specification limits apply to single values, not to means.
+    // ToleranceLimits limits apply to single values, not to means.
     input.with_specification = charts.individuals;
     return trend_chart(input, study.characteristic);
 }
@@ -95,7 +95,7 @@ SvgChart recent_chart(const spc::CapabilityStudy &study)
 }
 
 // Vertical lines at the specification limits and the target, from 0 to `top`.
-void add_specification_marks(SvgChart &chart, const spc::Specification &spec, double low,
+void add_specification_marks(SvgChart &chart, const spc::ToleranceLimits &spec_limits, double low,
                              double high)
 {
     const auto mark = [&](const std::optional<double> &at, ChartStyle style, const char *name) {
@@ -104,9 +104,9 @@ void add_specification_marks(SvgChart &chart, const spc::Specification &spec, do
                                std::string(name) + " " + text_of(*at));
         }
     };
-    mark(spec.lower, ChartStyle::specification, "LSL");
-    mark(spec.upper, ChartStyle::specification, "USL");
-    mark(spec.target, ChartStyle::target, "Target");
+    mark(spec_limits.lower, ChartStyle::spec_limit, "LSL");
+    mark(spec_limits.upper, ChartStyle::spec_limit, "USL");
+    mark(spec_limits.target, ChartStyle::target, "Target");
 }
 
 std::vector<ChartPoint> curve(const std::vector<spc::CurvePoint> &points)
@@ -140,7 +140,7 @@ SvgChart histogram_chart(const spc::CapabilityStudy &study)
     }
     chart.add_lines({curve(charts.within_curve)}, ChartStyle::fit, "normal, sigma within");
     chart.add_lines({curve(charts.overall_curve)}, ChartStyle::outline, "normal, sigma overall");
-    add_specification_marks(chart, study.figures.specification, 0.0, top);
+    add_specification_marks(chart, study.figures.spec_limits, 0.0, top);
     return chart;
 }
 
@@ -167,14 +167,14 @@ SvgChart capability_chart(const spc::CapabilityStudy &study)
 {
     const spc::CapabilityCharts &charts = study.charts;
     const spc::CapabilityFigures &f = study.figures;
-    SvgChart chart("Capability: +-3 sigma against the specification",
+    SvgChart chart("Capability: +-3 sigma against the specification limits",
                    value_label(study.characteristic), "");
     chart.add_segments({{{charts.within_span.lower, 2.0}, {charts.within_span.upper, 2.0}}},
                        ChartStyle::fit, "mean -+ 3 sigma within");
     chart.add_segments({{{charts.overall_span.lower, 1.0}, {charts.overall_span.upper, 1.0}}},
                        ChartStyle::outline, "mean -+ 3 sigma overall");
     chart.add_points({{f.mean, 2.0}, {f.mean, 1.0}}, ChartStyle::data, "mean");
-    add_specification_marks(chart, f.specification, 0.0, 3.0);
+    add_specification_marks(chart, f.spec_limits, 0.0, 3.0);
     return chart;
 }
 

@@ -2,7 +2,7 @@
 // library formed: the chart of subgroup means (or of the values), its
 // dispersion chart, the last subgroups' values, the histogram with the two
 // normal curves, the normal probability plot, and the capability plot of
-// +-3 sigma within and overall against the specification.
+// +-3 sigma within and overall against the specification limits.
 #ifndef ZEPTREND_CAPABILITY_PANELS_H
 #define ZEPTREND_CAPABILITY_PANELS_H
 

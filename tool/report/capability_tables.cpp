@@ -30,7 +30,7 @@ std::string ppm_text(const std::optional<double> &value)
 std::vector<std::string> study_summary(const spc::CapabilityStudy &study)
 {
     const spc::CapabilityFigures &f = study.figures;
-    const spc::Specification &spec = f.specification;
+    const spc::ToleranceLimits &spec_limits = f.spec_limits;
     const bool every_key = study.first_key <= std::numeric_limits<std::int32_t>::min() &&
                            study.end_key > std::numeric_limits<std::int32_t>::max();
     return {"Subgroups recorded from " + study.subgroups.front().recorded_at + " to " +
@@ -44,8 +44,8 @@ std::vector<std::string> study_summary(const spc::CapabilityStudy &study)
             "sigma within " + text_of(f.sigma_within) + " (" +
                 spc::within_sigma_text(f.within_method) + "), sigma overall " +
                 text_of(f.sigma_overall) + " (n - 1)",
-            "LSL " + text_of(spec.lower) + ", USL " + text_of(spec.upper) + ", target " +
-                text_of(spec.target) + "."};
+            "LSL " + text_of(spec_limits.lower) + ", USL " + text_of(spec_limits.upper) +
+                ", target " + text_of(spec_limits.target) + "."};
 }
 
 TextTable index_table(const spc::CapabilityFigures &f)

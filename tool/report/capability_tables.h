@@ -19,7 +19,7 @@ struct TextTable {
 };
 
 // The subgroups' times and keys, the counts, the sigmas and the
-// specification, in sentences of their own parts, which "; " joins.
+// specification limits, in sentences of their own parts, which "; " joins.
 std::vector<std::string> study_summary(const spc::CapabilityStudy &study);
 
 // The indices that are formed, each with its value, its interval and the

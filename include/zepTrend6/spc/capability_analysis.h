@@ -57,8 +57,8 @@ struct CapabilityStudy {
     std::vector<std::string> notes;
 };
 
-// The specification of a characteristic from its flags and limits.
-Specification specification_of(const PROCESS_CHARACTERISTIC_RECORD &characteristic);
+// The specification limits and target of a characteristic, from its flags.
+ToleranceLimits tolerance_limits_of(const PROCESS_CHARACTERISTIC_RECORD &characteristic);
 
 // Studies `request` over `store`, one analysis of the process at a time.
 // UsageError for a window that cannot be read or times asked of keys that

@@ -2,7 +2,7 @@
 // figures so that a front end only draws: the control chart of the subgroup
 // means (or of the values) with its dispersion chart, the last subgroups'
 // values, the histogram with the normal curves of both sigmas, the normal
-// probability plot, and the spans of +-3 sigma against the specification.
+// probability plot, and the spans of +-3 sigma against the specification limits.
 #ifndef ZEPTREND_SPC_CAPABILITY_CHARTS_H
 #define ZEPTREND_SPC_CAPABILITY_CHARTS_H
 

@@ -1,7 +1,8 @@
 // A process capability study of one characteristic: the within-subgroup and
 // the overall standard deviation of its values, the capability indices of
 // each with a two-sided confidence interval, the expected and the observed
-// fraction out of specification in parts per million, and the
+// fraction beyond the specification limits in parts
+// per million, and the
 // Anderson-Darling test of the values against a normal distribution
 // (D. C. Montgomery, Introduction to Statistical Quality Control, 6th ed.,
 // Wiley 2009, chapter 8).
@@ -30,10 +31,10 @@ const char *within_sigma_text(WithinSigma method);
 // nothing for any other name.
 std::optional<WithinSigma> within_sigma_named(const std::string &name);
 
-// The specification of the characteristic; a limit that is not set is
-// nothing. Without a target, Cpm and Cpmk take the midpoint of the two
+// The specification limits and target of the characteristic; one that is
+// not set is nothing. Without a target, Cpm and Cpmk take the midpoint of the two
 // limits, as the capability library does.
-struct Specification {
+struct ToleranceLimits {
     std::optional<double> lower;  // LSL
     std::optional<double> upper;  // USL
     std::optional<double> target; // T
@@ -76,7 +77,7 @@ struct CapabilityFigures {
     double within_degrees_of_freedom = 0.0; // of the chi-square interval of Cp
     double sigma_overall = 0.0;             // sample standard deviation, n - 1
     double confidence = 0.95;               // of every interval
-    Specification specification;
+    ToleranceLimits spec_limits;
     // From sigma_within: Cp = (USL - LSL) / (6 sigma), Cpu = (USL - xbar) / (3 sigma),
     // Cpl = (xbar - LSL) / (3 sigma), Cpk = min(Cpu, Cpl).
     IndexEstimate cp, cpk, cpu, cpl;
@@ -97,7 +98,7 @@ struct CapabilityFigures {
 // fewer than two values, or when sigma_within cannot be formed by the method (no subgroup of two
 // values for pooled, range and sd). `confidence` is a fraction above 0 and below 1.
 CapabilityFigures capability_figures(const std::vector<std::vector<double>> &subgroups,
-                                     const Specification &specification,
+                                     const ToleranceLimits &spec_limits,
                                      std::optional<WithinSigma> method, double confidence);
 
 } // namespace zeptrend::spc

@@ -85,7 +85,7 @@ struct TrendAnalysis {
     std::int64_t points_ending_run = 0;
     // Per element, the specification limits in force for it, when they
     // changed over time; empty: the characteristic's own for every element.
-    std::vector<SpecificationLimits> specification;
+    std::vector<SpecificationLimits> spec_limits;
     // Per interval in time, the subgroups counted in it whose periods reach
     // beyond it; empty when there are none.
     std::vector<std::int32_t> straddling;
