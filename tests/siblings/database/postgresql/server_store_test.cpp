@@ -1,7 +1,8 @@
 // What only a store on a server has: many writers at once, a writer killed or
 // a server restarted part-way, a role that may only read, connections that
-// fail, locators that try to do more than name a store, and libpq's own
-// settings. Runs alone (the restart would cut other tests' connections).
+// fail, connections over SSL, locators that try to do more than name a
+// store, and libpq's own settings. Runs alone (the restart would cut other
+// tests' connections).
 #include "store_fixture.h"
 
 #include <chrono>
@@ -262,6 +263,153 @@ TEST_F(ServerStoreTest, AServerThatNeverAnswersFailsWithinConnectTimeout)
                            "\"127.0.0.1\", port " +
                            port + " failed: timeout expired");
     EXPECT_LT(waited, std::chrono::seconds(8));
+}
+
+// The database of the test server that takes connections over SSL only, a
+// schema of its own in it for each store, dropped after the test; skipped
+// without one.
+class SslStoreTest : public ServerStoreTest {
+public:
+    void SetUp() override
+    {
+        ServerStoreTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        const char *server = std::getenv("ZEP_TEST_POSTGRESQL_SSL");
+        const char *root = std::getenv("ZEP_TEST_POSTGRESQL_ROOTCERT");
+        const char *other = std::getenv("ZEP_TEST_POSTGRESQL_OTHER_ROOTCERT");
+        if (server == nullptr || root == nullptr || other == nullptr) {
+            GTEST_SKIP() << "no database over SSL (ZEP_TEST_POSTGRESQL_SSL unset)";
+        }
+        ssl_server = server;
+        root_certificate = root;
+        other_certificate = other;
+    }
+
+    void TearDown() override
+    {
+        for (const std::string &schema : schemas_) {
+            zep_store::pg_inspection::run_sql(verified(), "DROP SCHEMA " + schema + " CASCADE");
+        }
+        ServerStoreTest::TearDown();
+    }
+
+    // The SSL database, the server's certificate checked against its own.
+    std::string verified() const
+    {
+        return ssl_server + "?sslmode=verify-full&sslrootcert=" + root_certificate;
+    }
+
+    // `parameters` and a new schema of the SSL database to hold the store.
+    std::string ssl_store(const std::string &parameters)
+    {
+        const std::string schema =
+            "ssl_" + std::to_string(getpid()) + "_" + std::to_string(schemas_.size() + 1);
+        std::string message;
+        EXPECT_TRUE(
+            zep_store::pg_inspection::run_sql(verified(), "CREATE SCHEMA " + schema, &message))
+            << message;
+        schemas_.push_back(schema);
+        return ssl_server + "?" + parameters + "&options=-csearch_path%3D" + schema;
+    }
+
+    // The owner's password from the password file of the test server.
+    static std::string owner_password()
+    {
+        const char *file = std::getenv("PGPASSFILE");
+        std::ifstream lines(file != nullptr ? file : "");
+        std::string line;
+        while (std::getline(lines, line)) {
+            const std::string entry = ":zep_ssl:zep_test:";
+            if (const auto at = line.find(entry); at != std::string::npos) {
+                return line.substr(at + entry.size());
+            }
+        }
+        return "";
+    }
+
+    // "127.0.0.1:PORT" of the SSL database.
+    std::string host_and_port() const
+    {
+        const std::size_t host = ssl_server.find('@') + 1;
+        return ssl_server.substr(host, ssl_server.rfind('/') - host);
+    }
+
+    std::string ssl_server;
+    std::string root_certificate;
+    std::string other_certificate;
+
+private:
+    std::vector<std::string> schemas_;
+};
+
+// Imports, lists and the trend library's selection over SSL, with and
+// without the server's certificate checked: the database takes no other
+// connections.
+TEST_F(SslStoreTest, AStoreOverSslImportsListsAndSelects)
+{
+    for (const std::string &mode :
+         {std::string("sslmode=require"), "sslmode=verify-ca&sslrootcert=" + root_certificate,
+          "sslmode=verify-full&sslrootcert=" + root_certificate}) {
+        const std::string store = ssl_store(mode);
+        const std::string csv = write_file("small.csv", small_store_csv);
+        const char *paths[] = {csv.c_str()};
+        ASSERT_EQ(ImportProcessData(store.c_str(), paths, 1, nullptr, nullptr), 1)
+            << mode << ": " << GetStoreError();
+        const int32_t source = OpenProcessStore(store.c_str(), 1);
+        ASSERT_GT(source, 0) << mode << ": " << GetStoreError();
+        PROCESS_CHARACTERISTIC_RECORD record{};
+        EXPECT_EQ(ListCharacteristics(source, &record, 1), 1) << mode << ": " << GetStoreError();
+        EXPECT_STREQ(record.name, "diameter") << mode;
+        const DriverFetch fetched = fetch_like_the_driver(source, 7);
+        EXPECT_EQ(fetched.n, 3) << mode << ": " << GetStoreError();
+        EXPECT_EQ(fetched.values.size(), 3u) << mode;
+        EXPECT_EQ(fetched.subgroups.size(), 3u) << mode;
+        CloseProcessStore(source);
+    }
+}
+
+// Without SSL the database that demands it refuses the connection: the
+// message names host and port, and the password, though right and in the
+// locator, is shown as ***. A certificate that no trusted root signed fails
+// the connections that check it.
+TEST_F(SslStoreTest, ConnectionsThatSslRefusesFailNamingHostAndPort)
+{
+    const std::string password = owner_password();
+    ASSERT_FALSE(password.empty()) << "no password of zep_test for zep_ssl in PGPASSFILE";
+    const std::string with_password =
+        "postgresql://zep_test:" + password + "@" + host_and_port() + "/zep_ssl?sslmode=disable";
+    const struct {
+        std::string locator;
+        std::string shown;
+        std::string reason;
+    } cases[] = {
+        {with_password, "postgresql://zep_test:***@" + host_and_port() + "/zep_ssl?sslmode=disable",
+         "no pg_hba.conf entry for host \"127.0.0.1\", user \"zep_test\", database \"zep_ssl\", "
+         "no encryption"},
+        {ssl_server + "?sslmode=verify-ca&sslrootcert=" + other_certificate,
+         ssl_server + "?sslmode=verify-ca&sslrootcert=" + other_certificate,
+         "certificate verify failed"},
+        {ssl_server + "?sslmode=verify-full&sslrootcert=" + other_certificate,
+         ssl_server + "?sslmode=verify-full&sslrootcert=" + other_certificate,
+         "certificate verify failed"},
+    };
+    const std::string port = host_and_port().substr(host_and_port().find(':') + 1);
+    for (const auto &c : cases) {
+        EXPECT_EQ(OpenProcessStore(c.locator.c_str(), 1), 0) << c.shown;
+        const std::string message = GetStoreError();
+        EXPECT_EQ(message.find("cannot connect to store '" + c.shown + "': "), 0u) << message;
+        EXPECT_NE(message.find("\"127.0.0.1\", port " + port + " failed"), std::string::npos)
+            << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_EQ(message.find(password), std::string::npos) << message;
+        const std::string csv = write_file("one.csv", "definition,1,1,d\n");
+        const char *paths[] = {csv.c_str()};
+        EXPECT_EQ(ImportProcessData(c.locator.c_str(), paths, 1, nullptr, nullptr), 0);
+        EXPECT_EQ(std::string(GetStoreError()).find(password), std::string::npos)
+            << GetStoreError();
+    }
 }
 
 // Quotes, semicolons and SQL in a locator's parts are what libpq reads them
