@@ -1,8 +1,10 @@
 #include "chart_limits.h"
 #include "figure_file.h"
+#include "run_rules.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -221,6 +223,179 @@ TEST(AttributeCharts, PNpCAndUAgreeWithR)
     EXPECT_TRUE(agrees(c.centre, figure("discoveries_c_centre")[0]));
     expect_limits(c.limits, "discoveries_c", &ControlBand::lower, "_lcl");
     expect_limits(c.limits, "discoveries_c", &ControlBand::upper, "_ucl");
+}
+
+// The rules of `rules` that each point breaks about its band, as the chart
+// reads them.
+std::vector<std::vector<int>> signals_of(const std::vector<std::optional<double>> &values,
+                                         const std::vector<ControlBand> &bands,
+                                         const RuleSet &rules)
+{
+    std::vector<ZonedPoint> points;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const ControlBand &b = bands[i];
+        points.push_back(
+            {values[i].has_value(), values[i].value_or(0.0), b.centre, b.sigma, b.lower, b.upper});
+    }
+    return rule_signals(points, rules);
+}
+
+// Whether each point breaks `rule` as R's flags say: 1 it does, 0 it does
+// not, NA it has no point (and breaks none).
+void expect_flags(const std::vector<std::vector<int>> &signals, int rule, const std::string &name)
+{
+    const auto &expected = figure(name);
+    ASSERT_EQ(signals.size(), expected.size()) << name;
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+        const auto &s = signals[i];
+        if (std::isnan(expected[i])) {
+            EXPECT_TRUE(s.empty()) << name << " of element " << i + 1;
+            continue;
+        }
+        EXPECT_EQ(std::find(s.begin(), s.end(), rule) != s.end(), expected[i] == 1.0)
+            << name << " of element " << i + 1;
+    }
+}
+
+std::vector<bool> formed_of(const std::vector<std::optional<double>> &values)
+{
+    std::vector<bool> formed;
+    for (const auto &v : values) {
+        formed.push_back(v.has_value());
+    }
+    return formed;
+}
+
+std::vector<std::optional<double>> means_of(const std::vector<SubgroupStatistics> &subgroups)
+{
+    std::vector<std::optional<double>> means;
+    for (const SubgroupStatistics &s : subgroups) {
+        means.push_back(s.present ? std::optional<double>(s.mean) : std::nullopt);
+    }
+    return means;
+}
+
+// Limits kept from an earlier baseline: the centre and sigma given, the
+// elements' own (and the baseline passed beside them) ignored. Against R's
+// "standard given" limits, and the points beyond them and in runs of 8
+// (the default rules, 1 and 4) against R's flags.
+TEST(KnownParameters, PairedChartsApplyTheGivenCentreAndSigmaUnchanged)
+{
+    const auto ozone = subgroups_of("ozone");
+    const KnownParameters known{40.0, 20.0};
+    const struct {
+        const char *chart;
+        PairedChart (*form)(const std::vector<SubgroupStatistics> &, const Baseline &,
+                            const std::optional<KnownParameters> &);
+    } charts[] = {{"r", xbar_r_chart}, {"s", xbar_s_chart}};
+    for (const auto &c : charts) {
+        const std::string prefix = std::string("ozone_known_") + c.chart;
+        const PairedChart chart = c.form(ozone, {0, 3}, known);
+        EXPECT_EQ(chart.centre, 40.0) << prefix;
+        EXPECT_EQ(chart.sigma, 20.0) << prefix;
+        expect_limits(chart.location, "ozone_known", &ControlBand::lower, "_location_lcl");
+        expect_limits(chart.location, "ozone_known", &ControlBand::upper, "_location_ucl");
+        const std::vector<bool> formed = formed_of(chart.dispersion);
+        expect_limits(chart.dispersion_limits, prefix, &ControlBand::centre, "_cl", formed);
+        expect_limits(chart.dispersion_limits, prefix, &ControlBand::lower, "_lcl", formed);
+        expect_limits(chart.dispersion_limits, prefix, &ControlBand::upper, "_ucl", formed);
+        const auto location = signals_of(means_of(ozone), chart.location, default_rules());
+        expect_flags(location, 1, "ozone_known_location_beyond");
+        expect_flags(location, 4, "ozone_known_location_run_of_8");
+        expect_flags(signals_of(chart.dispersion, chart.dispersion_limits, beyond_limits_rule()), 1,
+                     prefix + "_beyond");
+    }
+
+    const auto nile = values_of("nile_values");
+    const PairedChart individuals = individuals_mr_chart(nile, {0, 27}, KnownParameters{1100, 100});
+    EXPECT_EQ(individuals.centre, 1100.0);
+    EXPECT_EQ(individuals.sigma, 100.0);
+    expect_limits(individuals.location, "nile_known", &ControlBand::lower, "_lcl");
+    expect_limits(individuals.location, "nile_known", &ControlBand::upper, "_ucl");
+    const std::vector<bool> ranged = formed_of(individuals.dispersion);
+    expect_limits(individuals.dispersion_limits, "nile_known_mr", &ControlBand::centre, "_cl",
+                  ranged);
+    expect_limits(individuals.dispersion_limits, "nile_known_mr", &ControlBand::upper, "_ucl",
+                  ranged);
+    const auto values = signals_of(nile, individuals.location, default_rules());
+    expect_flags(values, 1, "nile_known_beyond");
+    expect_flags(values, 4, "nile_known_run_of_8");
+    expect_flags(
+        signals_of(individuals.dispersion, individuals.dispersion_limits, beyond_limits_rule()), 1,
+        "nile_known_mr_beyond");
+}
+
+TEST(KnownParameters, AttributeChartsApplyTheGivenCentreUnchanged)
+{
+    const auto &cases = figure("esoph_cases");
+    std::vector<AttributeCount> subjects;
+    std::vector<AttributeCount> controls;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        subjects.push_back({true, cases[i], figure("esoph_subjects")[i]});
+        controls.push_back({true, cases[i], figure("esoph_controls")[i]});
+    }
+    std::vector<AttributeCount> found;
+    for (const double c : figure("discoveries")) {
+        found.push_back({true, c, 1.0});
+    }
+    const struct {
+        const char *prefix;
+        AttributeChart chart;
+        double centre;
+    } charts[] = {
+        {"esoph_known_p", p_chart(subjects, {0, 9}, KnownParameters{0.2, 0.0}), 0.2},
+        {"esoph_known_np", np_chart(subjects, {0, 9}, KnownParameters{0.2, 0.0}), 0.2},
+        {"esoph_known_u", u_chart(controls, {0, 9}, KnownParameters{0.5, 0.0}), 0.5},
+        {"discoveries_known_c", c_chart(found, {0, 9}, KnownParameters{2.5, 0.0}), 2.5},
+    };
+    for (const auto &c : charts) {
+        EXPECT_EQ(c.chart.centre, c.centre) << c.prefix;
+        const std::vector<bool> inspected = formed_of(c.chart.values);
+        expect_limits(c.chart.limits, c.prefix, &ControlBand::lower, "_lcl", inspected);
+        expect_limits(c.chart.limits, c.prefix, &ControlBand::upper, "_ucl", inspected);
+        expect_flags(signals_of(c.chart.values, c.chart.limits, beyond_limits_rule()), 1,
+                     std::string(c.prefix) + "_beyond");
+    }
+    expect_limits(charts[1].chart.limits, "esoph_known_np", &ControlBand::centre, "_cl");
+}
+
+// Limits kept from a baseline and given back as known parameters are the
+// baseline's limits, to the last bit, for every element.
+TEST(KnownParameters, KeptFromABaselineTheyGiveItsLimitsExactly)
+{
+    const auto expect_same = [](const std::vector<ControlBand> &kept,
+                                const std::vector<ControlBand> &baseline, const char *chart) {
+        ASSERT_EQ(kept.size(), baseline.size()) << chart;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].centre, baseline[i].centre) << chart << " element " << i + 1;
+            EXPECT_EQ(kept[i].lower, baseline[i].lower) << chart << " element " << i + 1;
+            EXPECT_EQ(kept[i].upper, baseline[i].upper) << chart << " element " << i + 1;
+            EXPECT_EQ(kept[i].sigma, baseline[i].sigma) << chart << " element " << i + 1;
+        }
+    };
+    const auto tooth = subgroups_of("tooth");
+    for (const auto form : {xbar_r_chart, xbar_s_chart}) {
+        const PairedChart first = form(tooth, {0, 3}, std::nullopt);
+        const PairedChart kept = form(tooth, {}, KnownParameters{first.centre, first.sigma});
+        expect_same(kept.location, first.location, "X-bar");
+        expect_same(kept.dispersion_limits, first.dispersion_limits, "dispersion");
+    }
+    const auto nile = values_of("nile_values");
+    const PairedChart first = individuals_mr_chart(nile, {0, 27});
+    const PairedChart kept =
+        individuals_mr_chart(nile, {}, KnownParameters{first.centre, first.sigma});
+    expect_same(kept.location, first.location, "individuals");
+    expect_same(kept.dispersion_limits, first.dispersion_limits, "moving range");
+
+    std::vector<AttributeCount> subjects;
+    for (std::size_t i = 0; i < figure("esoph_cases").size(); ++i) {
+        subjects.push_back({true, figure("esoph_cases")[i], figure("esoph_subjects")[i]});
+    }
+    for (const auto form : {p_chart, np_chart, c_chart, u_chart}) {
+        const AttributeChart baseline = form(subjects, {0, 29}, std::nullopt);
+        expect_same(form(subjects, {}, KnownParameters{baseline.centre, 0.0}).limits,
+                    baseline.limits, "attribute");
+    }
 }
 
 } // namespace

@@ -95,6 +95,9 @@ individuals <- function(name, x, baseline) {
 }
 invisible(individuals("nile_all", nile, seq_along(nile)))
 base <- individuals("nile_1898", nile, 1:28)
+# Ozone's values one by one (its missing values left out), whose moving
+# ranges go beyond their limit.
+invisible(individuals("ozone_values", ozone[!is.na(ozone)], seq_len(sum(!is.na(ozone)))))
 
 # The EWMA (lambda 0.2, L 3) and the tabular CUSUM (k 0.5, h 5) of the
 # Nile about the mean of 1871 to 1898, sigma from its moving ranges.
@@ -169,5 +172,90 @@ c_bar <- mean(found[1:50])
 put("discoveries_c_centre", c_bar)
 put("discoveries_c_lcl", max(0, c_bar - 3 * sqrt(c_bar)))
 put("discoveries_c_ucl", c_bar + 3 * sqrt(c_bar))
+
+# Limits from a centre and sigma known beforehand, as kept from an earlier
+# baseline, applied unchanged whatever the elements show (Montgomery,
+# sections 6.2 and 6.4, "standard given"): X-bar mu +- 3 sigma / sqrt(n_i),
+# R from D1 = d2 - 3 d3 (at least 0) to D2 = d2 + 3 d3 times sigma about
+# d2 sigma, S from B5 to B6 times sigma about c4 sigma, MR about d2(2) sigma
+# up to D2(2) sigma; p, np, c and u about p0, n_i p0, c0 and u0. Each with
+# its points beyond the limits (1, 0 or NA for no point) and, for X-bar and
+# individuals, the points that end a run of 8 or more on one side of the
+# centre (points without a value passed over, a point on the centre line
+# ending a run).
+beyond <- function(x, lcl, ucl) as.numeric(x > ucl | x < lcl)
+run_of_8 <- function(x, centre) {
+  flag <- rep(NA, length(x))
+  run <- 0
+  side <- 0
+  for (i in seq_along(x)) {
+    if (is.na(x[i])) next
+    s <- sign(x[i] - centre)
+    run <- if (s == 0) 0 else if (s == side) run + 1 else 1
+    side <- s
+    flag[i] <- as.numeric(run >= 8)
+  }
+  flag
+}
+known_subgroups <- function(name, groups, mu, sigma) {
+  n <- sapply(groups, length)
+  m <- sapply(groups, function(g) if (length(g)) mean(g) else NA)
+  r <- sapply(groups, function(g) if (length(g) >= 2) diff(range(g)) else NA)
+  s <- sapply(groups, function(g) if (length(g) >= 2) sd(g) else NA)
+  k <- ifelse(n >= 2, n, NA)
+  lcl <- mu - 3 * sigma / sqrt(pmax(n, 1))
+  ucl <- mu + 3 * sigma / sqrt(pmax(n, 1))
+  put(paste0(name, "_location_lcl"), lcl)
+  put(paste0(name, "_location_ucl"), ucl)
+  put(paste0(name, "_location_beyond"), beyond(m, lcl, ucl))
+  put(paste0(name, "_location_run_of_8"), run_of_8(m, mu))
+  r_lcl <- pmax(0, d2(k) - 3 * d3(k)) * sigma
+  r_ucl <- (d2(k) + 3 * d3(k)) * sigma
+  put(paste0(name, "_r_cl"), d2(k) * sigma)
+  put(paste0(name, "_r_lcl"), r_lcl)
+  put(paste0(name, "_r_ucl"), r_ucl)
+  put(paste0(name, "_r_beyond"), beyond(r, r_lcl, r_ucl))
+  s_lcl <- pmax(0, c4(k) - 3 * sqrt(1 - c4(k)^2)) * sigma
+  s_ucl <- (c4(k) + 3 * sqrt(1 - c4(k)^2)) * sigma
+  put(paste0(name, "_s_cl"), c4(k) * sigma)
+  put(paste0(name, "_s_lcl"), s_lcl)
+  put(paste0(name, "_s_ucl"), s_ucl)
+  put(paste0(name, "_s_beyond"), beyond(s, s_lcl, s_ucl))
+}
+known_subgroups("ozone_known", groups, 40, 20)
+
+nile_mu <- 1100
+nile_sigma <- 100
+nile_mr <- c(NA, abs(diff(nile)))
+put("nile_known_lcl", nile_mu - 3 * nile_sigma)
+put("nile_known_ucl", nile_mu + 3 * nile_sigma)
+put("nile_known_beyond", beyond(nile, nile_mu - 3 * nile_sigma, nile_mu + 3 * nile_sigma))
+put("nile_known_run_of_8", run_of_8(nile, nile_mu))
+put("nile_known_mr_cl", d2(2) * nile_sigma)
+put("nile_known_mr_ucl", (d2(2) + 3 * d3(2)) * nile_sigma)
+put("nile_known_mr_beyond", beyond(nile_mr, 0, (d2(2) + 3 * d3(2)) * nile_sigma))
+
+p0 <- 0.2
+p_lcl <- pmax(0, p0 - 3 * sqrt(p0 * (1 - p0) / size))
+p_ucl <- pmin(1, p0 + 3 * sqrt(p0 * (1 - p0) / size))
+put("esoph_known_p_lcl", p_lcl)
+put("esoph_known_p_ucl", p_ucl)
+put("esoph_known_p_beyond", beyond(d / size, p_lcl, p_ucl))
+np_lcl <- pmax(0, size * p0 - 3 * sqrt(size * p0 * (1 - p0)))
+np_ucl <- pmin(size, size * p0 + 3 * sqrt(size * p0 * (1 - p0)))
+put("esoph_known_np_cl", size * p0)
+put("esoph_known_np_lcl", np_lcl)
+put("esoph_known_np_ucl", np_ucl)
+put("esoph_known_np_beyond", beyond(d, np_lcl, np_ucl))
+u0 <- 0.5
+u_lcl <- pmax(0, u0 - 3 * sqrt(u0 / controls))
+u_ucl <- u0 + 3 * sqrt(u0 / controls)
+put("esoph_known_u_lcl", u_lcl)
+put("esoph_known_u_ucl", u_ucl)
+put("esoph_known_u_beyond", beyond(d / controls, u_lcl, u_ucl))
+c0 <- 2.5
+put("discoveries_known_c_lcl", max(0, c0 - 3 * sqrt(c0)))
+put("discoveries_known_c_ucl", c0 + 3 * sqrt(c0))
+put("discoveries_known_c_beyond", beyond(found, max(0, c0 - 3 * sqrt(c0)), c0 + 3 * sqrt(c0)))
 
 writeLines(out, "chart_figures.txt")
