@@ -711,10 +711,8 @@ ChartAnalysis chart_of(const OpenStore &store, const TrendAnalysis &analysis,
     chart.beyond_limits = with_rule(old_signals, 1);
     chart.run_of_8 = with_rule(old_signals, 4);
     if (!chart.dispersion_name.empty()) {
-        chart.dispersion_beyond =
-            with_rule(rule_signals(zoned(chart, chart.dispersion, chart.dispersion_bands),
-                                   beyond_limits_rule()),
-                      1);
+        chart.dispersion_signals = rule_signals(
+            zoned(chart, chart.dispersion, chart.dispersion_bands), beyond_limits_rule());
     }
     return chart;
 }

@@ -3,6 +3,7 @@
 // that R computed from the same data (figures.txt, made by control_figures.R),
 // and the lines of the charts, read from the SVG's elements.
 #include "run_tool.h"
+#include "svg_marks.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -31,28 +32,6 @@ std::map<std::string, double> reference_figures(const std::string &file)
         }
     }
     return figures;
-}
-
-std::size_t occurrences(const std::string &text, const std::string &part)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-// The marks of the chart's group of class `name`, up to its end.
-std::string group(const std::string &svg, const std::string &name, std::size_t nth = 0)
-{
-    std::size_t at = 0;
-    for (std::size_t i = 0; i <= nth; ++i) {
-        at = svg.find("<g class=\"" + name + "\">", i == 0 ? 0 : at + 1);
-        if (at == std::string::npos) {
-            return "";
-        }
-    }
-    return svg.substr(at, svg.find("</g>", at) - at);
 }
 
 // The JSON report of a trend of `characteristic` with the options `more`.

@@ -1,15 +1,19 @@
 // zeptrend trend --chart through the program: the piston rings' X-bar-R and
 // X-bar-S charts against R's figures (tests/spc/data/chart_figures.txt), a
-// baseline, the fields of each element, and the refusals.
+// baseline, the fields of each element, the dispersion panel's signals on
+// airquality's Ozone, and the refusals.
+#include "figure_file.h"
 #include "run_tool.h"
+#include "svg_marks.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <map>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,23 +23,15 @@ namespace {
 
 using json = nlohmann::json;
 
-// The first number of each line of R's figures.
-std::map<std::string, double> r_figures()
+const spc::testing::Figures &r_figures()
 {
-    std::ifstream in(data_file("../../spc/data/chart_figures.txt"));
-    std::map<std::string, double> figures;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string name;
-        std::string first;
-        fields >> name >> first;
-        if (first != "NA") {
-            figures[name] = std::stod(first);
-        }
-    }
+    static const spc::testing::Figures figures =
+        spc::testing::read_figures(data_file("../../spc/data/chart_figures.txt"));
     return figures;
 }
+
+// The first number of R's figure `name`.
+double first(const std::string &name) { return r_figures().at(name).front(); }
 
 class PistonRingCharts : public ::testing::Test {
 protected:
@@ -76,21 +72,20 @@ void expect_agrees(double actual, double expected, const std::string &what)
 
 TEST_F(PistonRingCharts, XbarRAndXbarSAgreeWithR)
 {
-    const auto r = r_figures();
     for (const std::string chart : {"r", "s"}) {
         const ToolRun run = trend({"--chart", "xbar-" + chart, "--plot", folder + "/c.svg"});
         ASSERT_EQ(run.exit_code, 0) << run.err;
         const json report = json::parse(run.out);
         const std::string p = "piston_" + chart;
-        expect_agrees(report["summary"]["chart_sigma"], r.at(p + "_sigma"), p);
+        expect_agrees(report["summary"]["chart_sigma"], first(p + "_sigma"), p);
         EXPECT_EQ(report["summary"]["subgroup_size"], "n = 5");
         for (const json &element : report["elements"]) {
             const std::string what = p + " element " + element["element"].dump();
-            expect_agrees(element["cl"], r.at(p + "_centre"), what);
-            expect_agrees(element["lcl"], r.at(p + "_location_lcl"), what);
-            expect_agrees(element["ucl"], r.at(p + "_location_ucl"), what);
-            expect_agrees(element[chart + "_cl"], r.at(p + "_cl"), what);
-            expect_agrees(element[chart + "_ucl"], r.at(p + "_ucl"), what);
+            expect_agrees(element["cl"], first(p + "_centre"), what);
+            expect_agrees(element["lcl"], first(p + "_location_lcl"), what);
+            expect_agrees(element["ucl"], first(p + "_location_ucl"), what);
+            expect_agrees(element[chart + "_cl"], first(p + "_cl"), what);
+            expect_agrees(element[chart + "_ucl"], first(p + "_ucl"), what);
             EXPECT_EQ(element[chart + "_lcl"], 0.0) << what;
             EXPECT_TRUE(element["signals"].is_array()) << what;
             EXPECT_TRUE(element.contains("beyond_limits")) << what;
@@ -229,6 +224,141 @@ TEST_F(PistonRingCharts, KeptLimitsOfTheStatisticsOwnChart)
     EXPECT_FALSE(json::parse(trend({"--recompute"}).out)["elements"][0].contains("cl"));
     // EWMA and CUSUM keep none.
     EXPECT_EQ(trend({"--chart", "ewma", "--store-limits"}).exit_code, 2);
+}
+
+// airquality's Ozone in runs of 5 rows, its missing values left out: the
+// subgroups of R's figures that hold a value, in order.
+class OzoneCharts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        store = folder + "/ozone.db";
+        const ToolRun run =
+            run_tool({"import", "--store", store, "--table", data_file("tables/airquality.csv"),
+                      "--values", "Ozone", "--subgroup-size", "5"});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+    }
+
+    ToolRun trend(const std::string &statistic, const std::string &chart,
+                  const std::vector<std::string> &more)
+    {
+        std::vector<std::string> arguments{"trend", "--store",     store,     "--characteristic",
+                                           "Ozone", "--statistic", statistic, "--chart",
+                                           chart};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return run_tool(arguments);
+    }
+
+    std::string folder;
+    std::string store;
+};
+
+// The indices of R's figure `counts` whose count is not 0.
+std::vector<std::size_t> holding_values(const std::string &counts)
+{
+    std::vector<std::size_t> held;
+    const std::vector<double> &n = r_figures().at(counts);
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        if (n[i] > 0) {
+            held.push_back(i);
+        }
+    }
+    return held;
+}
+
+// The dispersion panel's signals (rule 1 about its own limits) are the
+// fields r_signals, s_signals and mr_signals beside those limits, a sorted
+// list as signals is, none where the panel has no point; each flag as R's
+// statistic and limit of that element say. Ozone's largest range and
+// standard deviation lie above their limits by 3 % and 0.4 %, five of its
+// moving ranges above theirs.
+TEST_F(OzoneCharts, DispersionSignalsAreFieldsBesideTheirLimits)
+{
+    const struct {
+        const char *statistic;
+        const char *chart;
+        std::string field;
+        const char *dispersion; // R's figure of the statistic
+        const char *limits;     // R's prefix of its limits
+        const char *counts;     // R's counts, "" for one value each
+        std::size_t signalling;
+    } cases[] = {
+        {"subgroup-means", "xbar-r", "r", "ozone_range", "ozone_r", "ozone_n", 1},
+        {"subgroup-means", "xbar-s", "s", "ozone_sd", "ozone_s", "ozone_n", 1},
+        {"individuals", "i-mr", "mr", "ozone_values_mr", "ozone_values_mr", "", 5},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = trend(c.statistic, c.chart,
+                                  {"--format", "json", "--plot", folder + "/" + c.field + ".svg"});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const json elements = json::parse(run.out)["elements"];
+        const std::vector<double> &dispersion = r_figures().at(c.dispersion);
+        const std::vector<double> &ucl = r_figures().at(std::string(c.limits) + "_ucl");
+        std::vector<std::size_t> r_element(dispersion.size());
+        std::iota(r_element.begin(), r_element.end(), 0);
+        if (*c.counts != '\0') {
+            r_element = holding_values(c.counts);
+        }
+        ASSERT_EQ(elements.size(), r_element.size()) << c.chart;
+        std::size_t signalling = 0;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            const json &element = elements[i];
+            const std::size_t k = r_element[i];
+            const std::string what = std::string(c.chart) + " element " + std::to_string(i + 1);
+            if (std::isnan(dispersion[k])) {
+                EXPECT_TRUE(element[c.field].is_null()) << what;
+                EXPECT_TRUE(element[c.field + "_signals"].is_null()) << what;
+                continue;
+            }
+            const double limit = ucl.size() == 1 ? ucl[0] : ucl[k];
+            expect_agrees(element[c.field], dispersion[k], what);
+            expect_agrees(element[c.field + "_ucl"], limit, what);
+            EXPECT_EQ(element[c.field + "_lcl"], 0.0) << what;
+            const json expected = dispersion[k] > limit ? json::array({1}) : json::array();
+            EXPECT_EQ(element[c.field + "_signals"], expected) << what;
+            signalling += expected.empty() ? 0U : 1U;
+        }
+        EXPECT_EQ(signalling, c.signalling) << c.chart;
+        // The panel below marks them as the panel above marks its own.
+        const std::string svg = read_file(folder + "/" + c.field + ".svg");
+        EXPECT_EQ(occurrences(group(svg, "signal", 1), "<circle "), signalling) << c.chart;
+    }
+}
+
+// In CSV the column follows the dispersion's limits and reads as signals
+// does: the element whose mean and range both lie beyond their limits.
+TEST_F(OzoneCharts, DispersionSignalsInCsvReadAsTheSignals)
+{
+    const ToolRun run = trend("subgroup-means", "xbar-r", {"--format", "csv"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string header;
+    std::getline(lines, header);
+    EXPECT_NE(header.find(",r,r_cl,r_lcl,r_ucl,r_signals"), std::string::npos) << header;
+    std::vector<std::string> columns;
+    std::istringstream names(header);
+    for (std::string name; std::getline(names, name, ',');) {
+        columns.push_back(name);
+    }
+    const auto column = [&](const std::string &name) {
+        return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) -
+                                        columns.begin());
+    };
+    // R's subgroup 24, the 23rd that holds values.
+    std::string row;
+    for (int i = 0; i < 23; ++i) {
+        std::getline(lines, row);
+    }
+    std::vector<std::string> cells;
+    std::istringstream fields(row);
+    for (std::string cell; std::getline(fields, cell, ',');) {
+        cells.push_back(cell);
+    }
+    ASSERT_GT(cells.size(), column("r_signals")) << row;
+    EXPECT_EQ(cells[column("signals")], "1") << row;
+    EXPECT_EQ(cells[column("r_signals")], "1") << row;
+    EXPECT_EQ(cells[column("r")], "123") << row;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "chart/drawn_points.h"
 #include "chart/png_render.h"
 #include "chart/svg_chart.h"
+#include "svg_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,6 @@
 
 namespace zeptrend {
 namespace {
-
-std::size_t occurrences(const std::string &text, const std::string &part)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 std::string written(const SvgChart &chart)
 {

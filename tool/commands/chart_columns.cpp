@@ -69,7 +69,8 @@ void add_chart_columns(Table &elements, const spc::TrendAnalysis &analysis)
         elements.columns.insert(elements.columns.end(), {{d, upper},
                                                          {d + "_cl", upper + " CL"},
                                                          {d + "_lcl", upper + " LCL"},
-                                                         {d + "_ucl", upper + " UCL"}});
+                                                         {d + "_ucl", upper + " UCL"},
+                                                         {d + "_signals", upper + " signals"}});
     }
     const bool kept = !chart.kept_in_force.empty();
     if (kept) {
@@ -104,6 +105,7 @@ void add_chart_columns(Table &elements, const spc::TrendAnalysis &analysis)
             row.push_back(formed ? Cell(band.centre) : Cell());
             row.push_back(formed ? Cell(band.lower) : Cell());
             row.push_back(formed ? Cell(band.upper) : Cell());
+            row.push_back(formed ? Cell(numbers_of(chart.dispersion_signals[i])) : Cell());
         }
         if (kept) {
             const auto &k = chart.kept_in_force[i];

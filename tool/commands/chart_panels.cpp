@@ -148,7 +148,7 @@ SvgChart chart_of_analysis(TrendChartInput base, const spc::TrendAnalysis &analy
     for (std::size_t i = 0; i < base.points.size(); ++i) {
         panel.present[i] = chart.dispersion[i].has_value();
         panel.points[i].y = chart.dispersion[i].value_or(0.0);
-        panel.signals.push_back(chart.dispersion_beyond[i]);
+        panel.signals.push_back(!chart.dispersion_signals[i].empty());
     }
     if (chart.limited) {
         panel.centres = centres_of(chart.dispersion_bands);

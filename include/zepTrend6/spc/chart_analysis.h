@@ -81,11 +81,13 @@ struct ChartAnalysis {
     std::vector<bool> beyond_limits;            // rule 1 and the run of 8 about the
     std::vector<bool> run_of_8;                 // chart's own limits
 
-    // Paired charts: "r", "s" or "mr", its statistic and limits per element.
+    // Paired charts: "r", "s" or "mr", its statistic and limits per element,
+    // and the rules each element's dispersion breaks: rule 1 alone, beyond
+    // its limits.
     std::string dispersion_name;
     std::vector<std::optional<double>> dispersion;
     std::vector<ControlBand> dispersion_bands;
-    std::vector<bool> dispersion_beyond;
+    std::vector<std::vector<int>> dispersion_signals;
 
     // EWMA: plotted holds z_i; CUSUM: the sums per element.
     std::vector<std::optional<CusumPoint>> cusum;
