@@ -25,7 +25,20 @@ std::string masked_user_part(std::string_view locator, std::size_t authority)
            std::string(locator.substr(authority + at));
 }
 
-// Masks the value of every password=... parameter after the '?'.
+// The length of the name and '=' of a parameter that holds a secret at
+// `start`, 0 for another one.
+std::size_t secret_parameter(const std::string &text, std::size_t start)
+{
+    for (std::string_view name : {"password=", "sslpassword="}) {
+        if (text.compare(start, name.size(), name) == 0) {
+            return name.size();
+        }
+    }
+    return 0;
+}
+
+// Masks the value of every password=... and sslpassword=... parameter after
+// the '?'.
 std::string masked_parameters(std::string text)
 {
     const std::size_t query = text.find('?');
@@ -35,9 +48,9 @@ std::string masked_parameters(std::string text)
     for (std::size_t at = query; at < text.size();) {
         const std::size_t start = at + 1;
         const std::size_t end = std::min(text.find('&', start), text.size());
-        if (text.compare(start, 9, "password=") == 0) {
-            text.replace(start + 9, end - start - 9, mask);
-            at = start + 9 + mask.size();
+        if (const std::size_t name = secret_parameter(text, start); name > 0) {
+            text.replace(start + name, end - start - name, mask);
+            at = start + name + mask.size();
         } else {
             at = end;
         }

@@ -13,8 +13,9 @@ namespace zep_text {
 // True for a locator in the form of a PostgreSQL connection URI.
 bool is_server_locator(std::string_view locator);
 
-// The locator with the password of a URI, in its user part and in a
-// `password` parameter, written as ***; any other locator as it stands.
+// The locator with the passwords of a URI, in its user part and in a
+// `password` or `sslpassword` parameter (that of the client's key), written
+// as ***; any other locator as it stands.
 std::string shown_locator(std::string_view locator);
 
 } // namespace zep_text

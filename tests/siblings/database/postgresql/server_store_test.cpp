@@ -222,6 +222,9 @@ TEST_F(ServerStoreTest, AFailedConnectionNamesHostAndPortAndNeverThePassword)
          "postgresql://zep_test:***@127.0.0.1:1/zep_test"},
         {"postgres://zep_test@127.0.0.1:1/zep_test?password=" + secret + "&sslmode=disable",
          "postgres://zep_test@127.0.0.1:1/zep_test?password=***&sslmode=disable"},
+        // The password of the client's key.
+        {"postgresql://zep_test@127.0.0.1:1/zep_test?sslmode=require&sslpassword=" + secret,
+         "postgresql://zep_test@127.0.0.1:1/zep_test?sslmode=require&sslpassword=***"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(OpenProcessStore(c.locator.c_str(), 1), 0);
