@@ -1,8 +1,8 @@
 // Every command of zeptrend that works on a store gives the same output on a
 // store on a PostgreSQL server as on a SQLite file of the same data, and a
 // store copied from a file to the server and back lists and exports as the
-// file did. Runs against the server of ZEP_TEST_POSTGRESQL; skipped, saying
-// so, without one.
+// file did, also over SSL with the server's certificate checked. Runs against
+// the server of ZEP_TEST_POSTGRESQL; skipped, saying so, without one.
 #include "pg_inspection.h"
 #include "run_tool.h"
 
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -41,21 +42,25 @@ protected:
 
     void TearDown() override
     {
-        for (const std::string &schema : schemas_) {
-            zep_store::pg_inspection::run_sql(server_, "DROP SCHEMA " + schema + " CASCADE");
+        for (const auto &[database, schema] : schemas_) {
+            zep_store::pg_inspection::run_sql(database, "DROP SCHEMA " + schema + " CASCADE");
         }
     }
 
-    // An empty store on the server, in a schema of its own.
-    std::string server_store()
+    // An empty store in a schema of its own of `database`, a URI that may
+    // have parameters; by default the test database.
+    std::string server_store(std::string database = "")
     {
+        database = database.empty() ? server_ : database;
         const std::string schema =
             "tool_" + std::to_string(getpid()) + "_" + std::to_string(schemas_.size() + 1);
         std::string message;
-        EXPECT_TRUE(zep_store::pg_inspection::run_sql(server_, "CREATE SCHEMA " + schema, &message))
+        EXPECT_TRUE(
+            zep_store::pg_inspection::run_sql(database, "CREATE SCHEMA " + schema, &message))
             << message;
-        schemas_.push_back(schema);
-        return server_ + "?options=-csearch_path%3D" + schema;
+        schemas_.emplace_back(database, schema);
+        return database + (database.find('?') == std::string::npos ? "?" : "&") +
+               "options=-csearch_path%3D" + schema;
     }
 
     // What zeptrend prints with the store `store`, the store named STORE.
@@ -72,7 +77,7 @@ protected:
 
     std::string server_;
     std::string folder_;
-    std::vector<std::string> schemas_;
+    std::vector<std::pair<std::string, std::string>> schemas_; // database, schema
 };
 
 // Imports into a store of the sample's records, and what is read of it.
@@ -139,6 +144,29 @@ TEST_F(ServerStoreCommands, EveryStoreCommandPrintsWhatItPrintsWithAFile)
             EXPECT_EQ(output(command, server), output(command, file))
                 << command[0] << " " << command[4];
         }
+    }
+}
+
+// The database that takes connections over SSL only, the server's
+// certificate checked against its own and its address against the one it
+// names.
+TEST_F(ServerStoreCommands, OverSslTheCommandsPrintWhatTheyPrintWithAFile)
+{
+    const char *ssl = std::getenv("ZEP_TEST_POSTGRESQL_SSL");
+    const char *root = std::getenv("ZEP_TEST_POSTGRESQL_ROOTCERT");
+    if (ssl == nullptr || root == nullptr) {
+        GTEST_SKIP() << "no database over SSL (ZEP_TEST_POSTGRESQL_SSL unset)";
+    }
+    const std::string server =
+        server_store(std::string(ssl) + "?sslmode=verify-full&sslrootcert=" + root);
+    const std::string file = folder_ + "/plant.db";
+    for (const auto &command : table_imports) {
+        EXPECT_EQ(without_log_times(output(command, server)),
+                  without_log_times(output(command, file)));
+    }
+    for (const auto &command : table_readings) {
+        EXPECT_EQ(output(command, server), output(command, file))
+            << command[0] << " " << command[4];
     }
 }
 
