@@ -175,14 +175,14 @@ put("discoveries_c_ucl", c_bar + 3 * sqrt(c_bar))
 
 # Limits from a centre and sigma known beforehand, as kept from an earlier
 # baseline, applied unchanged whatever the elements show (Montgomery,
-# sections 6.2 and 6.4, "standard given"): X-bar mu +- 3 sigma / sqrt(n_i),
-# R from D1 = d2 - 3 d3 (at least 0) to D2 = d2 + 3 d3 times sigma about
-# d2 sigma, S from B5 to B6 times sigma about c4 sigma, MR about d2(2) sigma
-# up to D2(2) sigma; p, np, c and u about p0, n_i p0, c0 and u0. Each with
-# its points beyond the limits (1, 0 or NA for no point) and, for X-bar and
-# individuals, the points that end a run of 8 or more on one side of the
-# centre (points without a value passed over, a point on the centre line
-# ending a run).
+# chapters 6 and 7, limits for standard values given): X-bar mu +- 3 sigma
+# / sqrt(n_i), R from D1 = d2 - 3 d3 (at least 0) to D2 = d2 + 3 d3 times
+# sigma about d2 sigma, S from B5 to B6 times sigma about c4 sigma, MR about
+# d2(2) sigma up to D2(2) sigma; p, np, c and u about p0, n_i p0, c0 and u0.
+# Each with its points beyond the limits (1, 0 or NA for no point) and, for
+# X-bar and individuals, the points in a run of 8 or more on one side of the
+# centre from its 8th on (points without a value passed over, a point on
+# the centre line ending a run).
 beyond <- function(x, lcl, ucl) as.numeric(x > ucl | x < lcl)
 run_of_8 <- function(x, centre) {
   flag <- rep(NA, length(x))
