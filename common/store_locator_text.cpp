@@ -1,5 +1,7 @@
 #include "store_locator_text.h"
 
+#include <cctype>
+
 namespace zep_text {
 
 namespace {
@@ -25,20 +27,33 @@ std::string masked_user_part(std::string_view locator, std::size_t authority)
            std::string(locator.substr(authority + at));
 }
 
-// The length of the name and '=' of a parameter that holds a secret at
-// `start`, 0 for another one.
-std::size_t secret_parameter(const std::string &text, std::size_t start)
+// A parameter's name as libpq reads it: with %XX escapes decoded, so that
+// an escaped name such as pass%77ord is known for what it is.
+std::string decoded_name(std::string_view name)
 {
-    for (std::string_view name : {"password=", "sslpassword="}) {
-        if (text.compare(start, name.size(), name) == 0) {
-            return name.size();
+    std::string decoded;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        if (name[at] == '%' && at + 2 < name.size() &&
+            std::isxdigit(static_cast<unsigned char>(name[at + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(name[at + 2]))) {
+            decoded +=
+                static_cast<char>(std::stoi(std::string(name.substr(at + 1, 2)), nullptr, 16));
+            at += 2;
+        } else {
+            decoded += name[at];
         }
     }
-    return 0;
+    return decoded;
+}
+
+bool is_secret_parameter(std::string_view name)
+{
+    const std::string decoded = decoded_name(name);
+    return decoded == "password" || decoded == "sslpassword";
 }
 
 // Masks the value of every password=... and sslpassword=... parameter after
-// the '?'.
+// the '?', however its name is escaped.
 std::string masked_parameters(std::string text)
 {
     const std::size_t query = text.find('?');
@@ -48,9 +63,11 @@ std::string masked_parameters(std::string text)
     for (std::size_t at = query; at < text.size();) {
         const std::size_t start = at + 1;
         const std::size_t end = std::min(text.find('&', start), text.size());
-        if (const std::size_t name = secret_parameter(text, start); name > 0) {
-            text.replace(start + name, end - start - name, mask);
-            at = start + name + mask.size();
+        const std::size_t equals = text.find('=', start);
+        if (equals < end &&
+            is_secret_parameter(std::string_view(text).substr(start, equals - start))) {
+            text.replace(equals + 1, end - equals - 1, mask);
+            at = equals + 1 + mask.size();
         } else {
             at = end;
         }

@@ -225,6 +225,9 @@ TEST_F(ServerStoreTest, AFailedConnectionNamesHostAndPortAndNeverThePassword)
         // The password of the client's key.
         {"postgresql://zep_test@127.0.0.1:1/zep_test?sslmode=require&sslpassword=" + secret,
          "postgresql://zep_test@127.0.0.1:1/zep_test?sslmode=require&sslpassword=***"},
+        // libpq decodes escapes in parameter names too.
+        {"postgresql://zep_test@127.0.0.1:1/zep_test?pass%77ord=" + secret,
+         "postgresql://zep_test@127.0.0.1:1/zep_test?pass%77ord=***"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(OpenProcessStore(c.locator.c_str(), 1), 0);
