@@ -86,6 +86,17 @@ const Violation violations[] = {
      "FOREIGN KEY constraint failed"},
     {"deleting_a_used_definition", "DELETE FROM definition WHERE definition_key = 3",
      "FOREIGN KEY constraint failed"},
+    {"inspection_size_of_no_subgroup", "INSERT INTO inspection_size VALUES (99, 1.0)",
+     "FOREIGN KEY constraint failed"},
+    {"inspection_size_zero", "INSERT INTO inspection_size VALUES (11, 0.0)",
+     "inspection_size_positive_finite"},
+    {"inspection_size_infinite", "INSERT INTO inspection_size VALUES (11, 1e999)",
+     "inspection_size_positive_finite"},
+    {"missing_inspection_size", "INSERT INTO inspection_size VALUES (11, NULL)",
+     "NOT NULL constraint failed: inspection_size.inspection_size"},
+    {"second_inspection_size",
+     "INSERT INTO inspection_size VALUES (11, 1.0); INSERT INTO inspection_size VALUES (11, 2.0)",
+     "UNIQUE constraint failed: inspection_size.subgroup_id"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryConstraint, SchemaTest, ::testing::ValuesIn(violations), CaseName());
