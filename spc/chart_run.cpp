@@ -51,7 +51,7 @@ bool is_percentage(std::int32_t code)
 
 // What each element's values hold: their count, mean, squares about it
 // (Welford's update), range, the squares within their stored subgroups, and
-// the ids of those.
+// the ids of those that hold values.
 struct ElementValues {
     std::int64_t n = 0;
     double mean = 0.0;
@@ -66,7 +66,11 @@ struct ElementValues {
     void add(const StoredSubgroup &stored)
     {
         const std::vector<double> &subgroup = stored.values;
-        subgroups.push_back(stored.subgroup_id);
+        // A subgroup whose values the filter rejects adds no count, nor the
+        // units it inspected.
+        if (!subgroup.empty()) {
+            subgroups.push_back(stored.subgroup_id);
+        }
         for (const double x : subgroup) {
             minimum = n == 0 ? x : std::min(minimum, x);
             maximum = n == 0 ? x : std::max(maximum, x);
