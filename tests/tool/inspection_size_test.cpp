@@ -156,6 +156,30 @@ TEST_F(InspectionSizes, TheCChartNotesSizesThatDifferAndTheUChartRefusesSomeMiss
                            "size of every subgroup it charts, or of none\n");
 }
 
+// A count that the value filter rejects is left out with the units its
+// subgroup inspected.
+TEST_F(InspectionSizes, AnIntervalSumsTheSizesOfTheSubgroupsWhoseCountsItTakes)
+{
+    const std::string records = write("flaws.csv", "characteristic,1,flaws,,10,,,,\n"
+                                                   "definition,1,1,counts\n"
+                                                   "subgroup,1,flaws,1,1,1,2024-01-01T00:00:00\n"
+                                                   "value,1,1,0,3\n"
+                                                   "inspection_size,1,2\n"
+                                                   "subgroup,2,flaws,1,2,1,2024-01-01T01:00:00\n"
+                                                   "value,2,1,0,50\n"
+                                                   "inspection_size,2,5\n"
+                                                   "subgroup,3,flaws,1,3,1,2024-01-01T02:00:00\n"
+                                                   "value,3,1,0,4\n"
+                                                   "inspection_size,3,1.5\n");
+    ASSERT_EQ(import({records}).exit_code, 0);
+    const ToolRun run = trend("flaws", {"--statistic", "mean", "--start", "1", "--width", "3",
+                                        "--intervals", "1", "--chart", "u"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json element = json::parse(run.out)["elements"][0];
+    EXPECT_EQ(element["inspection_size"], 3.5);
+    EXPECT_EQ(element["result"], 2.0);
+}
+
 // Subgroups of several rows take the size their rows agree on; a row's
 // missing size gives none, and what is no positive finite number, or a size
 // that differs within a subgroup, fails the import with its line, nothing
