@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 namespace zeptrend::spc {
 
@@ -18,23 +19,23 @@ std::string size_shown(double size)
     return text;
 }
 
-// "n = 2.5", or "n varying, 1 to 3.5", over the sizes of the elements that
-// have one.
-std::string sizes_text(const std::vector<std::optional<double>> &sizes)
+// The least and the most of the sizes that the elements have; nothing when
+// none has one.
+std::optional<std::pair<double, double>> size_range(const std::vector<std::optional<double>> &sizes)
 {
-    std::optional<double> least;
-    std::optional<double> most;
+    std::optional<std::pair<double, double>> range;
     for (const auto &size : sizes) {
         if (size) {
-            least = std::min(least.value_or(*size), *size);
-            most = std::max(most.value_or(*size), *size);
+            range = range ? std::pair(std::min(range->first, *size), std::max(range->second, *size))
+                          : std::pair(*size, *size);
         }
     }
-    if (!least) {
-        return "";
-    }
-    return *least == *most ? "n = " + size_shown(*least)
-                           : "n varying, " + size_shown(*least) + " to " + size_shown(*most);
+    return range;
+}
+
+std::string range_text(const std::pair<double, double> &range)
+{
+    return size_shown(range.first) + " to " + size_shown(range.second);
 }
 
 } // namespace
@@ -43,7 +44,9 @@ InspectionSizes::InspectionSizes(const OpenStore &store, std::int32_t characteri
 {
     for (const PROCESS_INSPECTION_SIZE &record :
          stored_inspection_sizes(store, characteristic_id)) {
-        sizes_.emplace(record.subgroup_id, record.inspection_size);
+        // A copy: the packed record's double may lie where no reference may point.
+        const double size = record.inspection_size;
+        sizes_.emplace(record.subgroup_id, size);
     }
 }
 
@@ -64,13 +67,11 @@ void InspectionSizes::apply(ChartAnalysis &chart, std::vector<AttributeCount> &c
             const auto found = sizes_.find(id);
             if (found == sizes_.end()) {
                 if (rates) {
-                    throw DataError("subgroup " + std::to_string(id) + " of element " +
-                                    std::to_string(i + 1) +
-                                    " has no inspection size, while "
-                                    "other subgroups of " +
-                                    name +
-                                    " have one: the u chart needs the inspection size of every "
-                                    "subgroup it charts, or of none");
+                    const std::string where =
+                        "subgroup " + std::to_string(id) + " of element " + std::to_string(i + 1);
+                    throw DataError(where + " has no inspection size, while other subgroups of " +
+                                    name + " have one: the u chart needs the inspection size " +
+                                    "of every subgroup it charts, or of none");
                 }
                 without_size = true;
                 size = 0.0;
@@ -89,9 +90,12 @@ void InspectionSizes::apply(ChartAnalysis &chart, std::vector<AttributeCount> &c
         }
     }
     chart.inspection_sizes = element_sizes;
-    const std::string text = sizes_text(element_sizes);
+    const auto range = size_range(element_sizes);
     if (rates) {
-        chart.size_text = text;
+        if (range) {
+            chart.size_text = range->first == range->second ? "n = " + size_shown(range->first)
+                                                            : "n varying, " + range_text(*range);
+        }
         return;
     }
     chart.notes.clear();
@@ -99,9 +103,8 @@ void InspectionSizes::apply(ChartAnalysis &chart, std::vector<AttributeCount> &c
         chart.notes.push_back("some subgroups of " + std::string(name) +
                               " have an inspection size and some not; the c chart counts the "
                               "defects as they are");
-    } else if (text.starts_with("n varying")) {
-        chart.notes.push_back("the inspection sizes of the elements differ (" +
-                              text.substr(std::string("n varying, ").size()) +
+    } else if (range && range->first != range->second) {
+        chart.notes.push_back("the inspection sizes of the elements differ (" + range_text(*range) +
                               "); the c chart assumes equal inspection units: --chart u "
                               "charts the defects per unit");
     }

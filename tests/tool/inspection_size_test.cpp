@@ -156,6 +156,28 @@ TEST_F(InspectionSizes, TheCChartNotesSizesThatDifferAndTheUChartRefusesSomeMiss
                            "size of every subgroup it charts, or of none\n");
 }
 
+// With individuals each value is an element: a subgroup of several values
+// has one size for them all, which no value has alone.
+TEST_F(InspectionSizes, TheUChartOfIndividualsRefusesASizeOfSeveralValues)
+{
+    const std::string table = write("pairs.csv", "d,a\n3,2\n1,2\n4,1.5\n2,1.5\n");
+    ASSERT_EQ(import({"--table", table, "--values", "d", "--inspection-size", "a",
+                      "--subgroup-size", "2"})
+                  .exit_code,
+              0);
+    const ToolRun run =
+        trend("d", {"--statistic", "individuals", "--intervals", "4", "--chart", "u"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "zeptrend: subgroup 1 holds several values under one inspection size: chart "
+                       "the statistic subgroup-means, whose elements are subgroups\n");
+    const ToolRun subgroups =
+        trend("d", {"--statistic", "subgroup-means", "--intervals", "2", "--chart", "u"});
+    ASSERT_EQ(subgroups.exit_code, 0) << subgroups.err;
+    const json elements = json::parse(subgroups.out)["elements"];
+    EXPECT_EQ(elements[0]["result"], 2.0); // (3 + 1) / 2
+    EXPECT_EQ(elements[1]["result"], 4.0); // (4 + 2) / 1.5
+}
+
 // A count that the value filter rejects is left out with the units its
 // subgroup inspected.
 TEST_F(InspectionSizes, AnIntervalSumsTheSizesOfTheSubgroupsWhoseCountsItTakes)

@@ -22,7 +22,8 @@ Report plain_table(const spc::OpenStore &store, const PROCESS_CHARACTERISTIC_REC
     std::map<std::int32_t, double> sizes;
     for (const PROCESS_INSPECTION_SIZE &size :
          spc::stored_inspection_sizes(store, record.characteristic_id)) {
-        sizes.emplace(size.subgroup_id, size.inspection_size);
+        const double inspected = size.inspection_size; // a copy of the packed field
+        sizes.emplace(size.subgroup_id, inspected);
     }
     // The value column is named after the characteristic, unless another
     // column has that name: a header or a JSON object holds each name once.
