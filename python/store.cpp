@@ -82,7 +82,7 @@ void set_if(std::optional<T> &target, const std::optional<T> &value)
 
 struct ImportKeywords {
     std::optional<std::string> time, characteristic_column, value_column, subgroup, subgroup_every,
-        key_unit, key_origin, unit, delimiter;
+        inspection_size, key_unit, key_origin, unit, delimiter;
     std::optional<std::vector<std::string>> values, na;
     std::optional<std::int32_t> subgroup_size;
     std::optional<double> lower_limit, upper_limit, target;
@@ -106,6 +106,7 @@ TableImportOptions import_options(const ImportKeywords &k)
         options.subgroup_size = *k.subgroup_size;
     }
     options.subgroup_every = k.subgroup_every.value_or("");
+    options.inspection_size_column = k.inspection_size.value_or("");
     options.key_unit = k.key_unit.value_or(options.key_unit);
     options.key_origin = k.key_origin.value_or(options.key_origin);
     set_if(options.settings.unit, k.unit);
@@ -462,31 +463,34 @@ SQLite store that is not there yet.)")
                std::optional<std::string> characteristic_column,
                std::optional<std::string> value_column, std::optional<std::string> subgroup,
                std::optional<std::int32_t> subgroup_size, std::optional<std::string> subgroup_every,
-               std::optional<std::string> key_unit, std::optional<std::string> key_origin,
-               std::optional<std::string> unit, std::optional<double> lower_limit,
-               std::optional<double> upper_limit, std::optional<double> target,
-               py::object characteristics, std::optional<std::vector<std::string>> na,
-               std::optional<std::string> delimiter, bool decimal_comma, bool again) {
+               std::optional<std::string> inspection_size, std::optional<std::string> key_unit,
+               std::optional<std::string> key_origin, std::optional<std::string> unit,
+               std::optional<double> lower_limit, std::optional<double> upper_limit,
+               std::optional<double> target, py::object characteristics,
+               std::optional<std::vector<std::string>> na, std::optional<std::string> delimiter,
+               bool decimal_comma, bool again) {
                 return import_table(store, std::move(table),
                                     {time, characteristic_column, value_column, subgroup,
-                                     subgroup_every, key_unit, key_origin, unit, delimiter, values,
-                                     na, subgroup_size, lower_limit, upper_limit, target,
-                                     std::move(characteristics), decimal_comma, again});
+                                     subgroup_every, inspection_size, key_unit, key_origin, unit,
+                                     delimiter, values, na, subgroup_size, lower_limit, upper_limit,
+                                     target, std::move(characteristics), decimal_comma, again});
             },
             "table"_a, py::kw_only(), "time"_a = py::none(), "values"_a = py::none(),
             "characteristic_column"_a = py::none(), "value_column"_a = py::none(),
             "subgroup"_a = py::none(), "subgroup_size"_a = py::none(),
-            "subgroup_every"_a = py::none(), "key_unit"_a = py::none(), "key_origin"_a = py::none(),
-            "unit"_a = py::none(), "lower_limit"_a = py::none(), "upper_limit"_a = py::none(),
-            "target"_a = py::none(), "characteristics"_a = py::none(), "na"_a = py::none(),
-            "delimiter"_a = py::none(), "decimal_comma"_a = false, "again"_a = false,
+            "subgroup_every"_a = py::none(), "inspection_size"_a = py::none(),
+            "key_unit"_a = py::none(), "key_origin"_a = py::none(), "unit"_a = py::none(),
+            "lower_limit"_a = py::none(), "upper_limit"_a = py::none(), "target"_a = py::none(),
+            "characteristics"_a = py::none(), "na"_a = py::none(), "delimiter"_a = py::none(),
+            "decimal_comma"_a = false, "again"_a = false,
             R"(Imports a plain table of measurements, as zeptrend import --table does.
 
 table: a pandas DataFrame or the path of a CSV file. The keywords are the
 tool's options in snake case: time (column of the time stamps, also the
 DataFrame's index by name), values (the value columns), or
 characteristic_column and value_column (the long form); subgroup (a column of
-labels), subgroup_size (N consecutive rows) or subgroup_every ("1h"); key_unit,
+labels), subgroup_size (N consecutive rows) or subgroup_every ("1h");
+inspection_size (a column of each subgroup's inspection size); key_unit,
 key_origin; unit, lower_limit, upper_limit, target; characteristics (a CSV of
 settings per characteristic); na (further missing-value tokens); delimiter
 and decimal_comma (CSV files only); again (import a table whose bytes the

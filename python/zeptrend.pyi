@@ -205,6 +205,7 @@ class Store:
                      characteristic_column: Optional[str] = None,
                      value_column: Optional[str] = None, subgroup: Optional[str] = None,
                      subgroup_size: Optional[int] = None, subgroup_every: Optional[str] = None,
+                     inspection_size: Optional[str] = None,
                      key_unit: Optional[str] = None, key_origin: Optional[str] = None,
                      unit: Optional[str] = None, lower_limit: Optional[float] = None,
                      upper_limit: Optional[float] = None, target: Optional[float] = None,

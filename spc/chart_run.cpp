@@ -1,6 +1,7 @@
 #include "chart_run.h"
 
 #include "chart_constants.h"
+#include "inspection_sizes.h"
 #include "sigma_estimate.h"
 #include "spc_errors.h"
 #include "store_history.h"
@@ -49,7 +50,8 @@ bool is_percentage(std::int32_t code)
 }
 
 // What each element's values hold: their count, mean, squares about it
-// (Welford's update), range, and the squares within their stored subgroups.
+// (Welford's update), range, the squares within their stored subgroups, and
+// the ids of those that hold values.
 struct ElementValues {
     std::int64_t n = 0;
     double mean = 0.0;
@@ -59,9 +61,16 @@ struct ElementValues {
     double sum = 0.0;
     double ss_within = 0.0;
     std::int64_t d = 0;
+    std::vector<std::int32_t> subgroups;
 
-    void add(const std::vector<double> &subgroup)
+    void add(const StoredSubgroup &stored)
     {
+        const std::vector<double> &subgroup = stored.values;
+        // A subgroup whose values the filter rejects adds no count, nor the
+        // units it inspected.
+        if (!subgroup.empty()) {
+            subgroups.push_back(stored.subgroup_id);
+        }
         for (const double x : subgroup) {
             minimum = n == 0 ? x : std::min(minimum, x);
             maximum = n == 0 ? x : std::max(maximum, x);
@@ -104,7 +113,7 @@ std::vector<ElementValues> element_values(const OpenStore &store, const TrendAna
                                          return false;
                                      }
                                      if (!subgroup.values.empty()) {
-                                         values[next++].add(subgroup.values);
+                                         values[next++].add(subgroup);
                                      }
                                      return true;
                                  }
@@ -114,7 +123,7 @@ std::vector<ElementValues> element_values(const OpenStore &store, const TrendAna
                                      const auto i =
                                          static_cast<std::size_t>(after - run.starts.begin() - 1);
                                      if (subgroup.interval_key < run.ends[i]) {
-                                         values[i].add(subgroup.values);
+                                         values[i].add(subgroup);
                                      }
                                  }
                                  return true;
@@ -467,14 +476,26 @@ void form_chart(ChartAnalysis &chart, const OpenStore &store, const TrendAnalysi
                        "counts of defects: the statistic individuals (a count each), "
                        "subgroup-means or mean (the counts of the values summed)");
             }
+            // Each element's subgroups, whose inspection sizes stand in for
+            // its number of values where the store keeps them.
+            std::vector<std::vector<std::int32_t>> subgroups;
             if (code == OLMTRD_STAT_INDIVIDUALS) {
-                for (const auto &r : results) {
-                    attribute.push_back({r.has_value(), r.value_or(0.0), 1.0});
+                const auto &sources = analysis.control.sources;
+                for (std::size_t i = 0; i < results.size(); ++i) {
+                    attribute.push_back({results[i].has_value(), results[i].value_or(0.0), 1.0});
+                    subgroups.push_back(i < sources.size()
+                                            ? std::vector<std::int32_t>{sources[i].subgroup_id}
+                                            : std::vector<std::int32_t>{});
                 }
             } else {
-                for (const ElementValues &v : element_values(store, analysis)) {
+                for (ElementValues &v : element_values(store, analysis)) {
                     attribute.push_back({v.n > 0, v.sum, static_cast<double>(v.n)});
+                    subgroups.push_back(std::move(v.subgroups));
                 }
+            }
+            const InspectionSizes sizes(store, analysis.characteristic.characteristic_id);
+            if (!sizes.empty()) {
+                sizes.apply(chart, attribute, subgroups, analysis.characteristic.name);
             }
         }
         const AttributeChart a =

@@ -52,6 +52,15 @@ std::vector<PROCESS_CHART_LIMITS> stored_chart_limits(const OpenStore &store,
     });
 }
 
+std::vector<PROCESS_INSPECTION_SIZE> stored_inspection_sizes(const OpenStore &store,
+                                                             std::int32_t characteristic_id)
+{
+    return listed<PROCESS_INSPECTION_SIZE>(
+        [&](PROCESS_INSPECTION_SIZE *records, std::int32_t capacity) {
+            return ListInspectionSizes(store.source(), characteristic_id, records, capacity);
+        });
+}
+
 std::vector<PROCESS_SUBGROUP_PERIOD> stored_subgroup_periods(const OpenStore &store,
                                                              std::int32_t characteristic_id)
 {

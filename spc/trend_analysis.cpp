@@ -324,6 +324,8 @@ TrendAnalysis analyse_trend(const OpenStore &store, const TrendRequest &request)
     if (request.chart.asked() || (analysis.control.charted && request.chart.uses_kept_limits() &&
                                   has_kept_limits(store, analysis, ChartKind::own))) {
         analysis.chart = chart_of(store, analysis, request.chart);
+        analysis.notes.insert(analysis.notes.end(), analysis.chart->notes.begin(),
+                              analysis.chart->notes.end());
         if (!analysis.chart->kept_limits.empty()) {
             analysis.notes.push_back("the chart's limits: " + analysis.chart->limits_source);
         }

@@ -341,6 +341,12 @@ Examples (from the top folder of the source tree):
                                    "from Monday)")
                        ->type_name("PERIOD"));
         table_only(add_week_start_option(command, table.week_start));
+        table_only(command
+                       .add_option("--inspection-size", table.inspection_size_column,
+                                   "column of each subgroup's inspection size (units, area or "
+                                   "length inspected; the same on every row of a subgroup), for "
+                                   "the u chart of counts of defects")
+                       ->type_name("COL"));
         command.add_flag("--again", import_options.again,
                          "import input whose bytes the store's import log holds already");
         table_only(command

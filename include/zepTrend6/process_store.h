@@ -155,9 +155,9 @@ ImportMeasurements(const char *store_path, const PROCESS_MEASURED_CHARACTERISTIC
 /* ---- Moving a store ---------------------------------------------------- */
 
 /* Copies everything that the store `from` holds (characteristics with their
- * settings and key time, definitions, counted keys, subgroups with their ids,
- * values with their positions and keys, the import log and every limit
- * setting) into the store `to`, in one
+ * settings and key time, definitions, counted keys, subgroups with their ids
+ * and inspection sizes, values with their positions and keys, the import
+ * log, every limit setting and the chart limits kept) into the store `to`, in one
  * transaction of `to`; either may be a file or a server's URI. `to` is
  * created when it is missing and must hold no characteristic and no
  * definition.
@@ -613,6 +613,47 @@ OLMTRD_CHECK_OFFSET(PROCESS_SUBGROUP_PERIOD, origin, 12);
  * total; -1 for an unknown handle or characteristic. */
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListSubgroupPeriods(int32_t source, int32_t characteristic_id,
                                                           PROCESS_SUBGROUP_PERIOD *periods,
+                                                          int32_t capacity);
+
+/* ---- Inspection sizes of counts of defects ------------------------------ */
+
+#pragma pack(push, 4)
+
+/* The inspection size of a subgroup whose values count defects: the units,
+ * area or length inspected (n_i of the u chart), which need not be whole. */
+typedef struct PROCESS_INSPECTION_SIZE {
+    int32_t subgroup_id;    /*  0                                          */
+    int32_t reserved_4;     /*  4 0                                        */
+    double inspection_size; /*  8 > 0, finite                              */
+} PROCESS_INSPECTION_SIZE;
+
+#pragma pack(pop)
+
+OLMTRD_CHECK_SIZE(PROCESS_INSPECTION_SIZE, 16);
+OLMTRD_CHECK_OFFSET(PROCESS_INSPECTION_SIZE, subgroup_id, 0);
+OLMTRD_CHECK_OFFSET(PROCESS_INSPECTION_SIZE, reserved_4, 4);
+OLMTRD_CHECK_OFFSET(PROCESS_INSPECTION_SIZE, inspection_size, 8);
+
+/*
+ * ImportLoggedMeasurements with an inspection size per subgroup:
+ * inspection_sizes[i] (i < subgroup_count) is that of subgroups[i], 0.0 when
+ * it has none; a null `inspection_sizes` gives none any. A size that is not
+ * 0.0 must be a positive finite number, else nothing is written and 0 is
+ * returned, GetStoreError() naming the subgroup. Returns as
+ * ImportLoggedMeasurements.
+ */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportLoggedInspectedMeasurements(
+    const char *store_path, const PROCESS_IMPORT_SOURCE *source,
+    const PROCESS_MEASURED_CHARACTERISTIC *characteristics, int32_t characteristic_count,
+    const PROCESS_MEASURED_SUBGROUP *subgroups, int32_t subgroup_count,
+    const double *inspection_sizes, const double *values, int32_t value_count);
+
+/* Writes the first min(capacity, total) inspection sizes of the
+ * characteristic's subgroups that have one, by subgroup id, and returns the
+ * total; -1 for an unknown handle or characteristic or a store that cannot
+ * be read. A subgroup without one has none given. */
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListInspectionSizes(int32_t source, int32_t characteristic_id,
+                                                          PROCESS_INSPECTION_SIZE *records,
                                                           int32_t capacity);
 
 /* ---- Control limits kept with a characteristic -------------------------- */

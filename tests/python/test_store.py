@@ -102,6 +102,19 @@ def test_a_trend_gives_the_tools_numbers(store, tool, keywords, options):
     assert dataclasses.asdict(frame.attrs["summary"]) == expected["summary"]
 
 
+def test_inspection_sizes_give_the_u_chart_the_tools_rates(tmp_path, tool):
+    panels = zeptrend.Store(tmp_path / "panels.db")
+    frame = pd.DataFrame({"scratches": [4, 1, 6], "area": [2.0, 0.5, 2.5]})
+    panels.import_table(frame, values=["scratches"], inspection_size="area")
+    u = panels.trend("scratches", "subgroup-means", intervals=3, chart="u")
+    expected = tool_json(tool, "trend", "--store", panels.locator, "--characteristic",
+                         "scratches", "--statistic", "subgroup-means", "--intervals", "3",
+                         "--chart", "u")
+    assert u.inspection_size.tolist() == [2.0, 0.5, 2.5]
+    assert u.result.tolist() == [element["result"] for element in expected["elements"]]
+    assert u.ucl.tolist() == [element["ucl"] for element in expected["elements"]]
+
+
 def test_individuals_are_indexed_by_their_time_stamps(store):
     frame = store.trend("fill_weight", "individuals", intervals=3360)
     assert isinstance(frame.index, pd.DatetimeIndex) and frame.index.name == "recorded_at"

@@ -102,6 +102,7 @@ struct StoreScript {
     std::vector<PROCESS_LIMIT_SETTING> limit_settings;          // ListLimitSettings' answer
     std::vector<PROCESS_SUBGROUP_PERIOD> subgroup_periods;      // ListSubgroupPeriods' answer
     std::vector<PROCESS_CHART_LIMITS> chart_limits;             // ListChartLimits' answer
+    std::vector<PROCESS_INSPECTION_SIZE> inspection_sizes;      // ListInspectionSizes' answer
     int32_t cancel_requested = 0;                               // WasCancelRequested's answer
 };
 

@@ -121,6 +121,14 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListChartLimits(int32_t source, int32_t ch
     return copy_listed(host().store.chart_limits, records, capacity);
 }
 
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListInspectionSizes(int32_t source, int32_t characteristic_id,
+                                                          PROCESS_INSPECTION_SIZE *records,
+                                                          int32_t capacity)
+{
+    host().record("ListInspectionSizes", {num(source), num(characteristic_id)});
+    return copy_listed(host().store.inspection_sizes, records, capacity);
+}
+
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL UseCharacteristicLimits(int32_t source,
                                                               int32_t characteristic_id,
                                                               const PROCESS_LIMIT_SETTING *limits)

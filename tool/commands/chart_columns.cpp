@@ -48,6 +48,10 @@ void add_chart_columns(Table &elements, const spc::TrendAnalysis &analysis)
             elements.rows[i][at] = optional_cell(chart.plotted[i]);
         }
     }
+    const bool sized = !chart.inspection_sizes.empty();
+    if (sized) {
+        elements.columns.push_back({"inspection_size", "Inspection size"});
+    }
     if (chart.kind == spc::ChartKind::ewma) {
         elements.columns.push_back({"ewma", "EWMA"});
     }
@@ -79,6 +83,9 @@ void add_chart_columns(Table &elements, const spc::TrendAnalysis &analysis)
     for (std::size_t i = 0; i < elements.rows.size(); ++i) {
         std::vector<Cell> &row = elements.rows[i];
         const bool shown = chart.limited && chart.plotted[i].has_value();
+        if (sized) {
+            row.push_back(optional_cell(chart.inspection_sizes[i]));
+        }
         if (chart.kind == spc::ChartKind::ewma) {
             row.push_back(optional_cell(chart.plotted[i]));
         }

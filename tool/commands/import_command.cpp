@@ -1,7 +1,7 @@
 // zeptrend import: creates or extends a process store, in one transaction,
 // from CSV files of the store's own record format through the database
 // library's ImportLoggedProcessData, or from a plain table of measurements
-// through its ImportLoggedMeasurements. Both record each input in the
+// through its ImportLoggedInspectedMeasurements. Both record each input in the
 // store's import log and refuse input whose bytes it holds already.
 #include "commands.h"
 #include "content_digest.h"
@@ -261,11 +261,12 @@ CommandOutput import_table(const std::string &store_path, const std::string &rea
     const MeasurementBatch batch = read_batch(table, read_path, name);
     const PROCESS_IMPORT_SOURCE source = import_source(name, again, read_path, batch);
     const std::vector<std::string> notes = overlap_notes(store_path, batch);
-    if (ImportLoggedMeasurements(store_path.c_str(), &source, batch.characteristics.data(),
-                                 static_cast<int32_t>(batch.characteristics.size()),
-                                 batch.subgroups.data(),
-                                 static_cast<int32_t>(batch.subgroups.size()), batch.values.data(),
-                                 static_cast<int32_t>(batch.values.size())) == 0) {
+    if (ImportLoggedInspectedMeasurements(
+            store_path.c_str(), &source, batch.characteristics.data(),
+            static_cast<int32_t>(batch.characteristics.size()), batch.subgroups.data(),
+            static_cast<int32_t>(batch.subgroups.size()),
+            batch.inspection_sizes.empty() ? nullptr : batch.inspection_sizes.data(),
+            batch.values.data(), static_cast<int32_t>(batch.values.size())) == 0) {
         throw spc::StoreError(import_refusal(store_path, again, {source}));
     }
     const spc::OpenStore store(store_path);

@@ -1,6 +1,7 @@
 #include "store_records.h"
 
 #include "safe_text.h"
+#include "spc/store_history.h"
 #include "spc/stored_selection.h"
 #include "tool_errors.h"
 
@@ -101,10 +102,17 @@ Report store_records(const spc::OpenStore &store,
         record_table("subgroup", {"subgroup_id", "characteristic", "definition_key", "interval_key",
                                   "stored_count", "recorded_at"});
     Table value_table = record_table("value", {"subgroup_id", "position", "value_key", "value"});
+    Table inspection_size_table =
+        record_table("inspection_size", {"subgroup_id", "inspection_size"});
     std::set<int32_t> definition_keys;
     for (const PROCESS_CHARACTERISTIC_RECORD &record : characteristics) {
         const std::int64_t id = record.characteristic_id;
         characteristic_table.rows.push_back(characteristic_fields(record));
+        for (const PROCESS_INSPECTION_SIZE &size :
+             spc::stored_inspection_sizes(store, record.characteristic_id)) {
+            inspection_size_table.rows.push_back(
+                {std::int64_t{size.subgroup_id}, number_cell(size.inspection_size)});
+        }
         for (const int32_t key : counted_keys(store, record.characteristic_id)) {
             counted_key_table.rows.push_back({id, std::int64_t{key}});
         }
@@ -135,6 +143,11 @@ Report store_records(const spc::OpenStore &store,
     report.tables = {std::move(characteristic_table), std::move(definition_table),
                      std::move(counted_key_table), std::move(subgroup_table),
                      std::move(value_table)};
+    // Only stores that keep inspection sizes have the kind, which readers
+    // of the earlier record files do not know.
+    if (!inspection_size_table.rows.empty()) {
+        report.tables.push_back(std::move(inspection_size_table));
+    }
     return report;
 }
 

@@ -125,7 +125,15 @@ struct Subgroup {
     int64_t seconds = 0; // of its first measured value
     int line = 0;        // of its first measured value
     std::vector<double> values;
+    std::optional<double> inspection_size; // that of the row of its first value
 };
+
+std::string number_text(double number)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", number);
+    return text;
+}
 
 class TableReader {
 public:
@@ -157,6 +165,10 @@ public:
         }
         if (!options.subgroup_column.empty()) {
             subgroup_column_ = column_of(reader, options.subgroup_column, "--subgroup");
+        }
+        if (!options.inspection_size_column.empty()) {
+            inspection_column_ =
+                column_of(reader, options.inspection_size_column, "--inspection-size");
         }
         if (!options.subgroup_every.empty()) {
             period_ = zep_time::parse_period(options.subgroup_every);
@@ -263,6 +275,41 @@ private:
         return number;
     }
 
+    // The row's inspection size; nothing where it is missing. NaN is no
+    // missing size but one that is not a number.
+    std::optional<double> inspection_size_in(const CsvRow &row) const
+    {
+        const std::string_view field = zep_csv::trimmed(row.fields[*inspection_column_]);
+        if (field != "NaN" && is_missing_value(field, options_.missing_tokens)) {
+            return std::nullopt;
+        }
+        const auto number = number_in_field(field, reader_.dialect());
+        if (!number || !(*number > 0.0)) {
+            throw DataError(reader_.field_location(row.line, *inspection_column_) +
+                            ": the inspection size \"" + zep_text::excerpt(field) +
+                            "\" is not a positive finite number" +
+                            (number ? "" : decimal_form_hint(field, reader_.dialect())));
+        }
+        return number;
+    }
+
+    // Refuses a row whose inspection size is not that of its subgroup.
+    void check_inspection_size(const CsvRow &row, const Subgroup &subgroup,
+                               const std::optional<double> &size) const
+    {
+        if (size == subgroup.inspection_size) {
+            return;
+        }
+        const auto shown = [](const std::optional<double> &s) {
+            return s ? number_text(*s) : std::string("none");
+        };
+        throw DataError(reader_.field_location(row.line, *inspection_column_) +
+                        ": the inspection size " + shown(size) + " differs from " +
+                        shown(subgroup.inspection_size) + " on line " +
+                        std::to_string(subgroup.line) +
+                        " of the same subgroup; a subgroup has one inspection size");
+    }
+
     int64_t time_in(const CsvRow &row) const
     {
         const std::string_view field = zep_csv::trimmed(row.fields[*time_column_]);
@@ -324,6 +371,8 @@ private:
     void read_row(const CsvRow &row)
     {
         const int64_t seconds = time_column_ ? time_in(row) : 0;
+        const std::optional<double> inspection_size =
+            inspection_column_ ? inspection_size_in(row) : std::nullopt;
         for (const Measurement &m : measurements_in(row)) {
             const auto label = group_of(row, m.characteristic, seconds);
             if (!m.value) {
@@ -336,11 +385,12 @@ private:
                     subgroup_index_.try_emplace({m.characteristic, *label}, subgroups_.size());
                 if (!added) {
                     subgroup = &subgroups_[at->second];
+                    check_inspection_size(row, *subgroup, inspection_size);
                 }
             }
             if (subgroup == nullptr) {
-                subgroup =
-                    &subgroups_.emplace_back(Subgroup{m.characteristic, seconds, row.line, {}});
+                subgroup = &subgroups_.emplace_back(
+                    Subgroup{m.characteristic, seconds, row.line, {}, inspection_size});
             }
             subgroup->values.push_back(*m.value);
         }
@@ -378,12 +428,16 @@ private:
         }
         batch_.values.insert(batch_.values.end(), subgroup.values.begin(), subgroup.values.end());
         batch_.subgroups.push_back(s);
+        if (inspection_column_) {
+            batch_.inspection_sizes.push_back(subgroup.inspection_size.value_or(0.0));
+        }
     }
 
     CsvReader &reader_;
     const TableImportOptions &options_;
     std::optional<std::size_t> time_column_;
     std::optional<std::size_t> subgroup_column_;
+    std::optional<std::size_t> inspection_column_;
     std::vector<std::size_t> value_columns_;
     std::size_t characteristic_column_ = 0;
     std::size_t value_column_ = 0;

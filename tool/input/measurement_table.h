@@ -38,11 +38,12 @@ struct TableImportOptions {
     std::vector<std::string> value_columns;
     std::string characteristic_column; // the long form, with value_column
     std::string value_column;
-    std::string subgroup_column;       // subgroups by label,
-    int32_t subgroup_size = 0;         // or by n consecutive rows,
-    std::string subgroup_every;        // or by period ("1h"); else one value each
-    int week_start = zep_time::monday; // periods of whole weeks begin on this day
-    std::string key_unit = "minute";   // or order_keys
+    std::string subgroup_column;        // subgroups by label,
+    int32_t subgroup_size = 0;          // or by n consecutive rows,
+    std::string subgroup_every;         // or by period ("1h"); else one value each
+    int week_start = zep_time::monday;  // periods of whole weeks begin on this day
+    std::string inspection_size_column; // each subgroup's inspection size; "": none
+    std::string key_unit = "minute";    // or order_keys
     std::string key_origin = "1970-01-01T00:00:00Z";
     CharacteristicSettings settings; // for every characteristic of the table
     // For the characteristic of one --values column each, over `settings`.
@@ -54,6 +55,7 @@ struct TableImportOptions {
 struct MeasurementBatch {
     std::vector<PROCESS_MEASURED_CHARACTERISTIC> characteristics;
     std::vector<PROCESS_MEASURED_SUBGROUP> subgroups;
+    std::vector<double> inspection_sizes; // per subgroup, 0.0 without one; empty: none given
     std::vector<double> values;
     std::vector<int64_t> missing; // per characteristic, the missing values skipped
     int64_t rows = 0;
@@ -64,10 +66,14 @@ struct MeasurementBatch {
 // The table of `reader` as subgroups. A subgroup's time stamp and interval key
 // are those of its first measured value (the store keys them in order for
 // order_keys); without a time column, every subgroup has the time stamp
-// `import_time`. Missing values are skipped and counted. Throws DataError
+// `import_time`. Missing values are skipped and counted. A subgroup's
+// inspection size is that of its rows, which must agree; a row whose size
+// is missing (empty, NA or a token of --na) gives none. Throws DataError
 // naming the file, line and column of a field that is not a number or not a
-// time stamp, or of a time beyond the 32-bit keys or the years 0000 to 9999,
-// and UsageError for columns or options that do not fit together.
+// time stamp, of an inspection size that is not a positive finite number or
+// differs from that of its subgroup's first row, or of a time beyond the
+// 32-bit keys or the years 0000 to 9999, and UsageError for columns or
+// options that do not fit together.
 MeasurementBatch read_measurement_table(CsvReader &reader, const TableImportOptions &options,
                                         const std::string &import_time);
 

@@ -89,6 +89,13 @@ struct ChartAnalysis {
     std::vector<ControlBand> dispersion_bands;
     std::vector<std::vector<int>> dispersion_signals;
 
+    // c and u charts of subgroups with inspection sizes: each element's, the
+    // sum of those of its subgroups (none where it has no result); empty
+    // when the store keeps none.
+    std::vector<std::optional<double>> inspection_sizes;
+    // What the chart's reader should know of it, one sentence each.
+    std::vector<std::string> notes;
+
     // EWMA: plotted holds z_i; CUSUM: the sums per element.
     std::vector<std::optional<CusumPoint>> cusum;
 

@@ -1,6 +1,7 @@
 // What a process store keeps of its own history, read through the database
 // library's operations: the import log, the limit settings of its
-// characteristics, and the periods of subgroups that imports grouped by one.
+// characteristics, the periods of subgroups that imports grouped by one, and
+// the inspection sizes they were given.
 #ifndef ZEPTREND_STORE_HISTORY_H
 #define ZEPTREND_STORE_HISTORY_H
 
@@ -23,6 +24,11 @@ std::vector<PROCESS_LIMIT_SETTING> stored_limit_settings(const OpenStore &store,
 // and id.
 std::vector<PROCESS_CHART_LIMITS> stored_chart_limits(const OpenStore &store,
                                                       std::int32_t characteristic_id);
+
+// The inspection sizes of the characteristic's subgroups that have one, by
+// subgroup id.
+std::vector<PROCESS_INSPECTION_SIZE> stored_inspection_sizes(const OpenStore &store,
+                                                             std::int32_t characteristic_id);
 
 std::vector<PROCESS_SUBGROUP_PERIOD> stored_subgroup_periods(const OpenStore &store,
                                                              std::int32_t characteristic_id);

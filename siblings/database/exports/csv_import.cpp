@@ -6,6 +6,7 @@
  *   counted_key,<characteristic>,<value_key>
  *   subgroup,<subgroup_id>,<characteristic>,<definition_key>,<interval_key>,<stored_count>,<recorded_at>
  *   value,<subgroup_id>,<position>,<value_key>,<value>
+ *   inspection_size,<subgroup_id>,<inspection_size>
  *
  * <characteristic> is a name or an id; bounds, limits and target may be
  * empty (not set). Blank lines and lines that start with '#' are skipped.
@@ -149,13 +150,14 @@ private:
         size_t field_count; // the kind's name included
         void (ImportSession::*import)(const LineRef &, const Fields &);
     };
-    static const RecordKind record_kinds[5];
+    static const RecordKind record_kinds[6];
 
     void import_characteristic(const LineRef &line, const Fields &f);
     void import_definition(const LineRef &line, const Fields &f);
     void import_counted_key(const LineRef &line, const Fields &f);
     void import_subgroup(const LineRef &line, const Fields &f);
     void import_value(const LineRef &line, const Fields &f);
+    void import_inspection_size(const LineRef &line, const Fields &f);
     int32_t characteristic_of(std::string_view name_or_id);
     void insert_value(int32_t subgroup_id, int32_t position, int32_t value_key, double value);
     void note_value_key(int32_t characteristic_id, int32_t value_key);
@@ -173,12 +175,13 @@ private:
     RecordFileTally tally_;
 };
 
-const ImportSession::RecordKind ImportSession::record_kinds[5] = {
+const ImportSession::RecordKind ImportSession::record_kinds[6] = {
     {"characteristic", 9, &ImportSession::import_characteristic},
     {"definition", 4, &ImportSession::import_definition},
     {"counted_key", 3, &ImportSession::import_counted_key},
     {"subgroup", 7, &ImportSession::import_subgroup},
     {"value", 5, &ImportSession::import_value},
+    {"inspection_size", 3, &ImportSession::import_inspection_size},
 };
 
 int32_t ImportSession::characteristic_of(std::string_view name_or_id)
@@ -275,6 +278,21 @@ void ImportSession::import_value(const LineRef &line, const Fields &f)
     }
     ++run_.count;
     note_value_key(run_.characteristic_id, value_key);
+}
+
+void ImportSession::import_inspection_size(const LineRef &, const Fields &f)
+{
+    const int32_t subgroup_id = parse_int32(f[1], "subgroup_id");
+    const double size = parse_real(f[2], "inspection_size");
+    if (!(size > 0.0)) {
+        throw LineFailure("field inspection_size is not a positive number: '" + text(f[2]) + "'");
+    }
+    insert(
+        [&] {
+            store_.add_inspection_size({subgroup_id, size});
+        },
+        [&] { return "the inspection size of subgroup " + std::to_string(subgroup_id); },
+        [&] { return "unknown subgroup " + std::to_string(subgroup_id); });
 }
 
 void ImportSession::note_value_key(int32_t characteristic_id, int32_t value_key)

@@ -1,6 +1,7 @@
-/* ImportLoggedMeasurements and ListImports: imports recorded in the store's
- * import log, and an input that the log holds already refused unless asked
- * for again, as every logged import refuses it. */
+/* ImportLoggedMeasurements, ImportLoggedInspectedMeasurements and
+ * ListImports: imports recorded in the store's import log, and an input that
+ * the log holds already refused unless asked for again, as every logged
+ * import refuses it. */
 #include "import_log.h"
 
 #include "field_helpers.h"
@@ -130,11 +131,11 @@ PROCESS_IMPORT_RECORD record_of(const ImportLogRow &row)
 
 using namespace zep_store;
 
-ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL
-ImportLoggedMeasurements(const char *store_path, const PROCESS_IMPORT_SOURCE *source,
-                         const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
-                         int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
-                         int32_t subgroup_count, const double *values, int32_t value_count)
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ImportLoggedInspectedMeasurements(
+    const char *store_path, const PROCESS_IMPORT_SOURCE *source,
+    const PROCESS_MEASURED_CHARACTERISTIC *characteristics, int32_t characteristic_count,
+    const PROCESS_MEASURED_SUBGROUP *subgroups, int32_t subgroup_count,
+    const double *inspection_sizes, const double *values, int32_t value_count)
 {
     return at_boundary<int32_t>(0, [&] {
         check_measurement_arguments(store_path, characteristic_count, characteristics,
@@ -148,13 +149,24 @@ ImportLoggedMeasurements(const char *store_path, const PROCESS_IMPORT_SOURCE *so
             refuse_logged_bytes(store, *source, row);
             const ImportedMeasurements imported =
                 import_measurements(store, characteristics, characteristic_count, subgroups,
-                                    subgroup_count, values, value_count);
+                                    subgroup_count, inspection_sizes, values, value_count);
             row.first_time = imported.first_time;
             row.last_time = imported.last_time;
             id = store.add_import(row, merged(imported.parts));
         });
         return id;
     });
+}
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL
+ImportLoggedMeasurements(const char *store_path, const PROCESS_IMPORT_SOURCE *source,
+                         const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
+                         int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
+                         int32_t subgroup_count, const double *values, int32_t value_count)
+{
+    return ImportLoggedInspectedMeasurements(store_path, source, characteristics,
+                                             characteristic_count, subgroups, subgroup_count,
+                                             nullptr, values, value_count);
 }
 
 ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListImports(int32_t source, PROCESS_IMPORT_RECORD *records,

@@ -144,9 +144,9 @@ public:
         return {id, given.key_unit.has_value(), found->largest_interval_key + 1};
     }
 
-    // Adds the subgroup; its id.
+    // Adds the subgroup, with its inspection size unless that is 0.0; its id.
     int64_t subgroup(const Target &target, int32_t interval_key, const std::string &recorded_at,
-                     const double *values, int32_t value_count)
+                     double inspection_size, const double *values, int32_t value_count)
     {
         if (next_subgroup_id_ > INT32_MAX) {
             throw StoreError("the store has no subgroup id left below 2^31");
@@ -160,6 +160,9 @@ public:
         }
         for (int32_t position = 1; position <= value_count; ++position) {
             store_.add_value({id, position, 0, values[position - 1]});
+        }
+        if (inspection_size != 0.0) {
+            store_.add_inspection_size({id, inspection_size});
         }
         return id;
     }
@@ -204,10 +207,12 @@ private:
 
 } // namespace
 
-ImportedMeasurements
-import_measurements(StoreWriter &store, const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
-                    int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
-                    int32_t subgroup_count, const double *values, int32_t value_count)
+ImportedMeasurements import_measurements(StoreWriter &store,
+                                         const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
+                                         int32_t characteristic_count,
+                                         const PROCESS_MEASURED_SUBGROUP *subgroups,
+                                         int32_t subgroup_count, const double *inspection_sizes,
+                                         const double *values, int32_t value_count)
 {
     MeasurementImport import(store, subgroup_count);
     std::vector<MeasurementImport::Target> targets;
@@ -223,6 +228,13 @@ import_measurements(StoreWriter &store, const PROCESS_MEASURED_CHARACTERISTIC *c
             s.value_count < 0 || s.first_value > value_count - s.value_count) {
             throw StoreError(where + "its characteristic or values lie outside the arrays");
         }
+        const double inspection_size = inspection_sizes == nullptr ? 0.0 : inspection_sizes[i];
+        if (inspection_size != 0.0 && !(std::isfinite(inspection_size) && inspection_size > 0.0)) {
+            char shown_size[32];
+            std::snprintf(shown_size, sizeof shown_size, "%.17g", inspection_size);
+            throw StoreError(where + "its inspection size " + shown_size +
+                             " is not a positive finite number");
+        }
         MeasurementImport::Target &target = targets[static_cast<size_t>(s.characteristic)];
         int64_t key = s.interval_key;
         if (!target.time_based) {
@@ -234,8 +246,9 @@ import_measurements(StoreWriter &store, const PROCESS_MEASURED_CHARACTERISTIC *c
         try {
             const std::string recorded_at =
                 text_of(s.recorded_at, sizeof s.recorded_at, "a time stamp");
-            const int64_t id = import.subgroup(target, static_cast<int32_t>(key), recorded_at,
-                                               values + s.first_value, s.value_count);
+            const int64_t id =
+                import.subgroup(target, static_cast<int32_t>(key), recorded_at, inspection_size,
+                                values + s.first_value, s.value_count);
             ImportedPart &part = imported.parts[static_cast<size_t>(s.characteristic)];
             part.first_subgroup_id = part.subgroups == 0 ? id : part.first_subgroup_id;
             part.last_subgroup_id = id;
@@ -281,7 +294,7 @@ ImportMeasurements(const char *store_path, const PROCESS_MEASURED_CHARACTERISTIC
                                     subgroup_count, subgroups, value_count, values);
         write_in_one_transaction(store_path, [&](StoreWriter &store) {
             import_measurements(store, characteristics, characteristic_count, subgroups,
-                                subgroup_count, values, value_count);
+                                subgroup_count, nullptr, values, value_count);
         });
         return 1;
     });

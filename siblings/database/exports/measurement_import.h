@@ -21,10 +21,13 @@ struct ImportedMeasurements {
     std::string last_time;
 };
 
-ImportedMeasurements
-import_measurements(StoreWriter &store, const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
-                    int32_t characteristic_count, const PROCESS_MEASURED_SUBGROUP *subgroups,
-                    int32_t subgroup_count, const double *values, int32_t value_count);
+// `inspection_sizes`, when not null, holds one per subgroup (0.0: none).
+ImportedMeasurements import_measurements(StoreWriter &store,
+                                         const PROCESS_MEASURED_CHARACTERISTIC *characteristics,
+                                         int32_t characteristic_count,
+                                         const PROCESS_MEASURED_SUBGROUP *subgroups,
+                                         int32_t subgroup_count, const double *inspection_sizes,
+                                         const double *values, int32_t value_count);
 
 // Refuses a null path and arrays that are null or of a negative count.
 void check_measurement_arguments(const char *store_path, int32_t characteristic_count,

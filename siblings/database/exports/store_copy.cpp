@@ -1,5 +1,6 @@
-/* CopyProcessStore: everything one store holds, with its import log and its
- * history of limit settings, written into another in one transaction,
+/* CopyProcessStore: everything one store holds, with its import log, its
+ * history of limit settings, its kept chart limits and the inspection sizes
+ * of its subgroups, written into another in one transaction,
  * whichever back ends hold them. The subgroups and values are
  * read through selections, a block at a time. */
 #include "process_store.h"
@@ -116,6 +117,9 @@ void copy_store(StoreBackend &from, StoreWriter &to, const std::string &to_name)
     }
     for (const CharacteristicRow &c : characteristics) {
         SubgroupCopy(from, to, c.id).run();
+        for (const InspectionSizeRow &row : from.inspection_sizes(c.id)) {
+            to.add_inspection_size(row);
+        }
         to.put_limit_settings(c.id, from.limit_settings(c.id));
     }
     // In the order of their ids, which the copy's log then has too.

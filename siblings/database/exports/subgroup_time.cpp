@@ -1,7 +1,7 @@
-/* GetKeyTime, GetSubgroupSpan, ListCountedKeys and ListSubgroupPeriods: what
- * a characteristic's interval keys count, the first and last of its stored
- * subgroups, the value keys that its percentages count, and the periods that
- * its subgroups cover. */
+/* GetKeyTime, GetSubgroupSpan, ListCountedKeys, ListSubgroupPeriods and
+ * ListInspectionSizes: what a characteristic's interval keys count, the first
+ * and last of its stored subgroups, the value keys that its percentages
+ * count, the periods that its subgroups cover and what they inspected. */
 #include "field_helpers.h"
 #include "process_store.h"
 #include "store_message.h"
@@ -106,6 +106,26 @@ ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListSubgroupPeriods(int32_t source, int32_
             period.last_subgroup_id = static_cast<int32_t>(stored[i].last_subgroup_id);
             period.seconds = static_cast<int32_t>(stored[i].seconds);
             put_text(period.origin, sizeof period.origin, stored[i].origin);
+        }
+        return static_cast<int32_t>(stored.size());
+    });
+}
+
+ZEP_HOST_EXTERN int32_t ZEP_HOST_CALL ListInspectionSizes(int32_t source, int32_t characteristic_id,
+                                                          PROCESS_INSPECTION_SIZE *records,
+                                                          int32_t capacity)
+{
+    return at_boundary<int32_t>(-1, [&] {
+        StoreInUse store = find_store(source);
+        if (!store->backend->key_time(characteristic_id)) {
+            throw no_characteristic(*store->backend, characteristic_id);
+        }
+        const std::vector<InspectionSizeRow> stored =
+            store->backend->inspection_sizes(characteristic_id);
+        for (size_t i = 0; records != nullptr && i < stored.size() && i < size_t(capacity); ++i) {
+            records[i] = PROCESS_INSPECTION_SIZE{};
+            records[i].subgroup_id = static_cast<int32_t>(stored[i].subgroup_id);
+            records[i].inspection_size = stored[i].inspection_size;
         }
         return static_cast<int32_t>(stored.size());
     });

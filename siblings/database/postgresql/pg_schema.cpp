@@ -227,10 +227,20 @@ CREATE INDEX chart_limits_in_force_order
                      limits_id);
 )sql";
 
+// Version 6: the inspection size of a subgroup, as in a file store.
+constexpr const char *version_6_step_sql = R"sql(
+CREATE TABLE inspection_size (
+    subgroup_id integer PRIMARY KEY REFERENCES subgroup (subgroup_id),
+    inspection_size double precision NOT NULL
+        CONSTRAINT inspection_size_positive_finite
+        CHECK (inspection_size > 0 AND inspection_size <= 1.7976931348623157e308)
+);
+)sql";
+
 // The steps from each version to the next after the first:
 // schema_steps[v - server_store_first_version] makes version v + 1 of v.
 constexpr std::array<const char *, server_store_version - server_store_first_version> schema_steps{
-    version_4_step_sql, version_5_step_sql};
+    version_4_step_sql, version_5_step_sql, version_6_step_sql};
 
 std::string versions_read()
 {

@@ -17,7 +17,7 @@ namespace zep_store {
 // store; a server store starts at version 3.
 inline constexpr int32_t server_store_application_id = 0x7a657044;
 inline constexpr int32_t server_store_first_version = 3;
-inline constexpr int32_t server_store_version = 5;
+inline constexpr int32_t server_store_version = 6;
 
 // The version of the store that the connection reaches; 0 for a schema that
 // holds nothing yet. Refuses, naming the store, what is not a process store

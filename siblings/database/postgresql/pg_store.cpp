@@ -127,8 +127,9 @@ public:
         return select_from_server(*connection_, id, latest);
     }
 
-    // A store of version 3 opened for reading only is read as it is: no
-    // imports logged, each characteristic's one setting from the start.
+    // A store of an older version opened for reading only is read as it
+    // is: of version 3 no imports logged, each characteristic's one setting
+    // from the start; of 4 no chart limits kept; of 5 no inspection sizes.
     std::vector<ImportLogRow> imports() override
     {
         return version_ < 4 ? std::vector<ImportLogRow>() : read_imports(*connection_);
@@ -158,6 +159,23 @@ public:
     std::vector<ChartLimitsRow> chart_limits(int32_t id) override
     {
         return version_ < 5 ? std::vector<ChartLimitsRow>() : read_chart_limits(*connection_, id);
+    }
+
+    std::vector<InspectionSizeRow> inspection_sizes(int32_t id) override
+    {
+        std::vector<InspectionSizeRow> rows;
+        if (version_ < 6) {
+            return rows;
+        }
+        const Result found = connection_->query(
+            R"sql(SELECT i.subgroup_id, i.inspection_size
+                  FROM inspection_size i JOIN subgroup s ON s.subgroup_id = i.subgroup_id
+                  WHERE s.characteristic_id = $1 ORDER BY i.subgroup_id)sql",
+            Parameters().add(int64_t{id}));
+        for (int i = 0; i < found.rows(); ++i) {
+            rows.push_back({found.integer(i, 0), found.real(i, 1)});
+        }
+        return rows;
     }
 
     std::vector<SubgroupPeriod> subgroup_periods(int32_t id) override

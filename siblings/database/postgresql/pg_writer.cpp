@@ -246,6 +246,25 @@ public:
             Parameters().add(int64_t{subgroup_id}).add(count));
     }
 
+    void add_inspection_size(const InspectionSizeRow &row) override
+    {
+        // Batched only for a subgroup of this import not sized before, with a
+        // size the store keeps.
+        const bool fits = added_subgroups_.contains(row.subgroup_id) &&
+                          !sized_subgroups_.contains(row.subgroup_id) &&
+                          std::isfinite(row.inspection_size) && row.inspection_size > 0.0;
+        if (!fits) {
+            send_batches();
+            connection_.query_or_undo(
+                "INSERT INTO inspection_size (subgroup_id, inspection_size) VALUES ($1, $2)",
+                Parameters().add(row.subgroup_id).add(row.inspection_size));
+            return;
+        }
+        inspection_size_rows_.field(row.subgroup_id).field(row.inspection_size).end_row();
+        sized_subgroups_.add(row.subgroup_id);
+        send_full_batches();
+    }
+
     void note_value_key(int32_t characteristic_id, int32_t value_key) override
     {
         if (!noted_value_keys_.insert({characteristic_id, value_key}).second) {
@@ -481,12 +500,13 @@ private:
 
     void send_full_batches()
     {
-        if (subgroup_rows_.size() + value_rows_.size() >= batch_bytes) {
+        if (subgroup_rows_.size() + value_rows_.size() + inspection_size_rows_.size() >=
+            batch_bytes) {
             send_batches();
         }
     }
 
-    // Subgroups first: the values refer to them.
+    // Subgroups first: the values and inspection sizes refer to them.
     void send_batches()
     {
         try {
@@ -503,6 +523,12 @@ private:
                     "COPY value (subgroup_id, position, value_key, value) FROM STDIN",
                     value_rows_.text());
                 value_rows_.clear();
+            }
+            if (!inspection_size_rows_.empty()) {
+                connection_.copy_in(
+                    "COPY inspection_size (subgroup_id, inspection_size) FROM STDIN",
+                    inspection_size_rows_.text());
+                inspection_size_rows_.clear();
             }
         } catch (const StoreError &failure) {
             // Rows that the checks let through, refused after all: another
@@ -536,6 +562,7 @@ private:
     std::unordered_set<int64_t> known_definitions_;
     std::set<std::pair<int32_t, int32_t>> noted_value_keys_;
     IdRuns added_subgroups_;
+    IdRuns sized_subgroups_;             // given an inspection size by this import
     int64_t stored_subgroups_below_ = 1; // every stored id is below it at the start
     int64_t latest_subgroup_ = 0;        // and the last position of its values
     int64_t latest_position_ = 0;
@@ -543,6 +570,7 @@ private:
     int64_t sequence_passed_ = 0;
     CopyRows subgroup_rows_;
     CopyRows value_rows_;
+    CopyRows inspection_size_rows_;
 };
 
 // Ends the transaction with a rollback unless it committed.

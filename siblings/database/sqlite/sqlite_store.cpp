@@ -128,6 +128,20 @@ public:
         return read_chart_limits(db_.get(), id);
     }
 
+    std::vector<InspectionSizeRow> inspection_sizes(int32_t id) override
+    {
+        Statement query(db_.get(), R"sql(
+            SELECT i.subgroup_id, i.inspection_size
+            FROM inspection_size i JOIN subgroup s ON s.subgroup_id = i.subgroup_id
+            WHERE s.characteristic_id = ?1 ORDER BY i.subgroup_id)sql");
+        query.bind(1, int64_t{id});
+        std::vector<InspectionSizeRow> rows;
+        while (query.step()) {
+            rows.push_back({query.integer(0), query.real(1)});
+        }
+        return rows;
+    }
+
 private:
     std::string path_;
     Database db_;

@@ -224,10 +224,23 @@ CREATE INDEX chart_limits_in_force_order
     ON chart_limits (characteristic_id, chart, statistic_code, effective_from, limits_id);
 )sql";
 
+// Version 6: the inspection size of a subgroup, for the c and u charts of
+// counts of defects: the units, area or length inspected (a positive finite
+// number, fractional too). A subgroup without a row has none given, as every
+// subgroup of an older store.
+constexpr const char *version_6_step_sql = R"sql(
+CREATE TABLE inspection_size (
+    subgroup_id INTEGER PRIMARY KEY REFERENCES subgroup (subgroup_id),
+    inspection_size REAL NOT NULL
+        CONSTRAINT inspection_size_positive_finite
+        CHECK (inspection_size > 0 AND inspection_size <= 1.7976931348623157e308)
+) STRICT;
+)sql";
+
 // The steps from each version to the next: schema_steps[v - 1] makes version
 // v + 1 of version v.
 constexpr const char *schema_steps[] = {version_2_step_sql, version_3_step_sql, version_4_step_sql,
-                                        version_5_step_sql};
+                                        version_5_step_sql, version_6_step_sql};
 static_assert(std::size(schema_steps) == store_schema_version - 1);
 
 // A store of an older version opened for reading only cannot be migrated;
@@ -266,6 +279,9 @@ CREATE TEMP TABLE chart_limits (
     limits_id INTEGER PRIMARY KEY, characteristic_id INTEGER, chart TEXT, statistic_code INTEGER,
     centre REAL, sigma REAL, baseline_from TEXT, baseline_to TEXT, baseline_elements INTEGER,
     effective_from TEXT, set_at TEXT);
+)sql",
+    R"sql(
+CREATE TEMP TABLE inspection_size (subgroup_id INTEGER PRIMARY KEY, inspection_size REAL);
 )sql"};
 static_assert(std::size(read_views) == std::size(schema_steps));
 

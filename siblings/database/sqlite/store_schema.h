@@ -13,7 +13,7 @@ namespace zep_store {
 // PRAGMA application_id of every process store ("zepD"), and the schema
 // version in PRAGMA user_version that this library reads and writes.
 inline constexpr int32_t store_application_id = 0x7a657044;
-inline constexpr int32_t store_schema_version = 5;
+inline constexpr int32_t store_schema_version = 6;
 
 // A database's identity and number of schema objects.
 struct StoreIdentity {

@@ -91,6 +91,12 @@ public:
         add_values_.run();
     }
 
+    void add_inspection_size(const InspectionSizeRow &row) override
+    {
+        inspection_size_.bind(1, row.subgroup_id).bind(2, row.inspection_size);
+        inspection_size_.run();
+    }
+
     void note_value_key(int32_t characteristic_id, int32_t value_key) override
     {
         value_key_.bind(1, int64_t{characteristic_id}).bind(2, int64_t{value_key});
@@ -219,6 +225,8 @@ private:
         INSERT INTO value (subgroup_id, position, value_key, value) VALUES (?1, ?2, ?3, ?4))sql"};
     Statement add_values_{db_, R"sql(
         UPDATE subgroup SET value_count = value_count + ?2 WHERE subgroup_id = ?1)sql"};
+    Statement inspection_size_{db_, R"sql(
+        INSERT INTO inspection_size (subgroup_id, inspection_size) VALUES (?1, ?2))sql"};
     Statement characteristic_of_subgroup_{db_, R"sql(
         SELECT characteristic_id FROM subgroup WHERE subgroup_id = ?1)sql"};
     Statement value_key_{db_, R"sql(

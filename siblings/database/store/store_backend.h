@@ -77,6 +77,9 @@ public:
     // The chart limits kept with characteristic `id` (with every one for 0)
     // by characteristic, chart, statistic, effective time and id.
     virtual std::vector<ChartLimitsRow> chart_limits(int32_t id) = 0;
+    // The inspection sizes of the characteristic's subgroups that have one,
+    // by subgroup id.
+    virtual std::vector<InspectionSizeRow> inspection_sizes(int32_t id) = 0;
 };
 
 // Writing a store, inside one write transaction. Rows that the schema
@@ -90,6 +93,8 @@ public:
     virtual void add_value(const ValueRow &row) = 0;
     // Adds `count` to the value_count of a stored subgroup.
     virtual void add_to_value_count(int32_t subgroup_id, int64_t count) = 0;
+    // Gives a subgroup, added or stored, its inspection size.
+    virtual void add_inspection_size(const InspectionSizeRow &row) = 0;
     // Records that `value_key` occurs among the characteristic's values.
     virtual void note_value_key(int32_t characteristic_id, int32_t value_key) = 0;
     virtual int32_t characteristic_of_subgroup(int32_t subgroup_id) = 0;

@@ -167,6 +167,13 @@ struct ChartLimitsRow {
     std::string set_at;
 };
 
+// The inspection size that a subgroup of counts of defects was given: the
+// units, area or length inspected, > 0.
+struct InspectionSizeRow {
+    int64_t subgroup_id = 0;
+    double inspection_size = 0.0;
+};
+
 // The subgroups of a characteristic that an import grouped by a period:
 // ids first_subgroup_id to last_subgroup_id, each covering
 // [origin + k * seconds, origin + (k + 1) * seconds) for its k.

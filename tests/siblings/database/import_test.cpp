@@ -145,6 +145,18 @@ const BadLine bad_lines[] = {
      "subgroup: field recorded_at is not a time stamp: '29.02.2024 10:00'; the accepted forms "
      "are YYYY-MM-DD, YYYY-MM-DD HH:MM, YYYY-MM-DD HH:MM:SS or YYYY-MM-DD HH:MM:SS.fff, with 'T' "
      "or a space between date and time, and optionally 'Z' or an offset +hh:mm or -hh:mm"},
+    {"zero_inspection_size", "inspection_size,13,0",
+     "inspection_size: field inspection_size is not a positive number: '0'"},
+    {"negative_inspection_size", "inspection_size,13,-2.5",
+     "inspection_size: field inspection_size is not a positive number: '-2.5'"},
+    {"inspection_size_not_a_number", "inspection_size,13,NaN",
+     "inspection_size: field inspection_size is not a finite number: 'NaN'"},
+    {"infinite_inspection_size", "inspection_size,13,inf",
+     "inspection_size: field inspection_size is not a finite number: 'inf'"},
+    {"inspection_size_of_unknown_subgroup", "inspection_size,99,1",
+     "inspection_size: unknown subgroup 99"},
+    {"inspection_size_too_few_fields", "inspection_size,13",
+     "inspection_size needs 3 fields, the line has 2"},
     {"bad_counting_mode", "definition,8,2,x",
      "definition: rejected by the store: CHECK constraint failed: counting_mode_0_or_1"},
     {"open_quote", "definition,8,1,\"open", "field 4: a quoted field is not closed"},

@@ -115,6 +115,22 @@ const Violation violations[] = {
     {"deleting_a_used_definition", "DELETE FROM definition WHERE definition_key = 3",
      "FOREIGN KEY constraint failed",
      "violates foreign key constraint \"subgroup_definition_key_fkey\" on table \"subgroup\""},
+    {"inspection_size_of_no_subgroup", "INSERT INTO inspection_size VALUES (99, 1.0)",
+     "FOREIGN KEY constraint failed",
+     "violates foreign key constraint \"inspection_size_subgroup_id_fkey\""},
+    {"inspection_size_zero", "INSERT INTO inspection_size VALUES (11, 0.0)",
+     "inspection_size_positive_finite"},
+    {"inspection_size_infinite", "INSERT INTO inspection_size VALUES (11, 1e999)",
+     "inspection_size_positive_finite", nullptr,
+     "INSERT INTO inspection_size VALUES (11, 'Infinity')"},
+    {"missing_inspection_size", "INSERT INTO inspection_size VALUES (11, NULL)",
+     "NOT NULL constraint failed: inspection_size.inspection_size",
+     "null value in column \"inspection_size\" of relation \"inspection_size\" violates "
+     "not-null constraint"},
+    {"second_inspection_size",
+     "INSERT INTO inspection_size VALUES (11, 1.0); INSERT INTO inspection_size VALUES (11, 2.0)",
+     "UNIQUE constraint failed: inspection_size.subgroup_id",
+     "duplicate key value violates unique constraint \"inspection_size_pkey\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryConstraint, SchemaConstraintTest, ::testing::ValuesIn(violations),

@@ -43,9 +43,9 @@ const Refusal refusals[] = {
      [](StoreTest &test, const std::string &file) {
          std::string csv = test.write_file("one.csv", "definition,1,0,plain\n");
          ASSERT_EQ(test.import(std::filesystem::path(file).filename(), {csv}), 1);
-         ASSERT_TRUE(StoreTest::run_sql(file, "PRAGMA user_version = 6"));
+         ASSERT_TRUE(StoreTest::run_sql(file, "PRAGMA user_version = 7"));
      },
-     "has schema version 6; this library reads versions 1 to 5", true},
+     "has schema version 7; this library reads versions 1 to 6", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryRefusal, StoreRefusalTest, ::testing::ValuesIn(refusals), CaseName());

@@ -157,7 +157,8 @@ public:
     std::string snapshot(const std::string &store)
     {
         return on_server()
-                   ? dump(store) + rows_of(store, {"SELECT * FROM stored_value_key ORDER BY 1, 2"})
+                   ? dump(store) + rows_of(store, {"SELECT * FROM stored_value_key ORDER BY 1, 2",
+                                                   "SELECT * FROM inspection_size ORDER BY 1"})
                    : read_bytes(path(store));
     }
 

@@ -258,4 +258,28 @@ put("discoveries_known_c_lcl", max(0, c0 - 3 * sqrt(c0)))
 put("discoveries_known_c_ucl", c0 + 3 * sqrt(c0))
 put("discoveries_known_c_beyond", beyond(found, max(0, c0 - 3 * sqrt(c0)), c0 + 3 * sqrt(c0)))
 
+# u charts of counts with inspection sizes that differ, as zeptrend import
+# --table --inspection-size stores them: the rolls of dyed cloth of
+# Montgomery's chapter 7 (nonconformities per inspection unit of 50 square
+# metres, 8 to 13 units a roll, some fractional), limits from every roll and
+# from the first five; and the claims per policy holder of MASS's Insurance
+# (64 groups, 3 to 3582 holders), per group and per district (each district
+# an element of 16 groups, its size the sum of theirs). The Insurance table is
+# written beside the cloth's for the tool's tests.
+u_chart <- function(name, count, size, baseline = seq_along(count)) {
+  u_bar <- sum(count[baseline]) / sum(size[baseline])
+  put(paste0(name, "_u"), count / size)
+  put(paste0(name, "_u_centre"), u_bar)
+  put(paste0(name, "_u_lcl"), pmax(0, u_bar - 3 * sqrt(u_bar / size)))
+  put(paste0(name, "_u_ucl"), u_bar + 3 * sqrt(u_bar / size))
+}
+cloth <- read.csv("../../tool/data/inspection/dyed_cloth.csv")
+u_chart("cloth", cloth$nonconformities, cloth$inspection_units)
+u_chart("cloth_first_5", cloth$nonconformities, cloth$inspection_units, baseline = 1:5)
+insurance <- MASS::Insurance
+write.csv(insurance, "../../tool/data/inspection/insurance_claims.csv", row.names = FALSE)
+u_chart("insurance", insurance$Claims, insurance$Holders)
+u_chart("insurance_district", as.numeric(tapply(insurance$Claims, insurance$District, sum)),
+        as.numeric(tapply(insurance$Holders, insurance$District, sum)))
+
 writeLines(out, "chart_figures.txt")

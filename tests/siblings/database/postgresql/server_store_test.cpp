@@ -456,8 +456,9 @@ TEST_F(ServerStoreTest, ALocatorThatTriesToInjectSqlChangesNothing)
 TEST_F(ServerStoreTest, AStoreOfVersion3IsReadAsItIsAndMigratedForWriting)
 {
     CloseProcessStore(store_with(small_store_csv, "store"));
-    ASSERT_TRUE(change("store", "DROP TABLE chart_limits, import_characteristic, import_log, "
-                                "limit_setting; UPDATE process_store SET schema_version = 3"));
+    ASSERT_TRUE(change("store", "DROP TABLE inspection_size, chart_limits, import_characteristic, "
+                                "import_log, limit_setting; "
+                                "UPDATE process_store SET schema_version = 3"));
     const int32_t reader = open("store", 1);
     EXPECT_EQ(ListImports(reader, nullptr, 0), 0) << GetStoreError();
     EXPECT_EQ(fetch_like_the_driver(reader, 7).subgroups.size(), 3u);
@@ -466,7 +467,7 @@ TEST_F(ServerStoreTest, AStoreOfVersion3IsReadAsItIsAndMigratedForWriting)
     EXPECT_EQ(rows_of("store", {"SELECT schema_version FROM process_store",
                                 "SELECT setting_id, characteristic_id, effective_from, unit, "
                                 "upper_limit, lower_limit, target FROM limit_setting"}),
-              "5\n1|7|NULL|mm|10.2|9.8|10.0\n");
+              "6\n1|7|NULL|mm|10.2|9.8|10.0\n");
 }
 
 // A store of version 4 gets an empty table of kept chart limits, which it
@@ -474,7 +475,7 @@ TEST_F(ServerStoreTest, AStoreOfVersion3IsReadAsItIsAndMigratedForWriting)
 TEST_F(ServerStoreTest, AStoreOfVersion4GetsTheKeptChartLimits)
 {
     CloseProcessStore(store_with(small_store_csv, "store"));
-    ASSERT_TRUE(change("store", "DROP TABLE chart_limits; "
+    ASSERT_TRUE(change("store", "DROP TABLE inspection_size, chart_limits; "
                                 "UPDATE process_store SET schema_version = 4"));
     const int32_t reader = open("store", 1);
     EXPECT_EQ(ListChartLimits(reader, 0, nullptr, 0), 0) << GetStoreError();
@@ -482,7 +483,7 @@ TEST_F(ServerStoreTest, AStoreOfVersion4GetsTheKeptChartLimits)
     open("store", 0);
     EXPECT_EQ(rows_of("store", {"SELECT schema_version FROM process_store",
                                 "SELECT count(*) FROM chart_limits"}),
-              "5\n0\n");
+              "6\n0\n");
     PROCESS_CHART_LIMITS limits{};
     limits.characteristic_id = 7;
     limits.statistic_code = 1;
@@ -503,6 +504,35 @@ TEST_F(ServerStoreTest, AStoreOfVersion4GetsTheKeptChartLimits)
     EXPECT_EQ(sigma, 0.05);
     limits.characteristic_id = 8;
     EXPECT_EQ(StoreChartLimits(locator("store").c_str(), &limits), 0);
+}
+
+// A store of version 5 gets an empty table of inspection sizes, which it
+// then keeps as a file store does; read as it is, it lists none and keeps
+// its chart limits.
+TEST_F(ServerStoreTest, AStoreOfVersion5GetsTheInspectionSizes)
+{
+    CloseProcessStore(store_with(small_store_csv, "store"));
+    PROCESS_CHART_LIMITS limits{};
+    limits.characteristic_id = 7;
+    limits.statistic_code = 10;
+    limits.baseline_elements = 3;
+    limits.centre = 1.5;
+    std::strcpy(limits.chart, "u");
+    ASSERT_EQ(StoreChartLimits(locator("store").c_str(), &limits), 1) << GetStoreError();
+    ASSERT_TRUE(change("store", "DROP TABLE inspection_size; "
+                                "UPDATE process_store SET schema_version = 5"));
+    const int32_t reader = open("store", 1);
+    EXPECT_EQ(ListInspectionSizes(reader, 7, nullptr, 0), 0) << GetStoreError();
+    EXPECT_EQ(ListChartLimits(reader, 7, nullptr, 0), 1) << GetStoreError();
+    EXPECT_EQ(rows_of("store", {"SELECT schema_version FROM process_store"}), "5\n");
+    open("store", 0);
+    EXPECT_EQ(rows_of("store", {"SELECT schema_version FROM process_store",
+                                "SELECT count(*) FROM inspection_size",
+                                "SELECT limits_id, chart FROM chart_limits"}),
+              "6\n0\n1|u\n");
+    const std::string sized = write_file("sized.csv", "inspection_size,13,0.5\n");
+    ASSERT_EQ(import("store", {sized}), 1) << GetStoreError();
+    EXPECT_EQ(rows_of("store", {"SELECT * FROM inspection_size"}), "13|0.5\n");
 }
 
 // A service file names the server; the locator names only the service.

@@ -1,10 +1,10 @@
-// A store of version 1, 3 or 4 is migrated in place, in one transaction, when
+// A store of version 1, 3, 4 or 5 is migrated in place, in one transaction, when
 // it is opened for writing or imported into; opened for reading only, it is
 // read as it is and left untouched. Also what the versions add: the key time
 // of a characteristic and the span of its subgroups (2), each subgroup's
 // number of values and each characteristic's value keys (3), the import log
 // and the history of limit settings (4), the chart limits kept with a
-// characteristic (5).
+// characteristic (5), the inspection sizes of subgroups (6).
 #include "store_fixture.h"
 
 #include <cstring>
@@ -38,6 +38,13 @@ public:
     {
         const std::string file = path("old4.db");
         EXPECT_TRUE(run_sql(file, read_bytes(VERSION_4_STORE_SQL) + more_sql));
+        return file;
+    }
+
+    std::string version_5_store(const std::string &more_sql = "")
+    {
+        const std::string file = path("old5.db");
+        EXPECT_TRUE(run_sql(file, read_bytes(VERSION_5_STORE_SQL) + more_sql));
         return file;
     }
 
@@ -84,7 +91,7 @@ TEST_F(MigrationTest, OpenForWritingMigratesInPlaceAndKeepsEveryRow)
     ASSERT_EQ(number(file, user_version), 1);
 
     open("old.db", 0);
-    EXPECT_EQ(number(file, user_version), 5);
+    EXPECT_EQ(number(file, user_version), 6);
     EXPECT_EQ(rows(file), before);
     EXPECT_EQ(number(file, "SELECT count(*) FROM characteristic "
                            "WHERE key_unit IS NULL AND key_origin IS NULL"),
@@ -134,7 +141,7 @@ TEST_F(MigrationTest, ImportMigratesInsideItsOwnTransaction)
 
     const std::string good = write_file("good.csv", "definition,5,1,more\n");
     ASSERT_EQ(import("old.db", {good}), 1) << GetStoreError();
-    EXPECT_EQ(number(file, user_version), 5);
+    EXPECT_EQ(number(file, user_version), 6);
     EXPECT_EQ(number(file, "SELECT count(*) FROM definition"), 3);
 }
 
@@ -146,7 +153,7 @@ TEST_F(MigrationTest, AStepThatFailsLeavesTheStoreAtVersion1)
         version_1_store("ALTER TABLE characteristic ADD COLUMN key_origin TEXT;");
     EXPECT_EQ(OpenProcessStore(file.c_str(), 0), 0);
     const std::string message = GetStoreError();
-    EXPECT_NE(message.find("cannot migrate store '" + file + "' from schema version 1 to 5"),
+    EXPECT_NE(message.find("cannot migrate store '" + file + "' from schema version 1 to 6"),
               std::string::npos)
         << message;
     EXPECT_NE(message.find("key_origin"), std::string::npos) << message;
@@ -202,7 +209,7 @@ TEST_F(MigrationTest, Version3GetsAnEmptyLogAndItsSettingsAsTheFirstOfTheirHisto
     ASSERT_EQ(number(file, user_version), 3);
 
     open("old3.db", 0);
-    EXPECT_EQ(number(file, user_version), 5);
+    EXPECT_EQ(number(file, user_version), 6);
     EXPECT_EQ(rows(file), before);
     EXPECT_EQ(number(file, "SELECT count(*) FROM import_log"), 0);
     EXPECT_EQ(query_lines(file, "SELECT setting_id, characteristic_id, effective_from, unit, "
@@ -238,7 +245,7 @@ TEST_F(MigrationTest, AFourthStepThatFailsLeavesTheStoreAtVersion3)
     const std::string file = version_3_store("CREATE TABLE limit_setting (x INTEGER);");
     EXPECT_EQ(OpenProcessStore(file.c_str(), 0), 0);
     const std::string message = GetStoreError();
-    EXPECT_NE(message.find("from schema version 3 to 5"), std::string::npos) << message;
+    EXPECT_NE(message.find("from schema version 3 to 6"), std::string::npos) << message;
     EXPECT_EQ(number(file, user_version), 3);
     EXPECT_EQ(number(file, "SELECT count(*) FROM sqlite_schema WHERE name = 'import_log'"), 0);
 }
@@ -256,7 +263,7 @@ TEST_F(MigrationTest, Version4GetsNoChartLimitsAndKeepsItsHistory)
     ASSERT_EQ(number(file, user_version), 4);
 
     open("old4.db", 0);
-    EXPECT_EQ(number(file, user_version), 5);
+    EXPECT_EQ(number(file, user_version), 6);
     EXPECT_EQ(rows(file), before);
     EXPECT_EQ(query_lines(file, version_4_rows), settings);
     EXPECT_EQ(number(file, "SELECT count(*) FROM chart_limits"), 0);
@@ -292,9 +299,68 @@ TEST_F(MigrationTest, AFifthStepThatFailsLeavesTheStoreAtVersion4)
         version_4_store("CREATE INDEX chart_limits_in_force_order ON limit_setting (unit);");
     EXPECT_EQ(OpenProcessStore(file.c_str(), 0), 0);
     const std::string message = GetStoreError();
-    EXPECT_NE(message.find("from schema version 4 to 5"), std::string::npos) << message;
+    EXPECT_NE(message.find("from schema version 4 to 6"), std::string::npos) << message;
     EXPECT_EQ(number(file, user_version), 4);
     EXPECT_EQ(number(file, "SELECT count(*) FROM sqlite_schema WHERE name = 'chart_limits'"), 0);
+}
+
+// The rows of version 5's own table, one line each, in key order.
+constexpr const char *version_5_rows =
+    "SELECT limits_id, characteristic_id, chart, statistic_code, centre, sigma, baseline_from, "
+    "baseline_to, baseline_elements, effective_from, set_at FROM chart_limits ORDER BY 1";
+
+TEST_F(MigrationTest, Version5GetsNoInspectionSizesAndKeepsItsChartLimits)
+{
+    const std::string file = version_5_store();
+    const std::string before = rows(file);
+    const std::string settings = query_lines(file, version_4_rows);
+    const std::string kept = query_lines(file, version_5_rows);
+    ASSERT_EQ(number(file, user_version), 5);
+    ASSERT_EQ(number(file, "SELECT count(*) FROM chart_limits"), 1);
+
+    open("old5.db", 0);
+    EXPECT_EQ(number(file, user_version), 6);
+    EXPECT_EQ(rows(file), before);
+    EXPECT_EQ(query_lines(file, version_4_rows), settings);
+    EXPECT_EQ(query_lines(file, version_5_rows), kept);
+    EXPECT_EQ(number(file, "SELECT count(*) FROM inspection_size"), 0);
+    ASSERT_EQ(import("new.db", {}), 1) << GetStoreError();
+    EXPECT_EQ(schema(file), schema(path("new.db")));
+
+    // A stored subgroup takes an inspection size from a record file.
+    const std::string sized = write_file("sized.csv", "inspection_size,1,2.5\n");
+    ASSERT_EQ(import("old5.db", {sized}), 1) << GetStoreError();
+    const int32_t source = open("old5.db", 1);
+    std::vector<PROCESS_INSPECTION_SIZE> sizes(2);
+    ASSERT_EQ(ListInspectionSizes(source, 1, sizes.data(), 2), 1) << GetStoreError();
+    EXPECT_EQ(sizes[0].subgroup_id, 1);
+    const double size = sizes[0].inspection_size;
+    EXPECT_EQ(size, 2.5);
+}
+
+TEST_F(MigrationTest, Version5OpenedForReadingHasNoInspectionSizesAndIsUntouched)
+{
+    const std::string file = version_5_store();
+    const std::string bytes = read_bytes(file);
+    const int32_t source = open("old5.db", 1);
+    EXPECT_EQ(ListInspectionSizes(source, 1, nullptr, 0), 0) << GetStoreError();
+    EXPECT_EQ(ListChartLimits(source, 1, nullptr, 0), 1) << GetStoreError();
+    EXPECT_EQ(fetch_like_the_driver(source, 1).n, 5) << GetStoreError();
+    CloseProcessStore(source);
+    EXPECT_EQ(read_bytes(file), bytes);
+}
+
+TEST_F(MigrationTest, ASixthStepThatFailsLeavesTheStoreAtVersion5)
+{
+    // A tampered store already has a table of the step's name.
+    const std::string file = version_5_store("CREATE TABLE inspection_size (x INTEGER);");
+    EXPECT_EQ(OpenProcessStore(file.c_str(), 0), 0);
+    const std::string message = GetStoreError();
+    EXPECT_NE(message.find("from schema version 5 to 6"), std::string::npos) << message;
+    EXPECT_EQ(number(file, user_version), 5);
+    EXPECT_EQ(number(file, "SELECT count(*) FROM pragma_table_info('inspection_size') "
+                           "WHERE name = 'inspection_size'"),
+              0);
 }
 
 } // namespace

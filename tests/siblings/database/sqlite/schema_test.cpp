@@ -12,7 +12,7 @@ TEST_F(StoreTest, StoreCarriesItsIdentityAndVersion)
                                                 zep_store::sqlite_inspection::Access::read_only);
     ASSERT_TRUE(db.ok());
     auto pragma = [&db](const char *sql) { return db.integer(sql).value_or(0); };
-    EXPECT_EQ(pragma("PRAGMA user_version"), 5);
+    EXPECT_EQ(pragma("PRAGMA user_version"), 6);
     EXPECT_EQ(pragma("PRAGMA application_id"), 0x7a657044);
     EXPECT_EQ(pragma("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = "
                      "'subgroup_in_selection_order'"),
