@@ -187,15 +187,22 @@ TEST(TimeWeightedCharts, EwmaAndCusumAgreeWithR)
     }
 }
 
-TEST(AttributeCharts, PNpCAndUAgreeWithR)
+// The esophageal cancer cases of each group, counted among its subjects or
+// among its controls.
+std::vector<AttributeCount> esoph_cases_among(const std::string &sizes)
 {
     const auto &cases = figure("esoph_cases");
-    std::vector<AttributeCount> subjects;
-    std::vector<AttributeCount> controls;
+    std::vector<AttributeCount> counts;
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        subjects.push_back({true, cases[i], figure("esoph_subjects")[i]});
-        controls.push_back({true, cases[i], figure("esoph_controls")[i]});
+        counts.push_back({true, cases[i], figure(sizes)[i]});
     }
+    return counts;
+}
+
+TEST(AttributeCharts, PNpCAndUAgreeWithR)
+{
+    const std::vector<AttributeCount> subjects = esoph_cases_among("esoph_subjects");
+    const std::vector<AttributeCount> controls = esoph_cases_among("esoph_controls");
     const AttributeChart p = p_chart(subjects, {});
     EXPECT_TRUE(agrees(p.centre, figure("esoph_p_centre")[0]));
     expect_limits(p.limits, "esoph_p", &ControlBand::lower, "_lcl");
@@ -211,7 +218,7 @@ TEST(AttributeCharts, PNpCAndUAgreeWithR)
     }
     expect_limits(u.limits, "esoph_u", &ControlBand::lower, "_lcl", inspected);
     expect_limits(u.limits, "esoph_u", &ControlBand::upper, "_ucl", inspected);
-    for (std::size_t i = 0; i < cases.size(); ++i) {
+    for (std::size_t i = 0; i < controls.size(); ++i) {
         EXPECT_EQ(u.values[i].has_value(), !std::isnan(figure("esoph_u_lcl")[i])) << i;
     }
 
@@ -327,13 +334,8 @@ TEST(KnownParameters, PairedChartsApplyTheGivenCentreAndSigmaUnchanged)
 
 TEST(KnownParameters, AttributeChartsApplyTheGivenCentreUnchanged)
 {
-    const auto &cases = figure("esoph_cases");
-    std::vector<AttributeCount> subjects;
-    std::vector<AttributeCount> controls;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        subjects.push_back({true, cases[i], figure("esoph_subjects")[i]});
-        controls.push_back({true, cases[i], figure("esoph_controls")[i]});
-    }
+    const std::vector<AttributeCount> subjects = esoph_cases_among("esoph_subjects");
+    const std::vector<AttributeCount> controls = esoph_cases_among("esoph_controls");
     std::vector<AttributeCount> found;
     for (const double c : figure("discoveries")) {
         found.push_back({true, c, 1.0});

@@ -5,6 +5,7 @@
 // note, and the sizes through export and import again.
 #include "figure_file.h"
 #include "run_tool.h"
+#include "scratch_store_test.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,21 +36,8 @@ void expect_agrees(double actual, double expected, const std::string &what)
     EXPECT_NEAR(actual, expected, 1e-12 * std::fabs(expected)) << what;
 }
 
-class InspectionSizes : public ::testing::Test {
+class InspectionSizes : public ScratchStoreTest {
 protected:
-    void SetUp() override
-    {
-        folder = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        store = folder + "/s.db";
-    }
-
-    std::string write(const std::string &name, const std::string &text) const
-    {
-        const std::string path = folder + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
     ToolRun import(std::vector<std::string> arguments, const std::string &into = "") const
     {
         arguments.insert(arguments.begin(), {"import", "--store", into.empty() ? store : into});
@@ -79,9 +67,6 @@ protected:
             expect_agrees(elements[i]["ucl"], figure(name + "_u_ucl")[i], what);
         }
     }
-
-    std::string folder;
-    std::string store;
 };
 
 TEST_F(InspectionSizes, TheUChartOfStoredSizesAgreesWithR)

@@ -4,6 +4,7 @@
 // tapply and aggregate give on the same data (means.csv, from the same
 // script).
 #include "run_tool.h"
+#include "scratch_store_test.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -144,29 +145,13 @@ TEST_P(TableImport, GivesTheIntervalMeansOfR)
 
 namespace {
 
-class TableImportFiles : public ::testing::Test {
+class TableImportFiles : public ScratchStoreTest {
 protected:
-    void SetUp() override
-    {
-        folder = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        store = folder + "/s.db";
-    }
-
-    std::string write(const std::string &name, const std::string &text) const
-    {
-        const std::string path = folder + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
     ToolRun import(std::vector<std::string> arguments, const std::string &input = "") const
     {
         arguments.insert(arguments.begin(), {"import", "--store", store, "--format", "json"});
         return run_tool(arguments, "", input);
     }
-
-    std::string folder;
-    std::string store;
 };
 
 TEST_F(TableImportFiles, StandardInputSettingsMissingTokensAndALaterImportThatAddsRows)
