@@ -298,6 +298,8 @@ double ArrayElements::next_real()
     return real_of(element.data(), static_cast<int>(element.size()));
 }
 
+std::string_view ArrayElements::next_text() { return next_element(); }
+
 std::optional<double> Result::optional_real(int row, int column) const
 {
     if (is_null(row, column)) {
@@ -490,6 +492,57 @@ std::optional<Result> Connection::receive()
     const ExecStatusType status = PQresultStatus(raw);
     if (status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE) {
         fail(raw);
+    }
+    return result;
+}
+
+void Connection::execute_on_each(const std::vector<std::unique_ptr<Connection>> &connections,
+                                 const char *sql)
+{
+    for (const std::unique_ptr<Connection> &connection : connections) {
+        if (PQsendQuery(connection->connection_.get(), sql) != 1) {
+            connection->fail(nullptr);
+        }
+    }
+    for (const std::unique_ptr<Connection> &connection : connections) {
+        while (PGresult *raw = PQgetResult(connection->connection_.get())) {
+            connection->checked(raw);
+        }
+    }
+}
+
+void Connection::start_pipeline()
+{
+    if (PQenterPipelineMode(connection_.get()) != 1) {
+        fail(nullptr);
+    }
+}
+
+void Connection::queue(const char *sql, const Parameters &parameters)
+{
+    const std::vector<const char *> values = parameters.values();
+    const std::vector<int> lengths = parameters.lengths();
+    if (PQsendQueryParams(connection_.get(), sql, parameters.count(), nullptr, values.data(),
+                          lengths.data(), nullptr, 1) != 1 ||
+        PQpipelineSync(connection_.get()) != 1) {
+        fail(nullptr);
+    }
+}
+
+Result Connection::take_queued()
+{
+    // The statement's result, the end of its results, then its sync point.
+    PGresult *raw = PQgetResult(connection_.get());
+    if (raw == nullptr) {
+        fail(nullptr);
+    }
+    Result result = checked(raw);
+    while (PGresult *more = PQgetResult(connection_.get())) {
+        checked(more);
+    }
+    Result sync(PQgetResult(connection_.get()));
+    if (PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
+        fail(sync.get());
     }
     return result;
 }

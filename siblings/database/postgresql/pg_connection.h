@@ -51,6 +51,8 @@ public:
     int64_t next_integer();
     // The next element of a float8 array.
     double next_real();
+    // The next element of a text array, as its bytes.
+    std::string_view next_text();
 
 private:
     std::string_view next_element();
@@ -117,6 +119,19 @@ public:
     // The next result of what was sent: all of its rows, or one of them; none
     // after the last (in row-by-row mode, an empty one comes before).
     std::optional<Result> receive();
+
+    // Runs fixed SQL without parameters, as `execute` does, over several
+    // connections at once: each gets it before any is waited for.
+    static void execute_on_each(const std::vector<std::unique_ptr<Connection>> &connections,
+                                const char *sql);
+
+    // Pipeline mode, from `start_pipeline` on: `queue` sends a statement at
+    // once, whether or not the server has answered those before it, and
+    // `take_queued` gives their rows, in binary form, in the order they were
+    // queued.
+    void start_pipeline();
+    void queue(const char *sql, const Parameters &parameters);
+    Result take_queued();
 
     // COPY ... FROM STDIN of `sql`, with `rows` in COPY's text format.
     void copy_in(const char *sql, std::string_view rows);
