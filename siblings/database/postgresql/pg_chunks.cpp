@@ -1,13 +1,16 @@
 #include "pg_chunks.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zep_store {
 
 namespace {
 
-// Chunk ends found by one query.
-constexpr int64_t ends_per_batch = 16;
+// Chunk ends found by one query: few at first, so that the first chunks
+// can be asked for soon, then more.
+constexpr int64_t first_batch_ends = 2;
+constexpr int64_t most_batch_ends = 32;
 
 // The last subgroups of the next $6 chunks of $5 + 1 subgroups each of
 // characteristic $1 after the subgroup ($2, $3, $4) in selection order: each
@@ -40,10 +43,10 @@ Parameters key_parameters(int32_t characteristic_id, const SubgroupKey &key)
 
 } // namespace
 
-ChunkEnds::ChunkEnds(std::unique_ptr<Connection> connection, int32_t characteristic_id,
-                     SubgroupKey before_first, int64_t chunk_subgroups)
-    : connection_(std::move(connection)), characteristic_id_(characteristic_id),
-      before_first_(std::move(before_first)), chunk_subgroups_(chunk_subgroups)
+ChunkEnds::ChunkEnds(ReaderPool &pool, int32_t characteristic_id, SubgroupKey before_first,
+                     int64_t chunk_subgroups)
+    : pool_(pool), characteristic_id_(characteristic_id), before_first_(std::move(before_first)),
+      chunk_subgroups_(chunk_subgroups), batch_ends_(first_batch_ends)
 {
     ask_after(before_first_);
 }
@@ -61,34 +64,21 @@ const SubgroupKey *ChunkEnds::before_chunk(std::size_t index)
 
 void ChunkEnds::ask_after(const SubgroupKey &key)
 {
-    try {
-        connection_->send(
-            chunk_ends_sql,
-            key_parameters(characteristic_id_, key).add(chunk_subgroups_ - 1).add(ends_per_batch),
-            false);
-    } catch (const StoreError &failure) {
-        throw reading_error(*connection_, failure);
-    }
+    batch_ = pool_.ask(
+        chunk_ends_sql,
+        key_parameters(characteristic_id_, key).add(chunk_subgroups_ - 1).add(batch_ends_));
 }
 
 void ChunkEnds::take_batch()
 {
-    try {
-        const std::optional<Result> batch = connection_->receive();
-        while (connection_->receive()) {
-        }
-        if (!batch) {
-            throw StoreError("the server sent no chunks");
-        }
-        for (int row = 0; row < batch->rows(); ++row) {
-            ends_.push_back(
-                {batch->integer(row, 0), std::string(batch->text(row, 1)), batch->integer(row, 2)});
-        }
-        complete_ = batch->rows() < ends_per_batch;
-    } catch (const StoreError &failure) {
-        throw reading_error(*connection_, failure);
+    const Result batch = pool_.take(batch_);
+    for (int row = 0; row < batch.rows(); ++row) {
+        ends_.push_back(
+            {batch.integer(row, 0), std::string(batch.text(row, 1)), batch.integer(row, 2)});
     }
+    complete_ = batch.rows() < batch_ends_;
     if (!complete_) {
+        batch_ends_ = std::min(2 * batch_ends_, most_batch_ends);
         ask_after(ends_.back());
     }
 }

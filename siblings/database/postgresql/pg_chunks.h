@@ -25,12 +25,11 @@ struct SubgroupKey {
 
 // The chunks of one characteristic's selection: where each begins (after
 // which subgroup in selection order), found by the server a batch of chunks
-// at a time over a connection of their own, the next batch asked for as
-// soon as one comes.
+// at a time, the next batch asked for as soon as one comes.
 class ChunkEnds {
 public:
-    ChunkEnds(std::unique_ptr<Connection> connection, int32_t characteristic_id,
-              SubgroupKey before_first, int64_t chunk_subgroups);
+    ChunkEnds(ReaderPool &pool, int32_t characteristic_id, SubgroupKey before_first,
+              int64_t chunk_subgroups);
 
     int32_t characteristic_id() const { return characteristic_id_; }
     int64_t chunk_subgroups() const { return chunk_subgroups_; }
@@ -42,11 +41,13 @@ private:
     void ask_after(const SubgroupKey &key);
     void take_batch();
 
-    std::unique_ptr<Connection> connection_;
+    ReaderPool &pool_;
+    ReaderPool::Ticket batch_; // the batch asked for
     int32_t characteristic_id_;
     SubgroupKey before_first_;
     int64_t chunk_subgroups_;
     std::deque<SubgroupKey> ends_; // the last subgroup of each chunk known
+    int64_t batch_ends_;           // the ends that the query asked for finds
     bool complete_ = false;
 };
 

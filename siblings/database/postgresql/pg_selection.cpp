@@ -27,16 +27,16 @@ namespace {
 // The values that a chunk holds, about: its subgroups number this many
 // divided by the values that the selection's first subgroups hold on
 // average, within the bounds below.
-constexpr double chunk_values = 32768;
+constexpr double chunk_values = 16384;
 constexpr int64_t fewest_chunk_subgroups = 64;
 constexpr int64_t most_chunk_subgroups = 16384;
 // The values that one query reads at most, as a macro for the SQL that
 // names it: a chunk that holds more is read in runs of its subgroups.
-#define ZEP_MOST_QUERY_VALUES "131072"
-constexpr int64_t most_query_values = 131072;
+#define ZEP_MOST_QUERY_VALUES "65536"
+constexpr int64_t most_query_values = 65536;
 // Connections that read chunks, and the chunks asked for at once.
-constexpr std::size_t chunk_readers = 4;
-constexpr std::size_t value_chunks_ahead = 6;
+constexpr std::size_t chunk_readers = 6;
+constexpr std::size_t value_chunks_ahead = 8;
 constexpr std::size_t subgroup_chunks_ahead = 4;
 
 // The subgroups of a selection: those of $1 at or after the subgroup
@@ -445,13 +445,12 @@ public:
     ServerSelection(Connection &connection, int32_t characteristic_id, int32_t latest)
         : connection_(connection), snapshot_(connection),
           exported_(connection.query("SELECT pg_export_snapshot()").text(0, 0)),
-          readers_(connection.start_others(1 + chunk_readers)),
+          readers_(connection.start_others(chunk_readers)),
           start_(known_start(connection, characteristic_id, latest)),
           chunk_subgroups_(chunk_subgroups(connection, start_)),
           counted_keys_(counted_keys_of(connection, characteristic_id)), size_asked_(ask_size()),
-          ends_(std::move(joined_readers(1).front()), characteristic_id, before_first(start_),
-                chunk_subgroups_),
-          pool_(joined_readers(chunk_readers)),
+          pool_(joined_readers()),
+          ends_(pool_, characteristic_id, before_first(start_), chunk_subgroups_),
           subgroup_chunks_(pool_, ends_, subgroup_chunk_sql, subgroup_chunks_ahead),
           value_chunks_(pool_, ends_, value_chunk_sql, value_chunks_ahead), size_(received_size()),
           subgroups_(characteristic_id, subgroup_chunks_),
@@ -508,18 +507,12 @@ private:
         return selection_start(connection, characteristic_id, latest);
     }
 
-    // The next `count` of the readers, once all of them are in the snapshot.
-    std::vector<std::unique_ptr<Connection>> joined_readers(std::size_t count)
+    // The readers, once all of them are in the snapshot.
+    std::vector<std::unique_ptr<Connection>> joined_readers()
     {
-        if (taken_ == 0) {
-            Connection::finish_connecting(readers_);
-            join(readers_, exported_);
-        }
-        std::vector<std::unique_ptr<Connection>> taken;
-        for (; count > 0; --count) {
-            taken.push_back(std::move(readers_[taken_++]));
-        }
-        return taken;
+        Connection::finish_connecting(readers_);
+        join(readers_, exported_);
+        return std::move(readers_);
     }
 
     // Asks the server for the selection's size, which received_size takes.
@@ -545,16 +538,14 @@ private:
     Connection &connection_;
     Snapshot snapshot_;
     std::string exported_; // the snapshot's name, by which the readers share it
-    // Connections of the selection's own: the chunk ends' and the chunk
-    // readers', in the order they are taken.
+    // Connections of the selection's own, until the pool takes them.
     std::vector<std::unique_ptr<Connection>> readers_;
-    std::size_t taken_ = 0;
     SelectionStart start_;
     int64_t chunk_subgroups_;
     std::vector<int32_t> counted_keys_;
     bool size_asked_;
-    ChunkEnds ends_;
     ReaderPool pool_;
+    ChunkEnds ends_;
     ChunkQueue subgroup_chunks_;
     ChunkQueue value_chunks_;
     SelectionSize size_;
