@@ -63,6 +63,8 @@ public:
 
     // The next chunk's row of arrays; false after the last chunk.
     bool take(std::optional<Result> &chunk);
+    // Asks for as many chunks ahead as it may.
+    void read_ahead() { ask_ahead(ahead_); }
 
 private:
     void ask_ahead(std::size_t most);

@@ -37,7 +37,7 @@ constexpr int64_t most_query_values = 65536;
 // Connections that read chunks, and the chunks asked for at once.
 constexpr std::size_t chunk_readers = 6;
 constexpr std::size_t value_chunks_ahead = 8;
-constexpr std::size_t subgroup_chunks_ahead = 4;
+constexpr std::size_t subgroup_chunks_ahead = 8;
 
 // The subgroups of a selection: those of $1 at or after the subgroup
 // ($2, $3, $4) in selection order.
@@ -488,9 +488,13 @@ public:
     {
         return subgroups_.fetch(buffer, count);
     }
+    // The subgroups' first chunks are read while the caller takes the
+    // values, as a trend does before it asks for the subgroups.
     int32_t fetch_values(void *buffer, int32_t count) override
     {
-        return values_.fetch(buffer, count);
+        const int32_t fetched = values_.fetch(buffer, count);
+        subgroup_chunks_.read_ahead();
+        return fetched;
     }
 
 private:
