@@ -51,9 +51,11 @@ constexpr std::size_t subgroup_chunks_ahead = 8;
     " FROM subgroup s WHERE s.characteristic_id = $1"                                              \
     " AND (s.interval_key, s.recorded_at, s.subgroup_id) > ($2, $3, $4)" ZEP_SELECTION_ORDER       \
     " LIMIT $5"
-// A chunk's values as arrays, their elements in the same order.
+// A chunk's values as arrays, their elements in the same order: each
+// value's subgroup and position as one bigint, its key, the value.
 #define ZEP_VALUE_ARRAYS                                                                           \
-    " array_agg(v.subgroup_id), array_agg(v.position), array_agg(v.value_key), array_agg(v.value)"
+    " array_agg(v.subgroup_id::bigint << 32 | v.position), array_agg(v.value_key),"                \
+    " array_agg(v.value)"
 
 // A chunk's subgroups as arrays, in whatever order the server reads them.
 constexpr const char *subgroup_chunk_sql =
@@ -356,14 +358,13 @@ private:
     // subgroups, then by position; values of other subgroups are left out.
     void read_values(const Result &arrays, int column)
     {
-        ArrayElements ids(arrays.text(0, column));
-        ArrayElements positions(arrays.text(0, column + 1));
-        ArrayElements keys(arrays.text(0, column + 2));
-        ArrayElements values(arrays.text(0, column + 3));
-        rows_.resize(ids.size());
+        ArrayElements places(arrays.text(0, column));
+        ArrayElements keys(arrays.text(0, column + 1));
+        ArrayElements values(arrays.text(0, column + 2));
+        rows_.resize(places.size());
         for (ValueRow &row : rows_) {
-            row = {ids.next_integer(), positions.next_integer(), keys.next_integer(),
-                   values.next_real()};
+            const int64_t place = places.next_integer();
+            row = {place >> 32, place & 0xffffffff, keys.next_integer(), values.next_real()};
         }
         row_ = 0;
         in_id_order_ = std::adjacent_find(subgroups_.begin(), subgroups_.end(),
