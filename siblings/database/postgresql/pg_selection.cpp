@@ -346,7 +346,10 @@ private:
             if (!runs_[i].values) {
                 std::string ids = "{";
                 for (const Subgroup &subgroup : runs_[i].subgroups) {
-                    ids += (ids.size() > 1 ? "," : "") + std::to_string(subgroup.id);
+                    if (ids.size() > 1) {
+                        ids += ',';
+                    }
+                    ids += std::to_string(subgroup.id);
                 }
                 ids += "}";
                 runs_[i].values = pool_.ask(value_run_sql, Parameters().add(std::string_view(ids)));
