@@ -2,10 +2,10 @@
  * reads one snapshot and, as every reader of PostgreSQL, never waits for a
  * writer; it finds where it begins in selection order and counts its entries
  * from the index. Its rows then come over connections of its own, started
- * at once, that share the snapshot (pg_export_snapshot): one finds where the
- * chunks of the selection end, the others read the chunks, each as one row
- * of arrays in binary form, several at a time and side by side, the
- * subgroups' chunks and the values' each in their own turn. Memory holds a
+ * at once, that share the snapshot (pg_export_snapshot) and answer its
+ * queries side by side: where the chunks of the selection end, a batch of
+ * chunks at a time, and each chunk, once for the subgroup entries and once
+ * for the value entries, as one row of arrays in binary form. Memory holds a
  * few chunks, whatever the size of the selection. */
 #include "pg_selection.h"
 
