@@ -35,8 +35,8 @@ constexpr int64_t most_chunk_subgroups = 16384;
 #define ZEP_MOST_QUERY_VALUES "65536"
 constexpr int64_t most_query_values = 65536;
 // Connections that read chunks, and the chunks asked for at once.
-constexpr std::size_t chunk_readers = 6;
-constexpr std::size_t value_chunks_ahead = 8;
+constexpr std::size_t chunk_readers = 8;
+constexpr std::size_t value_chunks_ahead = 10;
 constexpr std::size_t subgroup_chunks_ahead = 8;
 
 // The subgroups of a selection: those of $1 at or after the subgroup
