@@ -1,10 +1,8 @@
 #include "pg_connection.h"
 
-#include <arpa/inet.h>
 #include <poll.h>
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -136,43 +134,6 @@ int connect_seconds(PGconn *connection)
     return seconds;
 }
 
-// An int2, int4 or int8 in binary form; 0 for another length.
-int64_t integer_of(const char *bytes, int length)
-{
-    switch (length) {
-    case 2: {
-        uint16_t n;
-        std::memcpy(&n, bytes, 2);
-        return static_cast<int16_t>(ntohs(n));
-    }
-    case 4: {
-        uint32_t n;
-        std::memcpy(&n, bytes, 4);
-        return static_cast<int32_t>(ntohl(n));
-    }
-    case 8: {
-        uint32_t high, low;
-        std::memcpy(&high, bytes, 4);
-        std::memcpy(&low, bytes + 4, 4);
-        return static_cast<int64_t>(static_cast<uint64_t>(ntohl(high)) << 32 | ntohl(low));
-    }
-    default:
-        return 0;
-    }
-}
-
-// A float8 in binary form; 0.0 for another length.
-double real_of(const char *bytes, int length)
-{
-    if (length != 8) {
-        return 0.0;
-    }
-    uint32_t high, low;
-    std::memcpy(&high, bytes, 4);
-    std::memcpy(&low, bytes + 4, 4);
-    return std::bit_cast<double>(static_cast<uint64_t>(ntohl(high)) << 32 | ntohl(low));
-}
-
 template <typename Number>
 std::string decimal(Number number)
 {
@@ -252,12 +213,13 @@ bool Result::is_null(int row, int column) const
 int64_t Result::integer(int row, int column) const
 {
     return integer_of(PQgetvalue(result_.get(), row, column),
-                      PQgetlength(result_.get(), row, column));
+                      static_cast<std::size_t>(PQgetlength(result_.get(), row, column)));
 }
 
 double Result::real(int row, int column) const
 {
-    return real_of(PQgetvalue(result_.get(), row, column), PQgetlength(result_.get(), row, column));
+    return real_of(PQgetvalue(result_.get(), row, column),
+                   static_cast<std::size_t>(PQgetlength(result_.get(), row, column)));
 }
 
 ArrayElements::ArrayElements(std::string_view bytes)
@@ -269,33 +231,6 @@ ArrayElements::ArrayElements(std::string_view bytes)
     }
     size_ = static_cast<std::size_t>(std::max<int64_t>(integer_of(bytes.data() + 12, 4), 0));
     rest_ = bytes.substr(20);
-}
-
-std::string_view ArrayElements::next_element()
-{
-    if (rest_.size() < 4) {
-        return {};
-    }
-    const int64_t length = integer_of(rest_.data(), 4);
-    rest_.remove_prefix(4);
-    if (length < 0 || static_cast<std::size_t>(length) > rest_.size()) {
-        return {};
-    }
-    const std::string_view element = rest_.substr(0, static_cast<std::size_t>(length));
-    rest_.remove_prefix(element.size());
-    return element;
-}
-
-int64_t ArrayElements::next_integer()
-{
-    const std::string_view element = next_element();
-    return integer_of(element.data(), static_cast<int>(element.size()));
-}
-
-double ArrayElements::next_real()
-{
-    const std::string_view element = next_element();
-    return real_of(element.data(), static_cast<int>(element.size()));
 }
 
 std::optional<double> Result::optional_real(int row, int column) const
@@ -490,6 +425,57 @@ std::optional<Result> Connection::receive()
     const ExecStatusType status = PQresultStatus(raw);
     if (status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE) {
         fail(raw);
+    }
+    return result;
+}
+
+void Connection::execute_on_each(const std::vector<std::unique_ptr<Connection>> &connections,
+                                 const char *sql)
+{
+    for (const std::unique_ptr<Connection> &connection : connections) {
+        if (PQsendQuery(connection->connection_.get(), sql) != 1) {
+            connection->fail(nullptr);
+        }
+    }
+    for (const std::unique_ptr<Connection> &connection : connections) {
+        while (PGresult *raw = PQgetResult(connection->connection_.get())) {
+            connection->checked(raw);
+        }
+    }
+}
+
+void Connection::start_pipeline()
+{
+    if (PQenterPipelineMode(connection_.get()) != 1) {
+        fail(nullptr);
+    }
+}
+
+void Connection::queue(const char *sql, const Parameters &parameters)
+{
+    const std::vector<const char *> values = parameters.values();
+    const std::vector<int> lengths = parameters.lengths();
+    if (PQsendQueryParams(connection_.get(), sql, parameters.count(), nullptr, values.data(),
+                          lengths.data(), nullptr, 1) != 1 ||
+        PQpipelineSync(connection_.get()) != 1) {
+        fail(nullptr);
+    }
+}
+
+Result Connection::take_queued()
+{
+    // The statement's result, the end of its results, then its sync point.
+    PGresult *raw = PQgetResult(connection_.get());
+    if (raw == nullptr) {
+        fail(nullptr);
+    }
+    Result result = checked(raw);
+    while (PGresult *more = PQgetResult(connection_.get())) {
+        checked(more);
+    }
+    Result sync(PQgetResult(connection_.get()));
+    if (PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
+        fail(sync.get());
     }
     return result;
 }

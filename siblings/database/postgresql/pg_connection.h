@@ -10,6 +10,7 @@
 
 #include <libpq-fe.h>
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,8 +40,29 @@ private:
     std::vector<bool> null_;
 };
 
+// An int2, int4 or int8 in binary form (big-endian); 0 for another length.
+inline int64_t integer_of(const char *bytes, std::size_t length)
+{
+    if (length != 2 && length != 4 && length != 8) {
+        return 0;
+    }
+    uint64_t n = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        n = n << 8 | static_cast<unsigned char>(bytes[i]);
+    }
+    return length == 2   ? int64_t{static_cast<int16_t>(n)}
+           : length == 4 ? int64_t{static_cast<int32_t>(n)}
+                         : static_cast<int64_t>(n);
+}
+
+// A float8 in binary form; 0.0 for another length.
+inline double real_of(const char *bytes, std::size_t length)
+{
+    return length == 8 ? std::bit_cast<double>(integer_of(bytes, 8)) : 0.0;
+}
+
 // The elements of a one-dimensional array in binary form, read in order;
-// a NULL element reads as 0.
+// a NULL element reads as 0. Inline: a selection reads millions of them.
 class ArrayElements {
 public:
     // `bytes` as the server sends an array; an empty one for NULL.
@@ -48,12 +70,36 @@ public:
 
     std::size_t size() const { return size_; }
     // The next element of an int2, int4 or int8 array.
-    int64_t next_integer();
+    int64_t next_integer()
+    {
+        const std::string_view element = next_element();
+        return integer_of(element.data(), element.size());
+    }
     // The next element of a float8 array.
-    double next_real();
+    double next_real()
+    {
+        const std::string_view element = next_element();
+        return real_of(element.data(), element.size());
+    }
+    // The next element of a text array, as its bytes.
+    std::string_view next_text() { return next_element(); }
 
 private:
-    std::string_view next_element();
+    // Each element is its length (-1 for NULL), then its bytes.
+    std::string_view next_element()
+    {
+        if (rest_.size() < 4) {
+            return {};
+        }
+        const int64_t length = integer_of(rest_.data(), 4);
+        rest_.remove_prefix(4);
+        if (length < 0 || static_cast<std::size_t>(length) > rest_.size()) {
+            return {};
+        }
+        const std::string_view element = rest_.substr(0, static_cast<std::size_t>(length));
+        rest_.remove_prefix(element.size());
+        return element;
+    }
 
     std::string_view rest_;
     std::size_t size_ = 0;
@@ -117,6 +163,19 @@ public:
     // The next result of what was sent: all of its rows, or one of them; none
     // after the last (in row-by-row mode, an empty one comes before).
     std::optional<Result> receive();
+
+    // Runs fixed SQL without parameters, as `execute` does, over several
+    // connections at once: each gets it before any is waited for.
+    static void execute_on_each(const std::vector<std::unique_ptr<Connection>> &connections,
+                                const char *sql);
+
+    // Pipeline mode, from `start_pipeline` on: `queue` sends a statement at
+    // once, whether or not the server has answered those before it, and
+    // `take_queued` gives their rows, in binary form, in the order they were
+    // queued.
+    void start_pipeline();
+    void queue(const char *sql, const Parameters &parameters);
+    Result take_queued();
 
     // COPY ... FROM STDIN of `sql`, with `rows` in COPY's text format.
     void copy_in(const char *sql, std::string_view rows);

@@ -2,20 +2,20 @@
  * reads one snapshot and, as every reader of PostgreSQL, never waits for a
  * writer; it finds where it begins in selection order and counts its entries
  * from the index. Its rows then come over connections of its own, started
- * at once, that share the snapshot (pg_export_snapshot): the subgroups and
- * the subgroups again each stream from one query, row by row as the server
- * sends them, and the values come in chunks of the subgroups that the second
- * stream names, each chunk as one row of arrays, three chunks at a time over
- * three connections, so that the server reads the next chunks while the
- * caller takes one. Memory holds a few chunks, whatever the size of the
- * selection. */
+ * at once, that share the snapshot (pg_export_snapshot) and answer its
+ * queries side by side: where the chunks of the selection end, a batch of
+ * chunks at a time, and each chunk, once for the subgroup entries and once
+ * for the value entries, as one row of arrays in binary form. Memory holds a
+ * few chunks, whatever the size of the selection. */
 #include "pg_selection.h"
 
+#include "pg_chunks.h"
 #include "selection_streams.h"
 
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,11 +24,20 @@ namespace zep_store {
 
 namespace {
 
-// The values that a chunk holds, about; and the subgroups, at most.
-constexpr int64_t chunk_values = 32768;
-constexpr std::size_t chunk_subgroups = 32768;
-// Chunks of values read at once, each over a connection of its own.
-constexpr std::size_t value_readers = 3;
+// The values that a chunk holds, about: its subgroups number this many
+// divided by the values that the selection's first subgroups hold on
+// average, within the bounds below.
+constexpr double chunk_values = 16384;
+constexpr int64_t fewest_chunk_subgroups = 64;
+constexpr int64_t most_chunk_subgroups = 16384;
+// The values that one query reads at most, as a macro for the SQL that
+// names it: a chunk that holds more is read in runs of its subgroups.
+#define ZEP_MOST_QUERY_VALUES "65536"
+constexpr int64_t most_query_values = 65536;
+// Connections that read chunks, and the chunks asked for at once.
+constexpr std::size_t chunk_readers = 8;
+constexpr std::size_t value_chunks_ahead = 10;
+constexpr std::size_t subgroup_chunks_ahead = 8;
 
 // The subgroups of a selection: those of $1 at or after the subgroup
 // ($2, $3, $4) in selection order.
@@ -36,9 +45,46 @@ constexpr std::size_t value_readers = 3;
     " s.characteristic_id = $1 AND (s.interval_key, s.recorded_at, s.subgroup_id) >= ($2, $3, $4)"
 #define ZEP_SELECTED_SUBGROUPS " FROM subgroup s WHERE" ZEP_SELECTED
 #define ZEP_SELECTION_ORDER " ORDER BY s.interval_key, s.recorded_at, s.subgroup_id"
-// A chunk's values as arrays, their elements in the same order.
+// The subgroups of a chunk: the $5 of characteristic $1 that follow the
+// subgroup ($2, $3, $4) in selection order.
+#define ZEP_CHUNK_SUBGROUPS                                                                        \
+    " FROM subgroup s WHERE s.characteristic_id = $1"                                              \
+    " AND (s.interval_key, s.recorded_at, s.subgroup_id) > ($2, $3, $4)" ZEP_SELECTION_ORDER       \
+    " LIMIT $5"
+// A chunk's values as arrays, their elements in the same order: each
+// value's subgroup and position as one bigint, its key, the value.
 #define ZEP_VALUE_ARRAYS                                                                           \
-    " array_agg(subgroup_id), array_agg(position), array_agg(value_key), array_agg(value)"
+    " array_agg(v.subgroup_id::bigint << 32 | v.position), array_agg(v.value_key),"                \
+    " array_agg(v.value)"
+
+// A chunk's subgroups as arrays, in whatever order the server reads them.
+constexpr const char *subgroup_chunk_sql =
+    "SELECT array_agg(subgroup_id), array_agg(definition_key), array_agg(interval_key), "
+    "array_agg(stored_count), array_agg(recorded_at), array_agg(value_count) FROM ("
+    "SELECT s.subgroup_id, s.definition_key, s.interval_key, s.stored_count, s.recorded_at, "
+    "s.value_count" ZEP_CHUNK_SUBGROUPS ") chunk";
+
+// The subgroups of a chunk that the values need, as arrays, and, unless
+// they hold more than one query reads, their values: those of the span of
+// their ids, read from the value table's key, when the ids lie close
+// together (as they do in a store imported in selection order), else those
+// of each id.
+constexpr const char *value_chunk_sql =
+    "SELECT c.ids, c.value_counts, c.interval_keys, c.recorded_ats, v.* FROM ("
+    "SELECT array_agg(subgroup_id) AS ids, array_agg(value_count) AS value_counts, "
+    "array_agg(interval_key) AS interval_keys, array_agg(recorded_at) AS recorded_ats, "
+    "min(subgroup_id) AS low, max(subgroup_id) AS high, count(*) AS subgroups, "
+    "sum(value_count) AS value_total FROM ("
+    "SELECT s.subgroup_id, s.value_count, s.interval_key, s.recorded_at" ZEP_CHUNK_SUBGROUPS
+    ") chunk) c, LATERAL (SELECT" ZEP_VALUE_ARRAYS " FROM ("
+    "SELECT * FROM value WHERE c.high - c.low < 2 * c.subgroups"
+    " AND subgroup_id BETWEEN c.low AND c.high "
+    "UNION ALL SELECT * FROM value WHERE c.high - c.low >= 2 * c.subgroups"
+    " AND subgroup_id = ANY (c.ids)) v WHERE c.value_total <= " ZEP_MOST_QUERY_VALUES ") v";
+
+// The values of the subgroups $1 (an array of ids).
+constexpr const char *value_run_sql =
+    "SELECT" ZEP_VALUE_ARRAYS " FROM value v WHERE v.subgroup_id = ANY ($1::integer[])";
 
 // Where a selection begins in selection order: at its first subgroup.
 struct SelectionStart {
@@ -77,131 +123,114 @@ SelectionStart selection_start(Connection &connection, int32_t characteristic_id
     return start;
 }
 
-// A failure while the rows come, naming the store.
-StoreError reading_error(const Connection &connection, const StoreError &failure)
+// The subgroup just before the selection's first: its chunks follow it.
+SubgroupKey before_first(const SelectionStart &start)
 {
-    return StoreError("cannot read store " + quoted(connection.shown_name()) + ": " +
-                          failure.what(),
-                      failure.kind());
+    return {start.interval_key, start.recorded_at, start.subgroup_id - 1};
 }
 
-// Brings a connection of the selection's own into the snapshot that
-// `snapshot` names, which pg_export_snapshot gave.
-void join(Connection &reader, const std::string &snapshot)
+// The subgroups of a chunk that hold about chunk_values values, as the
+// selection's first subgroups hold them.
+int64_t chunk_subgroups(Connection &connection, const SelectionStart &start)
+{
+    const Result average = connection.query(
+        "SELECT coalesce(avg(value_count), 0)::double precision FROM ("
+        "SELECT s.value_count" ZEP_SELECTED_SUBGROUPS ZEP_SELECTION_ORDER " LIMIT 1024) first",
+        parameters_of(start));
+    const double subgroups = chunk_values / std::max(average.real(0, 0), 1.0);
+    return std::clamp(static_cast<int64_t>(subgroups), fewest_chunk_subgroups,
+                      most_chunk_subgroups);
+}
+
+// Brings a selection's connections into the snapshot that `snapshot` names,
+// which pg_export_snapshot gave.
+void join(const std::vector<std::unique_ptr<Connection>> &readers, const std::string &snapshot)
 {
     if (snapshot.empty() || !std::all_of(snapshot.begin(), snapshot.end(), [](char c) {
             return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || c == '-';
         })) {
-        throw StoreError("cannot read store " + quoted(reader.shown_name()) +
+        throw StoreError("cannot read store " + quoted(readers.front()->shown_name()) +
                          ": the server named its snapshot '" + snapshot + "'");
     }
-    reader.execute(("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY; "
-                    "SET TRANSACTION SNAPSHOT '" +
-                    snapshot + "'")
-                       .c_str());
+    Connection::execute_on_each(readers, ("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY; "
+                                          "SET TRANSACTION SNAPSHOT '" +
+                                          snapshot + "'")
+                                             .c_str());
 }
 
-// The rows of one query over a connection of its own, one at a time as the
-// server sends them.
-class RowStream {
-public:
-    RowStream(std::unique_ptr<Connection> connection, const std::string &sql,
-              const Parameters &parameters)
-        : connection_(std::move(connection))
-    {
-        try {
-            connection_->send(sql.c_str(), parameters, true);
-        } catch (const StoreError &failure) {
-            throw reading_error(*connection_, failure);
-        }
-    }
+bool in_selection_order(const SubgroupRow &a, const SubgroupRow &b)
+{
+    return std::tie(a.interval_key, a.recorded_at, a.id) <
+           std::tie(b.interval_key, b.recorded_at, b.id);
+}
 
-    // The next row, the one row of a result; null after the last.
-    const Result *next()
-    {
-        if (done_) {
-            return nullptr;
-        }
-        try {
-            row_ = connection_->receive();
-            if (!row_ || row_->rows() == 0) {
-                done_ = true;
-                while (connection_->receive()) {
-                }
-                return nullptr;
-            }
-        } catch (const StoreError &failure) {
-            throw reading_error(*connection_, failure);
-        }
-        return &*row_;
-    }
-
-private:
-    std::unique_ptr<Connection> connection_;
-    std::optional<Result> row_;
-    bool done_ = false;
-};
-
+// The subgroups, a chunk at a time, each put in selection order.
 class SubgroupRows {
 public:
-    SubgroupRows(std::unique_ptr<Connection> reader, const SelectionStart &start)
-        : rows_(std::move(reader),
-                "SELECT s.subgroup_id, s.definition_key, s.interval_key, s.stored_count, "
-                "s.recorded_at, s.value_count" ZEP_SELECTED_SUBGROUPS ZEP_SELECTION_ORDER,
-                parameters_of(start))
-    {
-    }
+    explicit SubgroupRows(ChunkQueue &chunks) : chunks_(chunks) {}
 
     bool next(SubgroupRow &row)
     {
-        const Result *next = rows_.next();
-        if (next == nullptr) {
-            return false;
+        while (next_ == rows_.size()) {
+            if (!chunks_.take(chunk_)) {
+                return false;
+            }
+            read_chunk();
         }
-        row.id = next->integer(0, 0);
-        row.definition_key = next->integer(0, 1);
-        row.interval_key = next->integer(0, 2);
-        row.stored_count = next->integer(0, 3);
-        row.recorded_at = next->text(0, 4);
-        row.value_count = next->integer(0, 5);
+        row = rows_[next_++];
         return true;
     }
 
 private:
-    RowStream rows_;
+    void read_chunk()
+    {
+        ArrayElements ids(chunk_->text(0, 0));
+        ArrayElements definitions(chunk_->text(0, 1));
+        ArrayElements intervals(chunk_->text(0, 2));
+        ArrayElements stored(chunk_->text(0, 3));
+        ArrayElements times(chunk_->text(0, 4));
+        ArrayElements value_counts(chunk_->text(0, 5));
+        rows_.resize(ids.size());
+        for (SubgroupRow &row : rows_) {
+            row.id = ids.next_integer();
+            row.definition_key = definitions.next_integer();
+            row.interval_key = intervals.next_integer();
+            row.stored_count = stored.next_integer();
+            row.recorded_at = times.next_text();
+            row.value_count = value_counts.next_integer();
+        }
+        if (!std::is_sorted(rows_.begin(), rows_.end(), in_selection_order)) {
+            std::sort(rows_.begin(), rows_.end(), in_selection_order);
+        }
+        next_ = 0;
+    }
+
+    ChunkQueue &chunks_;
+    std::optional<Result> chunk_; // the chunk taken, which rows_ point into
+    std::vector<SubgroupRow> rows_;
+    std::size_t next_ = 0;
 };
 
-// The selected subgroups again, and their values a chunk of subgroups at a
-// time, each chunk's values in one row of arrays, which the server builds in
-// whatever order it reads them and the chunk then puts in selection order
-// and by position. The values of a chunk whose subgroups are in the order of
-// their ids, as they are when a store was imported in selection order, and
-// lie close together, are those of its span of ids, read from the value
-// table's key alone; those of any other chunk are looked up by id. The value
-// readers take chunks in turn.
+// The selected subgroups again, as the values need them, and their values,
+// a chunk at a time. The server builds a chunk's arrays in whatever order
+// it reads the rows, and the values of a span of ids may hold others; the
+// chunk puts its subgroups in selection order and its values in theirs, by
+// position. A chunk that holds more values than one query reads is read in
+// runs of its subgroups, a few at a time.
 class ValueRows {
 public:
-    ValueRows(std::unique_ptr<Connection> subgroups,
-              std::vector<std::unique_ptr<Connection>> readers, const SelectionStart &start)
-        : subgroups_(
-              std::move(subgroups),
-              "SELECT s.subgroup_id, s.value_count" ZEP_SELECTED_SUBGROUPS ZEP_SELECTION_ORDER,
-              parameters_of(start)),
-          readers_(std::move(readers))
-    {
-        while (chunks_.size() < readers_.size() && plan_chunk()) {
-        }
-    }
+    ValueRows(ReaderPool &pool, ChunkQueue &chunks) : pool_(pool), chunks_(chunks) {}
 
     bool next_subgroup(int64_t &subgroup_id, int64_t &value_count)
     {
-        if (left_in_chunk_ == 0 && !next_chunk()) {
-            return false;
+        while (next_subgroup_ == subgroups_.size()) {
+            if (!read_piece()) {
+                return false;
+            }
         }
-        subgroup_id = ahead_.front().id;
-        value_count = ahead_.front().value_count;
-        ahead_.pop_front();
-        --left_in_chunk_;
+        subgroup_id = subgroups_[next_subgroup_].id;
+        value_count = subgroups_[next_subgroup_].value_count;
+        ++next_subgroup_;
         return true;
     }
 
@@ -223,134 +252,157 @@ private:
         int64_t id;
         int64_t value_count;
     };
-    struct Chunk {
-        std::size_t subgroups;
-        bool in_id_order;
+    // Some of a chunk's subgroups, whose values are asked for once `values`
+    // is set.
+    struct Run {
+        std::vector<Subgroup> subgroups;
+        ReaderPool::Ticket values;
     };
 
-    // Takes the next subgroups of the selection as a chunk and sends the
-    // query of its values to the next reader; false when none are left.
-    bool plan_chunk()
+    // Takes the next chunk, or run of one; false when none is left.
+    bool read_piece()
     {
-        std::vector<int64_t> ids;
+        if (runs_.empty()) {
+            if (!chunks_.take(chunk_)) {
+                return false;
+            }
+            if (!read_chunk()) {
+                cut_into_runs();
+                return true;
+            }
+        } else {
+            ask_runs();
+            const Result values = pool_.take(runs_.front().values);
+            subgroups_ = std::move(runs_.front().subgroups);
+            runs_.pop_front();
+            read_values(values, 0);
+            ask_runs();
+        }
+        next_subgroup_ = 0;
+        return true;
+    }
+
+    // The chunk's subgroups in selection order; false when its values did
+    // not come with them.
+    bool read_chunk()
+    {
+        struct Listed {
+            Subgroup subgroup;
+            int64_t interval_key;
+            std::string_view recorded_at;
+        };
+        ArrayElements ids(chunk_->text(0, 0));
+        ArrayElements value_counts(chunk_->text(0, 1));
+        ArrayElements intervals(chunk_->text(0, 2));
+        ArrayElements times(chunk_->text(0, 3));
+        std::vector<Listed> listed(ids.size());
         int64_t values = 0;
-        bool ascending = true;
-        while (values < chunk_values && ids.size() < chunk_subgroups) {
-            const Result *row = subgroups_.next();
-            if (row == nullptr) {
-                break;
+        for (Listed &entry : listed) {
+            entry = {{ids.next_integer(), value_counts.next_integer()},
+                     intervals.next_integer(),
+                     times.next_text()};
+            values += entry.subgroup.value_count;
+        }
+        const auto before = [](const Listed &a, const Listed &b) {
+            return std::tie(a.interval_key, a.recorded_at, a.subgroup.id) <
+                   std::tie(b.interval_key, b.recorded_at, b.subgroup.id);
+        };
+        if (!std::is_sorted(listed.begin(), listed.end(), before)) {
+            std::sort(listed.begin(), listed.end(), before);
+        }
+        subgroups_.clear();
+        for (const Listed &entry : listed) {
+            subgroups_.push_back(entry.subgroup);
+        }
+        if (values > most_query_values) {
+            return false;
+        }
+        read_values(*chunk_, 4);
+        return true;
+    }
+
+    // Cuts the chunk's subgroups into runs of at most most_query_values
+    // values (or of one subgroup that holds more).
+    void cut_into_runs()
+    {
+        int64_t values = 0;
+        for (const Subgroup &subgroup : subgroups_) {
+            if (runs_.empty() || values + subgroup.value_count > most_query_values) {
+                runs_.emplace_back();
+                values = 0;
             }
-            const Subgroup subgroup{row->integer(0, 0), row->integer(0, 1)};
-            ascending = ascending && (ids.empty() || subgroup.id > ids.back());
-            ids.push_back(subgroup.id);
+            runs_.back().subgroups.push_back(subgroup);
             values += subgroup.value_count;
-            ahead_.push_back(subgroup);
         }
-        if (ids.empty()) {
-            return false;
-        }
-        const bool close_together =
-            ascending && ids.back() - ids.front() < 2 * static_cast<int64_t>(ids.size());
-        Connection &reader = *readers_[sent_++ % readers_.size()];
-        try {
-            if (close_together) {
-                reader.send("SELECT" ZEP_VALUE_ARRAYS
-                            " FROM value WHERE subgroup_id BETWEEN $1 AND $2",
-                            Parameters().add(ids.front()).add(ids.back()), false);
-            } else {
-                reader.send("SELECT" ZEP_VALUE_ARRAYS
-                            " FROM value WHERE subgroup_id = ANY ($1::integer[])",
-                            Parameters().add(std::string_view(array_of(ids))), false);
-            }
-        } catch (const StoreError &failure) {
-            throw reading_error(reader, failure);
-        }
-        chunks_.push_back({ids.size(), close_together});
-        return true;
-    }
-
-    static std::string array_of(const std::vector<int64_t> &ids)
-    {
-        std::string array = "{";
-        for (int64_t id : ids) {
-            if (array.size() > 1) {
-                array += ',';
-            }
-            array += std::to_string(id);
-        }
-        return array + "}";
-    }
-
-    // Stands on the first value of the next chunk, whose reader then takes
-    // the chunk after those planned; false when no chunk is left.
-    bool next_chunk()
-    {
-        if (chunks_.empty()) {
-            return false;
-        }
-        Connection &reader = *readers_[received_++ % readers_.size()];
-        try {
-            const std::optional<Result> arrays = reader.receive();
-            while (reader.receive()) {
-            }
-            if (!arrays) {
-                throw StoreError("the server sent no values");
-            }
-            read_values(*arrays);
-        } catch (const StoreError &failure) {
-            throw reading_error(reader, failure);
-        }
-        left_in_chunk_ = chunks_.front().subgroups;
-        in_id_order_ = chunks_.front().in_id_order;
-        chunks_.pop_front();
-        put_in_order();
-        plan_chunk();
-        return true;
-    }
-
-    void read_values(const Result &arrays)
-    {
-        ArrayElements ids(arrays.text(0, 0));
-        ArrayElements positions(arrays.text(0, 1));
-        ArrayElements keys(arrays.text(0, 2));
-        ArrayElements values(arrays.text(0, 3));
-        rows_.resize(ids.size());
-        for (ValueRow &row : rows_) {
-            row = {ids.next_integer(), positions.next_integer(), keys.next_integer(),
-                   values.next_real()};
-        }
+        subgroups_.clear();
+        rows_.clear();
+        next_subgroup_ = 0;
         row_ = 0;
     }
 
-    // The chunk's values in the order of its subgroups, then by position.
-    void put_in_order()
+    void ask_runs()
     {
-        std::unordered_map<int64_t, std::size_t> rank;
-        if (!in_id_order_) {
-            for (std::size_t i = 0; i < left_in_chunk_; ++i) {
-                rank.emplace(ahead_[i].id, i);
+        for (std::size_t i = 0; i < runs_.size() && i < value_chunks_ahead; ++i) {
+            if (!runs_[i].values) {
+                std::string ids = "{";
+                for (const Subgroup &subgroup : runs_[i].subgroups) {
+                    if (ids.size() > 1) {
+                        ids += ',';
+                    }
+                    ids += std::to_string(subgroup.id);
+                }
+                ids += "}";
+                runs_[i].values = pool_.ask(value_run_sql, Parameters().add(std::string_view(ids)));
             }
-        }
-        const auto key = [&](const ValueRow &row) {
-            return std::pair(in_id_order_ ? static_cast<std::size_t>(row.subgroup_id)
-                                          : rank[row.subgroup_id],
-                             row.position);
-        };
-        const auto before = [&](const ValueRow &a, const ValueRow &b) { return key(a) < key(b); };
-        if (!std::is_sorted(rows_.begin(), rows_.end(), before)) {
-            std::sort(rows_.begin(), rows_.end(), before);
         }
     }
 
-    RowStream subgroups_;
-    std::vector<std::unique_ptr<Connection>> readers_;
-    std::deque<Subgroup> ahead_; // the subgroups of the chunks not yet taken
-    std::deque<Chunk> chunks_;   // the chunks sent and not yet received
-    std::size_t sent_ = 0;
-    std::size_t received_ = 0;
-    std::size_t left_in_chunk_ = 0;
+    // The values of the arrays from `column` on, put in the order of the
+    // subgroups, then by position; values of other subgroups are left out.
+    void read_values(const Result &arrays, int column)
+    {
+        ArrayElements places(arrays.text(0, column));
+        ArrayElements keys(arrays.text(0, column + 1));
+        ArrayElements values(arrays.text(0, column + 2));
+        rows_.resize(places.size());
+        for (ValueRow &row : rows_) {
+            const int64_t place = places.next_integer();
+            row = {place >> 32, place & 0xffffffff, keys.next_integer(), values.next_real()};
+        }
+        row_ = 0;
+        in_id_order_ = std::adjacent_find(subgroups_.begin(), subgroups_.end(),
+                                          [](const Subgroup &a, const Subgroup &b) {
+                                              return b.id <= a.id;
+                                          }) == subgroups_.end();
+        if (in_id_order_) {
+            const auto before = [](const ValueRow &a, const ValueRow &b) {
+                return std::pair(a.subgroup_id, a.position) < std::pair(b.subgroup_id, b.position);
+            };
+            if (!std::is_sorted(rows_.begin(), rows_.end(), before)) {
+                std::sort(rows_.begin(), rows_.end(), before);
+            }
+            return;
+        }
+        std::unordered_map<int64_t, std::size_t> rank;
+        for (std::size_t i = 0; i < subgroups_.size(); ++i) {
+            rank.emplace(subgroups_[i].id, i);
+        }
+        std::erase_if(rows_, [&](const ValueRow &row) { return !rank.contains(row.subgroup_id); });
+        const auto key = [&](const ValueRow &row) {
+            return std::pair(rank.find(row.subgroup_id)->second, row.position);
+        };
+        std::sort(rows_.begin(), rows_.end(),
+                  [&](const ValueRow &a, const ValueRow &b) { return key(a) < key(b); });
+    }
+
+    ReaderPool &pool_;
+    ChunkQueue &chunks_;
+    std::optional<Result> chunk_; // the chunk taken
+    std::deque<Run> runs_;        // the runs of the chunk not yet taken
+    std::vector<Subgroup> subgroups_;
+    std::size_t next_subgroup_ = 0;
     bool in_id_order_ = false;
-    std::vector<ValueRow> rows_; // the values of the chunk taken
+    std::vector<ValueRow> rows_; // the values of the chunk or run taken
     std::size_t row_ = 0;
 };
 
@@ -390,18 +442,24 @@ std::vector<int32_t> counted_keys_of(Connection &connection, int32_t characteris
 }
 
 // Members in this order, so that the readers join the snapshot while it is
-// open and it ends after them.
+// open and it ends after them, and that the first chunks are asked for
+// while the server counts the selection.
 class ServerSelection final : public SelectionCursor {
 public:
     ServerSelection(Connection &connection, int32_t characteristic_id, int32_t latest)
         : connection_(connection), snapshot_(connection),
           exported_(connection.query("SELECT pg_export_snapshot()").text(0, 0)),
-          readers_(connection.start_others(2 + value_readers)),
-          start_(known_start(connection, characteristic_id, latest)), size_(selection_size()),
-          subgroups_(characteristic_id, std::move(take_readers(1).front()), start_),
-          values_(connection.shown_name(), characteristic_id,
-                  counted_keys_of(connection, characteristic_id), size_,
-                  std::move(take_readers(1).front()), take_readers(value_readers), start_)
+          readers_(connection.start_others(chunk_readers)),
+          start_(known_start(connection, characteristic_id, latest)),
+          chunk_subgroups_(chunk_subgroups(connection, start_)),
+          counted_keys_(counted_keys_of(connection, characteristic_id)), size_asked_(ask_size()),
+          pool_(joined_readers()),
+          ends_(pool_, characteristic_id, before_first(start_), chunk_subgroups_),
+          subgroup_chunks_(pool_, ends_, subgroup_chunk_sql, subgroup_chunks_ahead),
+          value_chunks_(pool_, ends_, value_chunk_sql, value_chunks_ahead), size_(received_size()),
+          subgroups_(characteristic_id, subgroup_chunks_),
+          values_(connection.shown_name(), characteristic_id, counted_keys_, size_, pool_,
+                  value_chunks_)
     {
     }
 
@@ -434,9 +492,13 @@ public:
     {
         return subgroups_.fetch(buffer, count);
     }
+    // The subgroups' first chunks are read while the caller takes the
+    // values, as a trend does before it asks for the subgroups.
     int32_t fetch_values(void *buffer, int32_t count) override
     {
-        return values_.fetch(buffer, count);
+        const int32_t fetched = values_.fetch(buffer, count);
+        subgroup_chunks_.read_ahead();
+        return fetched;
     }
 
 private:
@@ -453,43 +515,51 @@ private:
         return selection_start(connection, characteristic_id, latest);
     }
 
-    // The next `count` of the readers, once all of them are in the snapshot.
-    std::vector<std::unique_ptr<Connection>> take_readers(std::size_t count)
+    // The readers, once all of them are in the snapshot.
+    std::vector<std::unique_ptr<Connection>> joined_readers()
     {
-        if (taken_ == 0) {
-            Connection::finish_connecting(readers_);
-            for (const std::unique_ptr<Connection> &reader : readers_) {
-                join(*reader, exported_);
-            }
-        }
-        std::vector<std::unique_ptr<Connection>> taken;
-        for (; count > 0; --count) {
-            taken.push_back(std::move(readers_[taken_++]));
-        }
-        return taken;
+        Connection::finish_connecting(readers_);
+        join(readers_, exported_);
+        return std::move(readers_);
     }
 
-    SelectionSize selection_size()
+    // Asks the server for the selection's size, which received_size takes.
+    bool ask_size()
     {
-        const Result size = connection_.query(
-            "SELECT count(*), coalesce(sum(s.value_count), 0)" ZEP_SELECTED_SUBGROUPS,
-            parameters_of(start_));
-        return {size.integer(0, 0), size.integer(0, 1)};
+        connection_.send("SELECT count(*), coalesce(sum(s.value_count), 0)" ZEP_SELECTED_SUBGROUPS,
+                         parameters_of(start_), false);
+        return true;
+    }
+
+    SelectionSize received_size()
+    {
+        const std::optional<Result> size = connection_.receive();
+        while (connection_.receive()) {
+        }
+        if (!size) {
+            throw StoreError("cannot read store " + quoted(connection_.shown_name()) +
+                             ": the server sent no size");
+        }
+        return {size->integer(0, 0), size->integer(0, 1)};
     }
 
     Connection &connection_;
     Snapshot snapshot_;
     std::string exported_; // the snapshot's name, by which the readers share it
-    // Connections of the selection's own: the subgroups', the value
-    // subgroups' and the values' readers, in the order they are taken.
+    // Connections of the selection's own, until the pool takes them.
     std::vector<std::unique_ptr<Connection>> readers_;
-    std::size_t taken_ = 0;
     SelectionStart start_;
+    int64_t chunk_subgroups_;
+    std::vector<int32_t> counted_keys_;
+    bool size_asked_;
+    ReaderPool pool_;
+    ChunkEnds ends_;
+    ChunkQueue subgroup_chunks_;
+    ChunkQueue value_chunks_;
     SelectionSize size_;
     SubgroupStream<SubgroupRows> subgroups_;
     ValueStream<ValueRows> values_;
 };
-
 } // namespace
 
 std::unique_ptr<SelectionCursor> select_from_server(Connection &connection,

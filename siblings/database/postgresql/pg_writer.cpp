@@ -209,13 +209,17 @@ public:
         }
         added_subgroups_.add(row.id);
         latest_subgroup_ = row.id;
-        latest_position_ = 0;
+        latest_positions_.clear();
         send_full_batches();
     }
 
     void add_value(const ValueRow &row) override
     {
-        const bool fits = row.subgroup_id == latest_subgroup_ && row.position > latest_position_ &&
+        // A position that the subgroup's values have had is left to the
+        // server to refuse, at its row.
+        const bool new_position =
+            row.subgroup_id == latest_subgroup_ && latest_positions_.insert(row.position).second;
+        const bool fits = new_position && row.position >= 1 &&
                           row.position <= std::numeric_limits<int32_t>::max() &&
                           is_int32(row.value_key) && std::isfinite(row.value);
         if (!fits) {
@@ -234,7 +238,6 @@ public:
             .field(row.value_key)
             .field(row.value)
             .end_row();
-        latest_position_ = row.position;
         send_full_batches();
     }
 
@@ -562,10 +565,10 @@ private:
     std::unordered_set<int64_t> known_definitions_;
     std::set<std::pair<int32_t, int32_t>> noted_value_keys_;
     IdRuns added_subgroups_;
-    IdRuns sized_subgroups_;             // given an inspection size by this import
-    int64_t stored_subgroups_below_ = 1; // every stored id is below it at the start
-    int64_t latest_subgroup_ = 0;        // and the last position of its values
-    int64_t latest_position_ = 0;
+    IdRuns sized_subgroups_;                       // given an inspection size by this import
+    int64_t stored_subgroups_below_ = 1;           // every stored id is below it at the start
+    int64_t latest_subgroup_ = 0;                  // and the positions of its values,
+    std::unordered_set<int64_t> latest_positions_; // in whatever order they came
     int64_t largest_batched_id_ = 0;
     int64_t sequence_passed_ = 0;
     CopyRows subgroup_rows_;

@@ -83,6 +83,9 @@ TEST_F(StoreTest, TheFirstMalformedLineIsNamedAlsoWhenItsRowWaited)
         {"subgroup,20,diameter,3,1,1,2024-01-01T00:00:00\nvalue,20,1,0,1\nvalue,20,1,0,2\n"
          "value,20,2,0,x\n",
          ":3: value: duplicate key: position 1 of subgroup 20 is already stored"},
+        {"subgroup,20,diameter,3,1,1,2024-01-01T00:00:00\nvalue,20,3,0,1\nvalue,20,2,0,2\n"
+         "value,20,3,0,3\n",
+         ":4: value: duplicate key: position 3 of subgroup 20 is already stored"},
         {"subgroup,20,diameter,3,1,1,2024-01-01T00:00:00\nvalue,20,0,0,1\n",
          ":2: value: rejected by the store: CHECK constraint failed: position_range"},
     };

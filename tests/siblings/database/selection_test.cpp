@@ -329,6 +329,43 @@ TEST_F(StoreTest, ALargeSelectionInAndOutOfIdOrderComesWholeAndInOrder)
     EXPECT_EQ(fetched.values.size(), value);
 }
 
+// Subgroups that hold many more values than the first of the selection,
+// one of them more than a back end reads at once, come whole and in order
+// among small ones.
+TEST_F(StoreTest, SubgroupsOfManyValuesAmongSmallOnesComeWholeAndInOrder)
+{
+    std::string csv = "characteristic,1,x,,,,,,\ndefinition,1,1,d\n";
+    std::vector<int> value_counts(1024, 1);
+    value_counts.insert(value_counts.end(), 40, 2000);
+    value_counts.push_back(70000);
+    value_counts.insert(value_counts.end(), 10, 1);
+    for (size_t index = 0; index < value_counts.size(); ++index) {
+        const std::string id = std::to_string(index + 1);
+        csv += "subgroup," + id + ",x,1," + id + ",1,2024-01-01T00:00:00\n";
+        for (int position = 1; position <= value_counts[index]; ++position) {
+            csv += "value," + id + "," + std::to_string(position) + ",0," +
+                   std::to_string(position) + "\n";
+        }
+    }
+    DriverFetch fetched = fetch_like_the_driver(store_with(csv.c_str()), 1);
+    ASSERT_EQ(fetched.subgroups.size(), value_counts.size()) << GetStoreError();
+    size_t value = 0;
+    for (size_t index = 0; index < value_counts.size(); ++index) {
+        ASSERT_EQ(fetched.subgroups[index].subgroup_id, static_cast<int32_t>(index + 1));
+        ASSERT_EQ(fetched.subgroups[index].first_value, static_cast<int32_t>(value)) << index;
+        for (int position = 1; position <= value_counts[index]; ++position, ++value) {
+            ASSERT_LT(value, fetched.values.size());
+            const PROCESS_VALUE_ENTRY &entry = fetched.values[value];
+            const double stored = entry.value; // the packed entry's double is not aligned
+            ASSERT_EQ(entry.subgroup_id, static_cast<int32_t>(index + 1)) << value;
+            ASSERT_EQ(entry.position, position) << value;
+            ASSERT_EQ(entry.subgroup_index, static_cast<int32_t>(index)) << value;
+            ASSERT_EQ(stored, position) << value;
+        }
+    }
+    EXPECT_EQ(fetched.values.size(), value);
+}
+
 // The value counts size the selection: a store whose count of a subgroup
 // disagrees with its values is refused by the fetch, which never writes the
 // entries of a wrong run.
