@@ -19,6 +19,7 @@ import json
 import os
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -140,6 +141,23 @@ def layout_faults(layout):
     return faults
 
 
+def close_browser(browser, tools):
+    """Ends Chromium and every process it started, so that none of them
+    writes into the profile while it is removed: asked to close first, then
+    its whole process group killed."""
+    if tools is not None:
+        try:
+            tools.call("Browser.close")
+            browser.wait(timeout=10)
+        except Exception:
+            pass
+    try:
+        os.killpg(browser.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    browser.wait(timeout=10)
+
+
 def check_page(page, screenshot):
     deadline = time.monotonic() + DEADLINE_SECONDS
     url = "file://" + os.path.abspath(page)
@@ -154,9 +172,11 @@ def check_page(page, screenshot):
             os.dup2(answers, 4)
         browser = subprocess.Popen(chromium_command(profile), stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   preexec_fn=child_pipes, close_fds=False)
+                                   preexec_fn=child_pipes, close_fds=False,
+                                   start_new_session=True)
         os.close(to_chromium_read)
         os.close(from_chromium_write)
+        tools = None
         try:
             tools = DevTools(to_chromium_write, from_chromium_read, deadline)
             target = tools.call("Target.createTarget", url="about:blank")["targetId"]
@@ -192,8 +212,7 @@ def check_page(page, screenshot):
                     out.write(base64.b64decode(shot["data"]))
             return faults
         finally:
-            browser.kill()
-            browser.wait(timeout=10)
+            close_browser(browser, tools)
 
 
 def main():
