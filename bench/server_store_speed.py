@@ -17,7 +17,7 @@ sides in every round, each in a schema of its own:
   trend    `zeptrend trend` of the mean over 1000 intervals, against the one
            GROUP BY query of psql that gives the same counts, means and
            standard deviations with the same value filter, both on the
-           store that `zeptrend import` made, after ANALYZE;
+           store that `zeptrend import` made, after VACUUM ANALYZE;
   memory   the trend's peak resident set (/usr/bin/time -v) against the same
            trend's on a SQLite store of the same data.
 
@@ -72,11 +72,14 @@ def zeptrend_import(tool, server, folder):
     fresh_schema(server, "bench_zeptrend")
     elapsed = timed([tool, "import", "--store", store(server, "bench_zeptrend"),
                      str(folder / "data.csv")])[0]
-    # The trends run on a store with its planner statistics, as autovacuum
-    # gives them soon after an import: without them the GROUP BY sorts on
-    # disk and takes half as long again.
-    subprocess.run(["psql", "-q", "-X", store(server, "bench_zeptrend"), "-c",
-                    "ANALYZE subgroup; ANALYZE value"], check=True)
+    # The trends run on a store as autovacuum leaves it soon after an import
+    # (it vacuums and analyses a table after enough inserts): with planner
+    # statistics, without which the GROUP BY sorts on disk and takes half as
+    # long again, and with its rows' hint bits and visibility map set, which
+    # would otherwise fall to whichever side reads the new rows first.
+    for table in ("subgroup", "value"):
+        subprocess.run(["psql", "-q", "-X", store(server, "bench_zeptrend"), "-c",
+                        "VACUUM ANALYZE " + table], check=True)
     return elapsed
 
 
@@ -129,13 +132,29 @@ def measure(tool, server, folder, value_count, rounds):
     peaks = {"server": [], "sqlite": []}
     zeptrend_import(tool, server, folder)
     check_same_work(tool, server, folder, width)
-    for _ in range(rounds):
+    def our_import():
         times["import"].append(zeptrend_import(tool, server, folder))
+
+    def their_import():
         times["psql import"].append(psql_import(tool, server, folder))
+
+    def our_trend():
         elapsed, peak = timed(trend_command(tool, store(server, "bench_zeptrend"), "mean", width))
         times["trend"].append(elapsed)
         peaks["server"].append(peak)
+
+    def their_trend():
         times["psql trend"].append(psql_trend(server, width))
+
+    for turn in range(rounds):
+        # Each side goes first in every other round.
+        first, second = (0, 1) if turn % 2 == 0 else (1, 0)
+        imports = (our_import, their_import)
+        imports[first]()
+        imports[second]()
+        trends = (our_trend, their_trend)
+        trends[first]()
+        trends[second]()
         peaks["sqlite"].append(timed(trend_command(tool, sqlite_store, "mean", width))[1])
     print("%d values, %d subgroups, %d rounds (medians)" % (value_count, subgroups, rounds))
     for what, ours, theirs in (("import", "import", "psql import"),
